@@ -1,0 +1,323 @@
+#include "core/MainDM.h"
+
+#include "core/AppInit.h"
+#include "core/Clock.h"
+#include "core/Cp949.h"
+#include "core/LarkLib.h"
+#include "core/UiHook.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QSaveFile>
+
+TdmMain* dmMain = nullptr;
+TdmMain::TBaseEditor TdmMain::BaseEditor = nullptr;
+
+namespace {
+const QString kErrText = QStringLiteral("처리 도중 오류가 발생하였습니다!");
+const QString kSaveErrText = QStringLiteral("처리도중 오류가 발생하였습니다!");
+
+int errorNumber(const std::exception& e) {
+    if (auto* d = dynamic_cast<const EDbError*>(&e)) return d->Code;
+    return 0;
+}
+} // namespace
+
+QString UF_QuotedStr(const QString& AText) {
+    QString s = AText;
+    s.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + s + u'\'';
+}
+
+QString UF_ErrorDetail(const std::exception& AError) {
+    return QString::number(errorNumber(AError)) + QStringLiteral("\r\n") +
+           QString::fromUtf8(AError.what());
+}
+
+void TdmMain::UP_ShowDbError(QWidget* AHND, const std::exception& AError) {
+    UP_MsgError(AHND, G_AppTitle, kErrText, UF_ErrorDetail(AError));
+}
+
+TdmMain::TdmMain(QObject* AParent) : QObject(AParent) {
+    if (dbMain.Connected()) dbMain.Close();
+    UP_InitAppGlobals();
+    qrTmp = new TQuery(&dbMain, this);
+    initStyles();
+    dbMain.Open(G_AppPath + QStringLiteral("data/Larkspur8.db"), UF_DbKey());
+    dmMain = this;
+}
+
+TdmMain::~TdmMain() {
+    dbMain.Close();
+    if (dmMain == this) dmMain = nullptr;
+}
+
+void TdmMain::initStyles() {
+    QFont base(QStringLiteral("굴림체"), 9);
+    QFont bold = base;
+    bold.setBold(true);
+    styCont = {QColor(QRgb(0xFFFFFF)), QColor(QRgb(0x000000)), base};
+    styDisabled = {QColor(QRgb(0xF5F5F5)), QColor(QRgb(0x808080)), base};
+    styFooter = {QColor(QRgb(0xF4FAFF)), QColor(QRgb(0x808080)), base};
+    styPopup = {QColor(QRgb(0xFFFFDF)), QColor(), base};
+    stySelected = {QColor(QRgb(0x3399FF)), QColor(QRgb(0xFFFFFF)), base};
+    styTitle = {QColor(QRgb(0xDDEEFF)), QColor(QRgb(0x5C93BC)), bold};
+    styMemo = {QColor(QRgb(0xFFFFFF)), QColor(QRgb(0x000000)), base};
+    styGroupBox = {QColor(QRgb(0xF4FAFF)), QColor(QRgb(0x5C93BC)), bold};
+}
+
+void TdmMain::UP_ApplyPalette() {
+    styCont.Color = G_ClrWindow;
+    styCont.TextColor = G_ClrText;
+    styDisabled.Color = G_ClrButton;
+    styDisabled.TextColor = G_ClrDisabledText;
+    styFooter.Color = G_ClrFooter;
+    styFooter.TextColor = G_ClrDisabledText;
+    styPopup.Color = G_ClrFocused;
+    stySelected.Color = G_ClrSelected;
+    stySelected.TextColor = G_ClrSelectedText;
+    styTitle.Color = G_ClrTitle;
+    styTitle.TextColor = G_ClrHot;
+    styMemo.Color = G_ClrWindow;
+    styMemo.TextColor = G_ClrText;
+    styMemo.Font = QFont(G_FontName, G_FontSize);
+    styGroupBox.Color = G_ClrFooter;
+    styGroupBox.TextColor = G_ClrHot;
+}
+
+int TdmMain::UF_ExecSQL(QWidget* AHND, const QString& ASQL) {
+    if (!dbMain.Connected()) return 0;
+    try {
+        if (!dbMain.InTransaction()) dbMain.StartTransaction();
+        qrTmp->Close();
+        qrTmp->SQL = QStringList{ASQL};
+        const int rows = qrTmp->ExecSQL();
+        dbMain.Commit();
+        return rows;
+    } catch (const std::exception& e) {
+        try {
+            dbMain.Rollback();
+        } catch (...) {
+        }
+        UP_ShowDbError(AHND, e);
+        return 0;
+    }
+}
+
+QString TdmMain::UF_GetBaseValue(QWidget* AHND, bool ADecYN, int ACode) {
+    if (!dbMain.Connected()) return {};
+    try {
+        qrTmp->Close();
+        qrTmp->SQL = QStringList{
+            QStringLiteral("SELECT s_value FROM pims_env WHERE gbn = 0 AND base_code = ") +
+            QString::number(ACode)};
+        qrTmp->Open();
+        QString result;
+        if (!qrTmp->IsEmpty()) {
+            const QString v = qrTmp->Fields(0).AsString();
+            if (!v.isEmpty()) result = ADecYN ? UF_DecodeSecret(v) : v;
+        }
+        qrTmp->Close();
+        return result;
+    } catch (const std::exception& e) {
+        qrTmp->Close();
+        UP_ShowDbError(AHND, e);
+        return {};
+    }
+}
+
+bool TdmMain::UF_ChgBaseValue(QWidget* AHND, const QString& AValue, int ACode) {
+    if (!dbMain.Connected()) return false;
+    try {
+        if (!dbMain.InTransaction()) dbMain.StartTransaction();
+        UP_UpdateDateTime(AHND);
+        const QString code = QString::number(ACode);
+        qrTmp->Close();
+        qrTmp->SQL = QStringList{
+            QStringLiteral("SELECT COUNT(*) FROM pims_env WHERE gbn = 0 AND base_code = ") + code};
+        qrTmp->Open();
+        const qint64 count = qrTmp->Fields(0).AsLargeInt();
+        qrTmp->Close();
+        if (count == 0)
+            qrTmp->SQL = QStringList{
+                QStringLiteral("INSERT INTO pims_env ( gbn, base_code, s_value, i_value, b_value, "
+                               "use_yn )"),
+                QStringLiteral("VALUES ( 0, ") + code + QStringLiteral(", ") +
+                    UF_QuotedStr(AValue) + QStringLiteral(", 0, '1', '1' )")};
+        else
+            qrTmp->SQL = QStringList{QStringLiteral("UPDATE pims_env SET s_value = ") +
+                                     UF_QuotedStr(AValue) +
+                                     QStringLiteral(" WHERE gbn = 0 AND base_code = ") + code};
+        const bool written = qrTmp->ExecSQL() > 0;
+        dbMain.Commit();
+        return written;
+    } catch (const std::exception& e) {
+        qrTmp->Close();
+        try {
+            dbMain.Rollback();
+        } catch (...) {
+        }
+        UP_ShowDbError(AHND, e);
+        return false;
+    }
+}
+
+int TdmMain::UF_GetMax(QWidget* AHND, int AGbn, int ACode) {
+    int result = 1;
+    try {
+        qrTmp->Close();
+        qrTmp->SQL = QStringList{QStringLiteral(
+            "SELECT i_value FROM pims_env WHERE gbn = :gbn AND base_code = :base_code")};
+        qrTmp->SetParam(QStringLiteral("gbn"), AGbn);
+        qrTmp->SetParam(QStringLiteral("base_code"), ACode);
+        qrTmp->Open();
+        QString sql;
+        if (qrTmp->IsEmpty()) {
+            qrTmp->Close();
+            sql = QStringLiteral("INSERT INTO pims_env ( gbn, base_code, s_value, i_value, "
+                                 "b_value, use_yn ) VALUES ( %1,%2,'-',%3,'0','1' )")
+                      .arg(AGbn)
+                      .arg(ACode)
+                      .arg(result);
+        } else {
+            result = int(qrTmp->Fields(0).AsLargeInt()) + 1;
+            qrTmp->Close();
+            sql = QStringLiteral("UPDATE pims_env SET i_value = %1 WHERE gbn = %2 AND base_code = %3")
+                      .arg(result)
+                      .arg(AGbn)
+                      .arg(ACode);
+        }
+        if (UF_ExecSQL(AHND, sql) == 0) UP_MsgError(AHND, G_AppTitle, kErrText);
+    } catch (const std::exception& e) {
+        qrTmp->Close();
+        UP_ShowDbError(AHND, e);
+    }
+    return result;
+}
+
+void TdmMain::UP_UpdateDateTime(QWidget* AHND) {
+    try {
+        TQuery q(&dbMain);
+        q.SQL = QStringList{
+            QStringLiteral("UPDATE pims_env"),
+            QStringLiteral("SET s_value = ") +
+                UF_QuotedStr(UF_Now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))),
+            QStringLiteral("WHERE gbn = 0"), QStringLiteral("AND base_code = 0")};
+        q.ExecSQL();
+    } catch (const std::exception& e) {
+        UP_MsgError(AHND, G_AppTitle, kSaveErrText, QString::fromUtf8(e.what()));
+    }
+}
+
+bool TdmMain::UF_GetBase(TQuery* AQuery, int AGbn, const QString& ATitle,
+                         const QString& ACodeField, const QString& ANameField) {
+    if (!AQuery || !AQuery->Active() || !BaseEditor) return false;
+    const TBaseChoice c = BaseEditor(this, AGbn, ATitle, QStringLiteral("1"), true);
+    if (!c.OK) return false;
+    if (AQuery->State() != TQuery::dsEdit && AQuery->State() != TQuery::dsInsert) AQuery->Edit();
+    AQuery->FieldByName(ACodeField).SetValue(c.Code);
+    AQuery->FieldByName(ANameField).SetValue(c.Name);
+    return true;
+}
+
+bool TdmMain::UF_SetBase(int AGbn, const QString& ATitle) {
+    if (!BaseEditor) return false;
+    return BaseEditor(this, AGbn, ATitle, QStringLiteral("%"), false).OK;
+}
+
+void TdmMain::UP_SetCBX(QComboBox* AComboBox, QStringList& AList, int AGbn, bool AAll, int AOrd,
+                        const QString& AUseYN) {
+    AComboBox->setProperty("tag", 1);
+    AComboBox->setUpdatesEnabled(false);
+    const bool blocked = AComboBox->blockSignals(true);
+    AList.clear();
+    AComboBox->clear();
+    if (AAll) {
+        AList << QStringLiteral("0");
+        AComboBox->addItem(QStringLiteral("전체"));
+    }
+    try {
+        TQuery q(&dbMain);
+        q.SQL = QStringList{QStringLiteral("SELECT base_code, s_value"), QStringLiteral("FROM pims_env"),
+                            QStringLiteral("WHERE gbn = ") + QString::number(AGbn),
+                            QStringLiteral("AND use_yn LIKE ") + UF_QuotedStr(AUseYN),
+                            QStringLiteral("ORDER BY ") + QString::number(AOrd)};
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) {
+            AList << QString::number(q.Fields(0).AsLargeInt());
+            AComboBox->addItem(q.Fields(1).AsString());
+        }
+    } catch (const std::exception& e) {
+        UP_ShowDbError(AComboBox, e);
+    }
+    if (AComboBox->count() > 0) AComboBox->setCurrentIndex(0);
+    AComboBox->blockSignals(blocked);
+    AComboBox->setUpdatesEnabled(true);
+    AComboBox->setProperty("tag", 0);
+}
+
+QString UF_ExportValue(const TField& AField) {
+    QString text;
+    const QVariant v = AField.Value();
+    if (!v.isNull()) {
+        auto ampm = [](const QTime& t) {
+            return (t.hour() < 12 ? QStringLiteral("AM ") : QStringLiteral("PM ")) +
+                   t.toString(QStringLiteral("hh:mm"));
+        };
+        switch (AField.Def().DataType) {
+        case TFieldType::Date: text = AField.AsDate().toString(QStringLiteral("yyyy-MM-dd")); break;
+        case TFieldType::Time: text = ampm(v.toTime()); break;
+        case TFieldType::DateTime: {
+            const QDateTime dt = AField.AsDateTime();
+            text = dt.date().toString(QStringLiteral("yyyy-MM-dd")) + u' ' + ampm(dt.time());
+            break;
+        }
+        default: text = AField.AsString();
+        }
+    }
+    text.remove(u'\r');
+    text.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + text + u'"';
+}
+
+void TdmMain::UP_ExportToText(QWidget* AHND, TQuery* AQuery, const QString& AFileName) {
+    if (!AQuery || !AQuery->Active() || AQuery->IsEmpty()) return;
+    const QString caption = QStringLiteral("자료 변환");
+    const QString file = UF_SaveFileDialog(
+        AHND, caption, AFileName + QStringLiteral(".txt"),
+        QStringLiteral("텍스트 파일 (*.txt);;모든 파일 (*.*)"), QStringLiteral("txt"));
+    if (file.isEmpty()) return;
+    if (QFile::exists(file) &&
+        UF_MsgYesNo(AHND, caption,
+                    u'"' + AFileName + QStringLiteral("\" 파일이 존재합니다.\r\n기존 파일을 삭제하시겠습니까?"),
+                    false) != 6)
+        return;
+
+    QList<int> fields;
+    for (int i = 0; i < AQuery->FieldCount(); ++i)
+        if (AQuery->FieldDef(i).Tag == 0) fields << i;
+    const int keep = AQuery->RecNo();
+    AQuery->DisableControls();
+    bool ok = false;
+    try {
+        QString text;
+        QStringList line;
+        for (int f : fields) line << AQuery->FieldDef(f).DisplayLabel;
+        text += line.join(u'\t') + QStringLiteral("\r\n");
+        for (AQuery->First(); !AQuery->Eof(); AQuery->Next()) {
+            line.clear();
+            for (int f : fields) line << UF_ExportValue(AQuery->Fields(f));
+            text += line.join(u'\t') + QStringLiteral("\r\n");
+        }
+        QSaveFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(Cp949::encode(text)) < 0 || !out.commit())
+            throw std::runtime_error(
+                QStringLiteral("%1: %2").arg(file, out.errorString()).toStdString());
+        ok = true;
+    } catch (const std::exception& e) {
+        UP_MsgError(AHND, caption, kSaveErrText, QString::fromUtf8(e.what()));
+    }
+    AQuery->MoveTo(keep);
+    AQuery->EnableControls();
+    if (ok) UP_MsgInfo(AHND, caption, QStringLiteral("자료변환이 완료되었습니다!"));
+}

@@ -1,0 +1,73 @@
+#pragma once
+#include "core/db/Database.h"
+#include "core/db/Query.h"
+
+#include <QColor>
+#include <QFont>
+#include <QObject>
+#include <QStringList>
+
+class QComboBox;
+class QWidget;
+
+// A shared look for grid cells.
+struct TGridStyle {
+    QColor Color;     // background
+    QColor TextColor; // invalid = the default
+    QFont Font;
+};
+
+// The data module of Larkspur8: the one connection, the scratch query, the
+// grid styles, settings and code-table access, key counters and text export.
+class TdmMain : public QObject {
+    Q_OBJECT
+public:
+    // Opens data/Larkspur8.db under the program folder; throws EDbError
+    // naming the file and the cause when it cannot be opened.
+    explicit TdmMain(QObject* AParent = nullptr);
+    ~TdmMain() override;
+
+    TDatabase dbMain;
+    TQuery* qrTmp;
+    TGridStyle styCont, styDisabled, styFooter, styPopup, stySelected, styTitle, styMemo,
+        styGroupBox;
+
+    int UF_ExecSQL(QWidget* AHND, const QString& ASQL);
+    QString UF_GetBaseValue(QWidget* AHND, bool ADecYN, int ACode);
+    bool UF_ChgBaseValue(QWidget* AHND, const QString& AValue, int ACode);
+    int UF_GetMax(QWidget* AHND, int AGbn, int ACode);
+    void UP_UpdateDateTime(QWidget* AHND);
+    bool UF_GetBase(TQuery* AQuery, int AGbn, const QString& ATitle, const QString& ACodeField,
+                    const QString& ANameField);
+    bool UF_SetBase(int AGbn, const QString& ATitle);
+    void UP_SetCBX(QComboBox* AComboBox, QStringList& AList, int AGbn, bool AAll, int AOrd,
+                   const QString& AUseYN);
+    void UP_ExportToText(QWidget* AHND, TQuery* AQuery, const QString& AFileName);
+
+    // Re-applies the palette and the user's memo font to the styles.
+    void UP_ApplyPalette();
+    // The standard report of a failed data operation.
+    static void UP_ShowDbError(QWidget* AHND, const std::exception& AError);
+
+    // The code-table editor behind UF_GetBase/UF_SetBase (set by that dialog's unit).
+    struct TBaseChoice {
+        bool OK = false;
+        int Code = 0;
+        QString Name;
+    };
+    using TBaseEditor = TBaseChoice (*)(TdmMain* ADM, int AGbn, const QString& ATitle,
+                                        const QString& AUseYN, bool AReadOnly);
+    static TBaseEditor BaseEditor;
+
+private:
+    void initStyles();
+};
+
+extern TdmMain* dmMain;
+
+// Quotes a text for SQL: single quotes around it, inner quotes doubled.
+QString UF_QuotedStr(const QString& AText);
+// The detail line of a data error: its number, CR LF, its message.
+QString UF_ErrorDetail(const std::exception& AError);
+// One exported value as UP_ExportToText writes it.
+QString UF_ExportValue(const TField& AField);

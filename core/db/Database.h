@@ -1,0 +1,41 @@
+#pragma once
+#include "core/db/DbError.h"
+
+#include <QString>
+
+struct sqlite3;
+
+// The one connection of a program: an SQLCipher file keyed with a text key,
+// AES-128. Open never creates a file.
+class TDatabase {
+public:
+    TDatabase() = default;
+    ~TDatabase();
+    TDatabase(const TDatabase&) = delete;
+    TDatabase& operator=(const TDatabase&) = delete;
+
+    // Throws EDbError naming the file and the cause: missing file, not a
+    // database, or a key that does not open it.
+    void Open(const QString& AFileName, const QString& AKey);
+    // Creates a new, empty encrypted file (the setup program only).
+    void Create(const QString& AFileName, const QString& AKey);
+    void Close();
+    bool Connected() const { return db_ != nullptr; }
+    const QString& FileName() const { return fileName_; }
+
+    bool InTransaction() const;
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+
+    // Runs statements without parameters; returns the rows changed by the last one.
+    int ExecSQL(const QString& ASQL);
+
+    sqlite3* Handle() const { return db_; }
+    [[noreturn]] void RaiseError(int ARc) const;
+
+private:
+    void openFile(const QString& AFileName, const QString& AKey, int AFlags);
+    sqlite3* db_ = nullptr;
+    QString fileName_;
+};

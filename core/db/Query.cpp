@@ -1,0 +1,548 @@
+#include "core/db/Query.h"
+
+#include "core/db/Database.h"
+#include "core/db/Statement.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+QVariant UF_DbValue(const QVariant& AValue) {
+    switch (AValue.typeId()) {
+    case QMetaType::QDate: return AValue.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDateTime:
+        return AValue.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    case QMetaType::QTime: return AValue.toTime().toString(QStringLiteral("hh:mm:ss"));
+    default: return AValue;
+    }
+}
+
+namespace {
+
+TFieldType typeFromDecl(const QString& decl, int& size) {
+    const QString t = decl.toUpper();
+    static const QRegularExpression len(QStringLiteral("\\((\\d+)"));
+    auto m = len.match(t);
+    size = m.hasMatch() ? m.captured(1).toInt() : 0;
+    if (t.contains(u"INT")) return TFieldType::Integer;
+    if (t.contains(u"CHAR")) return TFieldType::String;
+    if (t.contains(u"TEXT") || t.contains(u"CLOB") || t.contains(u"MEMO")) return TFieldType::Memo;
+    if (t.contains(u"DATETIME") || t.contains(u"TIMESTAMP")) return TFieldType::DateTime;
+    if (t.contains(u"DATE")) return TFieldType::Date;
+    if (t.contains(u"TIME")) return TFieldType::Time;
+    if (t.contains(u"FLOA") || t.contains(u"REAL") || t.contains(u"DOUB") || t.contains(u"NUM") ||
+        t.contains(u"DEC"))
+        return TFieldType::Float;
+    if (t.contains(u"BLOB")) return TFieldType::Blob;
+    return TFieldType::String;
+}
+
+TFieldType typeFromValue(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::LongLong: return TFieldType::Integer;
+    case QMetaType::Double: return TFieldType::Float;
+    case QMetaType::QByteArray: return TFieldType::Blob;
+    default: return TFieldType::String;
+    }
+}
+
+QDateTime parseDateTime(const QString& s) {
+    for (const char* f : {"yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd hh:mm",
+                          "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd"}) {
+        QDateTime d = QDateTime::fromString(s, QLatin1String(f));
+        if (d.isValid()) return d;
+    }
+    return {};
+}
+
+} // namespace
+
+// ---- TField ---------------------------------------------------------------
+
+const TFieldDef& TField::Def() const { return q_->fields_[i_]; }
+TFieldDef& TField::Def() { return q_->fields_[i_]; }
+QVariant TField::Value() const { return q_->fieldValue(i_); }
+bool TField::IsNull() const { return Value().isNull(); }
+
+QString TField::AsString() const {
+    const QVariant v = Value();
+    if (v.isNull()) return {};
+    switch (Def().DataType) {
+    case TFieldType::Date: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case TFieldType::DateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    case TFieldType::Time: return v.toTime().toString(QStringLiteral("hh:mm:ss"));
+    case TFieldType::Float: {
+        const double d = v.toDouble();
+        return QString::number(d, 'g', 15);
+    }
+    default: return v.toString();
+    }
+}
+
+qint64 TField::AsLargeInt() const {
+    const QVariant v = Value();
+    if (v.typeId() == QMetaType::Double) return qint64(v.toDouble());
+    return v.toString().trimmed().isEmpty() && v.typeId() == QMetaType::QString ? 0 : v.toLongLong();
+}
+
+double TField::AsFloat() const { return Value().toDouble(); }
+QDate TField::AsDate() const {
+    const QVariant v = Value();
+    return v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+}
+QDateTime TField::AsDateTime() const {
+    const QVariant v = Value();
+    return v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+}
+void TField::SetValue(const QVariant& AValue) { q_->setFieldValue(i_, AValue); }
+
+// ---- TQuery ---------------------------------------------------------------
+
+TQuery::TQuery(TDatabase* ADatabase, QObject* AParent) : QObject(AParent), db_(ADatabase) {}
+TQuery::~TQuery() = default;
+
+void TQuery::SetParam(const QString& AName, const QVariant& AValue) {
+    params_.insert(AName.toLower(), AValue);
+}
+
+QVariant TQuery::Param(const QString& AName) const { return params_.value(AName.toLower()); }
+
+QVariant TQuery::convertIn(int AField, const QVariant& v) const {
+    if (v.isNull()) return QVariant();
+    switch (fields_[AField].DataType) {
+    case TFieldType::Integer:
+        if (v.typeId() == QMetaType::QString) {
+            bool ok = false;
+            const qint64 n = v.toString().trimmed().toLongLong(&ok);
+            return ok ? QVariant(n) : QVariant();
+        }
+        return QVariant(v.toLongLong());
+    case TFieldType::Float: return QVariant(v.toDouble());
+    case TFieldType::Date: {
+        if (v.typeId() == QMetaType::QDate) return v;
+        if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
+        const QDate d = QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    case TFieldType::DateTime: {
+        if (v.typeId() == QMetaType::QDateTime) return v;
+        if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
+        const QDateTime d = parseDateTime(v.toString());
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    case TFieldType::Time: {
+        if (v.typeId() == QMetaType::QTime) return v;
+        QTime t = QTime::fromString(v.toString(), QStringLiteral("hh:mm:ss"));
+        if (!t.isValid()) t = QTime::fromString(v.toString(), QStringLiteral("hh:mm"));
+        return t.isValid() ? QVariant(t) : QVariant();
+    }
+    case TFieldType::Blob: return v.typeId() == QMetaType::QByteArray ? v : QVariant(v.toString().toUtf8());
+    default: return v.typeId() == QMetaType::QString ? v : QVariant(v.toString());
+    }
+}
+
+void TQuery::Open() {
+    if (Active()) Close();
+    TStatement st(db_, sqlText(SQL));
+    st.Bind([this](const QString& n) { return Param(n); });
+    QList<TFieldDef> fields;
+    QList<TRow> rows;
+    const int n = st.ColumnCount();
+    QVector<bool> typed(n, false);
+    for (int i = 0; i < n; ++i) {
+        TFieldDef f;
+        f.FieldName = st.ColumnName(i);
+        f.DisplayLabel = f.FieldName;
+        const QString decl = st.ColumnDeclType(i);
+        if (!decl.isEmpty()) {
+            f.DataType = typeFromDecl(decl, f.Size);
+            typed[i] = true;
+        }
+        fields.append(f);
+    }
+    QList<QVector<QVariant>> raw;
+    while (st.Step()) {
+        QVector<QVariant> vals(n);
+        for (int i = 0; i < n; ++i) {
+            vals[i] = st.Column(i);
+            if (!typed[i] && !vals[i].isNull()) {
+                fields[i].DataType = typeFromValue(vals[i]);
+                typed[i] = true;
+            }
+        }
+        raw.append(vals);
+    }
+    fields_ = fields;
+    rows.reserve(raw.size());
+    for (auto& vals : raw) {
+        TRow r;
+        for (int i = 0; i < n; ++i) vals[i] = convertIn(i, vals[i]);
+        r.values = vals;
+        r.old = vals;
+        rows.append(std::move(r));
+    }
+    rows_ = std::move(rows);
+    deleted_.clear();
+    state_ = dsBrowse;
+    modified_ = false;
+    rebuildView();
+    cur_ = view_.isEmpty() ? -1 : 0;
+    eof_ = view_.isEmpty();
+    emitLayout();
+    emit CurrentChanged(cur_);
+}
+
+void TQuery::Close() {
+    fields_.clear();
+    rows_.clear();
+    deleted_.clear();
+    view_.clear();
+    cur_ = -1;
+    eof_ = true;
+    state_ = dsInactive;
+    buffer_.clear();
+    insertRaw_ = -1;
+    emitLayout();
+}
+
+void TQuery::Refresh() {
+    const int keep = cur_;
+    Open();
+    if (!view_.isEmpty()) MoveTo(qBound(0, keep, RecordCount() - 1));
+}
+
+int TQuery::ExecSQL() {
+    TStatement st(db_, sqlText(SQL));
+    st.Bind([this](const QString& n) { return Param(n); });
+    while (st.Step()) {
+    }
+    return st.Changes();
+}
+
+int TQuery::FieldIndex(const QString& AName) const {
+    for (int i = 0; i < fields_.size(); ++i)
+        if (fields_[i].FieldName.compare(AName, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+TField TQuery::FieldByName(const QString& AName) {
+    const int i = FieldIndex(AName);
+    if (i < 0) throw EDbError(SQLITE_ERROR, QStringLiteral("Field '%1' not found").arg(AName));
+    return TField(this, i);
+}
+
+QVariant TQuery::fieldValue(int AField) const {
+    if (state_ == dsEdit || state_ == dsInsert) return buffer_.value(AField);
+    if (cur_ < 0 || cur_ >= view_.size()) return QVariant();
+    return rows_[view_[cur_]].values.value(AField);
+}
+
+void TQuery::setFieldValue(int AField, const QVariant& AValue) {
+    if (state_ == dsBrowse) Edit();
+    if (state_ != dsEdit && state_ != dsInsert)
+        throw EDbError(SQLITE_MISUSE, QStringLiteral("The dataset is not in edit or insert mode"));
+    buffer_[AField] = convertIn(AField, AValue);
+    modified_ = true;
+    emit RowChanged(cur_);
+}
+
+QVariant TQuery::RowValue(int ARecNo, int AField) const {
+    if (ARecNo == cur_ && (state_ == dsEdit || state_ == dsInsert)) return buffer_.value(AField);
+    if (ARecNo < 0 || ARecNo >= view_.size()) return QVariant();
+    return rows_[view_[ARecNo]].values.value(AField);
+}
+
+TQuery::TRowStatus TQuery::RowStatus(int ARecNo) const {
+    if (ARecNo < 0 || ARecNo >= view_.size()) return rsUnmodified;
+    return rows_[view_[ARecNo]].status;
+}
+
+QVariant TQuery::RawValue(int ARawRow, const QString& AField) const {
+    const int f = FieldIndex(AField);
+    if (f < 0 || ARawRow < 0 || ARawRow >= rows_.size()) return QVariant();
+    if (ARawRow == (cur_ >= 0 && cur_ < view_.size() ? view_[cur_] : -2) &&
+        (state_ == dsEdit || state_ == dsInsert))
+        return buffer_.value(f);
+    return rows_[ARawRow].values.value(f);
+}
+
+void TQuery::rebuildView() {
+    view_.clear();
+    view_.reserve(rows_.size());
+    for (int i = 0; i < rows_.size(); ++i)
+        if (!filtered_ || !Filter || i == insertRaw_ || Filter(*this, i)) view_.append(i);
+}
+
+void TQuery::emitLayout() {
+    if (disabled_ > 0) {
+        layoutPending_ = true;
+        return;
+    }
+    emit LayoutChanged();
+}
+
+void TQuery::checkBrowse() {
+    if (state_ == dsEdit || state_ == dsInsert) Post();
+}
+
+void TQuery::MoveTo(int ARecNo) {
+    if (!Active()) return;
+    checkBrowse();
+    if (view_.isEmpty()) {
+        cur_ = -1;
+        eof_ = true;
+        return;
+    }
+    eof_ = false;
+    const int next = qBound(0, ARecNo, int(view_.size()) - 1);
+    if (next != cur_) {
+        cur_ = next;
+        emit CurrentChanged(cur_);
+    }
+}
+
+void TQuery::Next() {
+    if (!Active()) return;
+    checkBrowse();
+    if (cur_ + 1 >= view_.size()) {
+        eof_ = true;
+        return;
+    }
+    MoveTo(cur_ + 1);
+}
+
+void TQuery::Prior() {
+    if (!Active()) return;
+    MoveTo(cur_ - 1);
+}
+
+bool TQuery::Locate(const QString& AField, const QVariant& AValue) {
+    const int f = FieldIndex(AField);
+    if (f < 0) return false;
+    checkBrowse();
+    const QVariant want = convertIn(f, AValue);
+    for (int i = 0; i < view_.size(); ++i)
+        if (rows_[view_[i]].values[f] == want) {
+            MoveTo(i);
+            return true;
+        }
+    return false;
+}
+
+void TQuery::Edit() {
+    if (!Active()) throw EDbError(SQLITE_MISUSE, QStringLiteral("The dataset is closed"));
+    if (state_ == dsEdit || state_ == dsInsert) return;
+    if (ReadOnly) throw EDbError(SQLITE_READONLY, QStringLiteral("The dataset is read-only"));
+    if (cur_ < 0) {
+        Append();
+        return;
+    }
+    buffer_ = rows_[view_[cur_]].values;
+    state_ = dsEdit;
+    modified_ = false;
+}
+
+void TQuery::Append() {
+    if (!Active()) throw EDbError(SQLITE_MISUSE, QStringLiteral("The dataset is closed"));
+    if (ReadOnly) throw EDbError(SQLITE_READONLY, QStringLiteral("The dataset is read-only"));
+    checkBrowse();
+    if (BeforeInsert && !BeforeInsert(*this)) return;
+    TRow r;
+    r.values = QVector<QVariant>(fields_.size());
+    r.status = rsInserted;
+    rows_.append(r);
+    insertRaw_ = int(rows_.size()) - 1;
+    view_.append(insertRaw_);
+    cur_ = int(view_.size()) - 1;
+    eof_ = false;
+    buffer_ = r.values;
+    state_ = dsInsert;
+    modified_ = false;
+    if (OnNewRecord) OnNewRecord(*this);
+    emitLayout();
+    emit CurrentChanged(cur_);
+}
+
+void TQuery::Insert() {
+    if (!Active()) throw EDbError(SQLITE_MISUSE, QStringLiteral("The dataset is closed"));
+    if (ReadOnly) throw EDbError(SQLITE_READONLY, QStringLiteral("The dataset is read-only"));
+    checkBrowse();
+    if (BeforeInsert && !BeforeInsert(*this)) return;
+    const int at = cur_ < 0 ? 0 : cur_;
+    const int raw = view_.isEmpty() ? int(rows_.size()) : view_[at];
+    TRow r;
+    r.values = QVector<QVariant>(fields_.size());
+    r.status = rsInserted;
+    rows_.insert(raw, r);
+    for (int& v : view_)
+        if (v >= raw) ++v;
+    view_.insert(at, raw);
+    insertRaw_ = raw;
+    cur_ = at;
+    eof_ = false;
+    buffer_ = r.values;
+    state_ = dsInsert;
+    modified_ = false;
+    if (OnNewRecord) OnNewRecord(*this);
+    emitLayout();
+    emit CurrentChanged(cur_);
+}
+
+void TQuery::Post() {
+    if (state_ != dsEdit && state_ != dsInsert) return;
+    if (BeforePost) BeforePost(*this); // may throw to refuse
+    TRow& row = rows_[view_[cur_]];
+    const bool inserting = state_ == dsInsert;
+    const bool changed = row.values != buffer_;
+    row.values = buffer_;
+    if (!inserting && changed && row.status == rsUnmodified) row.status = rsModified;
+    state_ = dsBrowse;
+    buffer_.clear();
+    insertRaw_ = -1;
+    if (!CachedUpdates && (inserting || changed)) {
+        applyAt(view_[cur_]);
+    }
+    emit RowChanged(cur_);
+}
+
+void TQuery::Cancel() {
+    if (state_ == dsInsert) {
+        const int raw = view_[cur_];
+        rows_.removeAt(raw);
+        view_.removeAt(cur_);
+        for (int& v : view_)
+            if (v > raw) --v;
+        state_ = dsBrowse;
+        insertRaw_ = -1;
+        buffer_.clear();
+        cur_ = qMin(cur_, int(view_.size()) - 1);
+        eof_ = view_.isEmpty();
+        emitLayout();
+        emit CurrentChanged(cur_);
+        return;
+    }
+    if (state_ == dsEdit) {
+        state_ = dsBrowse;
+        buffer_.clear();
+        emit RowChanged(cur_);
+    }
+}
+
+void TQuery::Delete() {
+    if (!Active() || cur_ < 0) return;
+    if (ReadOnly) throw EDbError(SQLITE_READONLY, QStringLiteral("The dataset is read-only"));
+    if (state_ == dsInsert) { // deleting a row still being inserted only drops it
+        Cancel();
+        return;
+    }
+    if (state_ == dsEdit) Cancel();
+    const int raw = view_[cur_];
+    TRow row = rows_.takeAt(raw);
+    row.origin = raw;
+    if (row.status != rsInserted) {
+        if (!CachedUpdates) {
+            rows_.insert(raw, row); // keep it until the database has removed it
+            applyRow(row, DeleteSQL);
+            rows_.removeAt(raw);
+        } else {
+            deleted_.append(row);
+        }
+    }
+    rebuildView();
+    cur_ = qMin(cur_, int(view_.size()) - 1);
+    eof_ = view_.isEmpty();
+    emitLayout();
+    emit CurrentChanged(cur_);
+}
+
+bool TQuery::UpdatesPending() const {
+    if (!deleted_.isEmpty()) return true;
+    for (const TRow& r : rows_)
+        if (r.status != rsUnmodified) return true;
+    return false;
+}
+
+void TQuery::applyRow(const TRow& ARow, const QStringList& ASQL) {
+    if (ASQL.isEmpty())
+        throw EDbError(SQLITE_MISUSE, QStringLiteral("No statement is set for this change"));
+    TStatement st(db_, sqlText(ASQL));
+    st.Bind([&](const QString& name) -> QVariant {
+        if (name.startsWith(QStringLiteral("Old_"), Qt::CaseInsensitive)) {
+            const int f = FieldIndex(name.mid(4));
+            return f < 0 ? Param(name) : ARow.old.value(f);
+        }
+        const int f = FieldIndex(name);
+        return f < 0 ? Param(name) : ARow.values.value(f);
+    });
+    while (st.Step()) {
+    }
+}
+
+void TQuery::applyAt(int ARaw) {
+    TRow& r = rows_[ARaw];
+    applyRow(r, r.status == rsInserted ? InsertSQL : UpdateSQL);
+    r.status = rsUnmodified;
+    r.old = r.values;
+}
+
+void TQuery::ApplyUpdates() {
+    checkBrowse();
+    for (const TRow& r : deleted_) applyRow(r, DeleteSQL);
+    for (const TRow& r : rows_)
+        if (r.status == rsModified) applyRow(r, UpdateSQL);
+    for (const TRow& r : rows_)
+        if (r.status == rsInserted) applyRow(r, InsertSQL);
+}
+
+void TQuery::CommitUpdates() {
+    deleted_.clear();
+    for (TRow& r : rows_) {
+        r.status = rsUnmodified;
+        r.old = r.values;
+    }
+}
+
+void TQuery::CancelUpdates() {
+    if (state_ == dsEdit || state_ == dsInsert) Cancel();
+    QList<TRow> kept;
+    for (TRow& r : rows_) {
+        if (r.status == rsInserted) continue;
+        if (r.status == rsModified) {
+            r.values = r.old;
+            r.status = rsUnmodified;
+        }
+        kept.append(r);
+    }
+    std::sort(deleted_.begin(), deleted_.end(),
+              [](const TRow& a, const TRow& b) { return a.origin < b.origin; });
+    for (TRow& r : deleted_) {
+        r.values = r.old;
+        r.status = rsUnmodified;
+        kept.insert(qMin(r.origin, int(kept.size())), r);
+    }
+    deleted_.clear();
+    rows_ = kept;
+    rebuildView();
+    cur_ = view_.isEmpty() ? -1 : qMin(qMax(cur_, 0), int(view_.size()) - 1);
+    eof_ = view_.isEmpty();
+    emitLayout();
+}
+
+void TQuery::SetFiltered(bool AOn) {
+    checkBrowse();
+    filtered_ = AOn;
+    rebuildView();
+    cur_ = view_.isEmpty() ? -1 : 0;
+    eof_ = view_.isEmpty();
+    emitLayout();
+    emit CurrentChanged(cur_);
+}
+
+void TQuery::DisableControls() { ++disabled_; }
+
+void TQuery::EnableControls() {
+    if (disabled_ > 0 && --disabled_ == 0 && layoutPending_) {
+        layoutPending_ = false;
+        emit LayoutChanged();
+    }
+}

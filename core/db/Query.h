@@ -1,0 +1,174 @@
+#pragma once
+#include "core/db/DbError.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+class TDatabase;
+class TQuery;
+
+enum class TFieldType { Integer, Float, String, Memo, Date, DateTime, Time, Blob };
+
+struct TFieldDef {
+    QString FieldName;
+    TFieldType DataType = TFieldType::String;
+    int Size = 0;          // declared length of a VARCHAR(n)
+    QString DisplayLabel;  // column heading and export heading
+    int Tag = 0;           // non-zero: left out of text exports
+    bool Visible = true;
+};
+
+// Accessor of one field of the current row (the edit buffer while editing).
+class TField {
+public:
+    TField(TQuery* AQuery, int AIndex) : q_(AQuery), i_(AIndex) {}
+    const TFieldDef& Def() const;
+    TFieldDef& Def();
+    QVariant Value() const;
+    bool IsNull() const;
+    QString AsString() const;
+    qint64 AsLargeInt() const;
+    int AsInteger() const { return int(AsLargeInt()); }
+    double AsFloat() const;
+    QDate AsDate() const;
+    QDateTime AsDateTime() const;
+    // Setting a value puts the query into edit mode when it is browsing.
+    void SetValue(const QVariant& AValue);
+    void Clear() { SetValue(QVariant()); }
+    int Index() const { return i_; }
+
+private:
+    TQuery* q_;
+    int i_;
+};
+
+// A query on the connection: SQL held as lines, named :params (dates bound as
+// "YYYY-MM-DD"), all rows in memory with a current row, an optional
+// in-memory filter, and cached inserts/updates/deletes applied by the
+// statements in InsertSQL/UpdateSQL/DeleteSQL, which may name :Old_ values.
+class TQuery : public QObject {
+    Q_OBJECT
+public:
+    enum TState { dsInactive, dsBrowse, dsEdit, dsInsert };
+    enum TRowStatus { rsUnmodified, rsModified, rsInserted };
+
+    explicit TQuery(TDatabase* ADatabase, QObject* AParent = nullptr);
+    ~TQuery() override;
+
+    TDatabase* Database() const { return db_; }
+    QStringList SQL, InsertSQL, UpdateSQL, DeleteSQL, RefreshSQL;
+    bool CachedUpdates = true;
+    bool ReadOnly = false;
+
+    // Parameters of SQL (for Open and ExecSQL), names without the colon.
+    void SetParam(const QString& AName, const QVariant& AValue);
+    QVariant Param(const QString& AName) const;
+    void ClearParams() { params_.clear(); }
+
+    void Open();
+    void Close();
+    void Refresh(); // reopen, keeping the current row position where possible
+    bool Active() const { return state_ != dsInactive; }
+    int ExecSQL(); // rows affected
+
+    // Fields.
+    int FieldCount() const { return int(fields_.size()); }
+    int FieldIndex(const QString& AName) const; // -1 when absent
+    TField Fields(int AIndex) { return TField(this, AIndex); }
+    TField FieldByName(const QString& AName); // throws EDbError when absent
+    TFieldDef& FieldDef(int AIndex) { return fields_[AIndex]; }
+    const TFieldDef& FieldDef(int AIndex) const { return fields_[AIndex]; }
+
+    // Rows and navigation over the visible (filtered) rows.
+    int RecordCount() const { return int(view_.size()); }
+    bool IsEmpty() const { return view_.isEmpty(); }
+    int RecNo() const { return cur_; } // 0-based, -1 when empty
+    void MoveTo(int ARecNo);
+    void First() { MoveTo(0); }
+    void Last() { MoveTo(RecordCount() - 1); }
+    void Next();
+    void Prior();
+    bool Eof() const { return eof_; }
+    bool Bof() const { return cur_ <= 0; }
+    bool Locate(const QString& AField, const QVariant& AValue);
+    QVariant RowValue(int ARecNo, int AField) const; // posted value of a visible row
+    TRowStatus RowStatus(int ARecNo) const;
+
+    // Editing.
+    TState State() const { return state_; }
+    void Edit();
+    void Append();
+    void Insert(); // before the current row
+    void Post();
+    void Cancel();
+    void Delete();
+    bool Modified() const { return modified_; }
+
+    // Cached updates.
+    bool UpdatesPending() const;
+    void ApplyUpdates();   // runs the statements; throws, leaving everything pending
+    void CommitUpdates();  // marks everything applied
+    void CancelUpdates();  // drops every pending change
+
+    // In-memory filter: a row is visible when the function says so.
+    std::function<bool(const TQuery&, int ARawRow)> Filter;
+    void SetFiltered(bool AOn);
+    bool Filtered() const { return filtered_; }
+    QVariant RawValue(int ARawRow, const QString& AField) const;
+
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return disabled_ > 0; }
+
+    // Events. BeforeInsert returns false to refuse the new row.
+    std::function<bool(TQuery&)> BeforeInsert;
+    std::function<void(TQuery&)> OnNewRecord;
+    std::function<void(TQuery&)> BeforePost;
+
+signals:
+    void LayoutChanged();            // opened, closed, rows added, removed or filtered
+    void RowChanged(int ARecNo);     // values of one row
+    void CurrentChanged(int ARecNo); // current row moved
+
+private:
+    friend class TField;
+    struct TRow {
+        QVector<QVariant> values;
+        QVector<QVariant> old;
+        TRowStatus status = rsUnmodified;
+        int origin = 0; // position when deleted, to put a cancelled delete back
+    };
+    QVariant fieldValue(int AField) const;
+    void setFieldValue(int AField, const QVariant& AValue);
+    QVariant convertIn(int AField, const QVariant& AValue) const;
+    void rebuildView();
+    void emitLayout();
+    void checkBrowse(); // posts a pending edit
+    void applyRow(const TRow& ARow, const QStringList& ASQL);
+    void applyAt(int ARaw);
+    QString sqlText(const QStringList& ALines) const { return ALines.join(u'\n'); }
+
+    TDatabase* db_;
+    QHash<QString, QVariant> params_; // lower-case names
+    QList<TFieldDef> fields_;
+    QList<TRow> rows_;
+    QList<TRow> deleted_;
+    QList<int> view_; // raw row index of each visible row
+    int cur_ = -1;
+    bool eof_ = true;
+    TState state_ = dsInactive;
+    QVector<QVariant> buffer_;
+    int insertRaw_ = -1; // raw index of the row being inserted
+    bool modified_ = false;
+    bool filtered_ = false;
+    int disabled_ = 0;
+    bool layoutPending_ = false;
+};
+
+// Text of a value bound to SQLite: dates as "YYYY-MM-DD".
+QVariant UF_DbValue(const QVariant& AValue);

@@ -1,0 +1,30 @@
+#pragma once
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+class TDatabase;
+
+// One prepared statement; parameters are bound by name through a lookup
+// (names given without the leading ':', '@' or '$').
+class TStatement {
+public:
+    TStatement(TDatabase* ADatabase, const QString& ASQL);
+    ~TStatement();
+    TStatement(const TStatement&) = delete;
+    TStatement& operator=(const TStatement&) = delete;
+
+    void Bind(const std::function<QVariant(const QString& AName)>& ALookup);
+    bool Step(); // true while a row is available
+    int ColumnCount() const;
+    QString ColumnName(int i) const;
+    QString ColumnDeclType(int i) const;
+    QVariant Column(int i) const;
+    int Changes() const;
+
+private:
+    TDatabase* db_;
+    sqlite3_stmt* st_ = nullptr;
+};
