@@ -105,7 +105,11 @@ int TdmMain::UF_ExecSQL(QWidget* AHND, const QString& ASQL) {
 }
 
 QString TdmMain::UF_GetBaseValue(QWidget* AHND, bool ADecYN, int ACode) {
-    if (!dbMain.Connected()) return {};
+    return UF_TryGetBaseValue(AHND, ADecYN, ACode).value_or(QString());
+}
+
+std::optional<QString> TdmMain::UF_TryGetBaseValue(QWidget* AHND, bool ADecYN, int ACode) {
+    if (!dbMain.Connected()) return std::nullopt;
     try {
         qrTmp->Close();
         qrTmp->SQL = QStringList{
@@ -122,7 +126,7 @@ QString TdmMain::UF_GetBaseValue(QWidget* AHND, bool ADecYN, int ACode) {
     } catch (const std::exception& e) {
         qrTmp->Close();
         UP_ShowDbError(AHND, e);
-        return {};
+        return std::nullopt;
     }
 }
 

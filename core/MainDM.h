@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QObject>
 #include <QStringList>
+#include <optional>
 
 class QComboBox;
 class QWidget;
@@ -34,6 +35,8 @@ public:
 
     int UF_ExecSQL(QWidget* AHND, const QString& ASQL);
     QString UF_GetBaseValue(QWidget* AHND, bool ADecYN, int ACode);
+    // The same read, telling a failure (already shown) apart from an empty value.
+    std::optional<QString> UF_TryGetBaseValue(QWidget* AHND, bool ADecYN, int ACode);
     bool UF_ChgBaseValue(QWidget* AHND, const QString& AValue, int ACode);
     int UF_GetMax(QWidget* AHND, int AGbn, int ACode);
     void UP_UpdateDateTime(QWidget* AHND);

@@ -30,8 +30,8 @@ void TDatabase::openFile(const QString& AFileName, const QString& AKey, int AFla
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         QString why = rc == SQLITE_NOTADB
-                          ? QStringLiteral("the file is not a database of this program, or it "
-                                           "does not open with the program's key")
+                          ? QStringLiteral("이 프로그램의 데이터베이스 파일이 아니거나, 암호 키가 맞지 않습니다 "
+                                           "(file is not a database or the key is wrong)")
                           : QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close(db);
         throw EDbError(rc, QStringLiteral("%1: %2").arg(AFileName, why));
@@ -44,7 +44,7 @@ void TDatabase::openFile(const QString& AFileName, const QString& AKey, int AFla
 void TDatabase::Open(const QString& AFileName, const QString& AKey) {
     if (!QFileInfo(AFileName).isFile())
         throw EDbError(SQLITE_CANTOPEN,
-                       QStringLiteral("%1: the database file does not exist").arg(AFileName));
+                       QStringLiteral("%1: 데이터베이스 파일이 없습니다 (file does not exist)").arg(AFileName));
     openFile(AFileName, AKey, SQLITE_OPEN_READWRITE);
 }
 

@@ -1,0 +1,27 @@
+#include "core/AppStart.h"
+
+#include "core/LarkLib.h"
+#include "core/db/DbError.h"
+#include "core/platform/SingleInstance.h"
+
+#include <QApplication>
+#include <QFont>
+
+bool UF_StartGuard(TSingleInstance& AGuard, const QString& ASuffix, const QString& ATitle) {
+    UP_InitFonts();
+    QApplication::setFont(QFont(QStringLiteral("굴림체"), 9));
+    const QString guard =
+        TSingleInstance::UF_GuardName(QCoreApplication::applicationFilePath(), ASuffix);
+    if (!AGuard.Acquire(guard)) {
+        UP_MsgError(nullptr, ATitle, QStringLiteral("이미 프로그램이 실행중입니다!"));
+        return false;
+    }
+    QGuiApplication::setApplicationDisplayName(ATitle);
+    return true;
+}
+
+void UP_ShowOpenError(const QString& ATitle, const EDbError& AError) {
+    UP_MsgError(nullptr, ATitle,
+                QStringLiteral("데이터베이스를 열 수 없습니다! 프로그램을 종료합니다."),
+                AError.Message);
+}

@@ -1,0 +1,12 @@
+#pragma once
+#include <QString>
+
+class TSingleInstance;
+class EDbError;
+
+// First steps of both programs: fonts, application title and the
+// single-instance guard. False (after the message) when this program file
+// is running already.
+bool UF_StartGuard(TSingleInstance& AGuard, const QString& ASuffix, const QString& ATitle);
+// The message when a program's database cannot be opened.
+void UP_ShowOpenError(const QString& ATitle, const EDbError& AError);

@@ -1,0 +1,37 @@
+#include "core/ChildFrm.h"
+
+#include "core/KeyNav.h"
+#include "core/Theme.h"
+
+#include <QKeyEvent>
+
+TfrmChild::TfrmChild(const QString& ACaption, QWidget* AParent) : QWidget(AParent) {
+    u_Title = ACaption;
+    setWindowTitle(ACaption);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFont(QFont(QStringLiteral("굴림체"), 9));
+    // module windows leave Enter and the arrows to their controls
+    nav_ = new TKeyNav(this, false, &Tag, &u_IsDnKey);
+}
+
+void TfrmChild::showEvent(QShowEvent* AEvent) {
+    QWidget::showEvent(AEvent);
+    if (!u_IsFirst) return;
+    u_IsFirst = false;
+    UP_ApplyTheme(this, true);
+    nav_->Attach();
+    FormShow();
+}
+
+bool TfrmChild::FormKeyDown(QKeyEvent* AEvent) {
+    if (AEvent->modifiers() == Qt::AltModifier && AEvent->key() == Qt::Key_X) {
+        close();
+        return true;
+    }
+    return false;
+}
+
+void TfrmChild::keyPressEvent(QKeyEvent* AEvent) {
+    if (FormKeyDown(AEvent)) return;
+    QWidget::keyPressEvent(AEvent);
+}

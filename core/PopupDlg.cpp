@@ -1,0 +1,52 @@
+#include "core/PopupDlg.h"
+
+#include "core/KeyNav.h"
+#include "core/Theme.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScreen>
+
+QWidget* UF_MainWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->property("isMainWindow").toBool() && w->isVisible()) return w;
+    return nullptr;
+}
+
+TdlgPopup::TdlgPopup(QWidget* AParent) : QDialog(AParent) {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowStaysOnTopHint);
+    setFont(QFont(QStringLiteral("굴림체"), 9));
+    nav_ = new TKeyNav(this, true, &Tag, &u_IsDnKey);
+}
+
+void TdlgPopup::showEvent(QShowEvent* AEvent) {
+    if (!themed_) {
+        themed_ = true;
+        UP_ApplyTheme(this, false);
+        nav_->Attach();
+        if (!isModal()) setAttribute(Qt::WA_DeleteOnClose);
+        QRect around;
+        if (QWidget* main = UF_MainWindow())
+            around = main->frameGeometry();
+        else if (QScreen* s = QGuiApplication::primaryScreen())
+            around = s->availableGeometry();
+        if (around.isValid()) move(around.center() - rect().center());
+    }
+    QDialog::showEvent(AEvent);
+    raise();
+    activateWindow();
+}
+
+bool TdlgPopup::FormKeyDown(QKeyEvent* AEvent) {
+    if (AEvent->modifiers() == Qt::AltModifier && AEvent->key() == Qt::Key_X) {
+        close();
+        return true;
+    }
+    return false;
+}
+
+void TdlgPopup::keyPressEvent(QKeyEvent* AEvent) {
+    if (FormKeyDown(AEvent)) return;
+    QDialog::keyPressEvent(AEvent);
+}

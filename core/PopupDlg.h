@@ -1,0 +1,31 @@
+#pragma once
+#include <QDialog>
+
+class TKeyNav;
+
+// Base of every dialog: palette and fonts, Enter/Down/Up focus moves while
+// Tag is 0, u_IsDnKey for the grids, always on top, centred on the main
+// window. A dialog shown modeless is freed when it closes; a modal one is
+// freed by its caller after reading the r_ fields.
+class TdlgPopup : public QDialog {
+    Q_OBJECT
+public:
+    explicit TdlgPopup(QWidget* AParent = nullptr);
+
+    bool r_OK = false;
+    bool u_IsDnKey = false;
+    int Tag = 0;
+
+protected:
+    void showEvent(QShowEvent* AEvent) override;
+    void keyPressEvent(QKeyEvent* AEvent) override;
+    // Alt+X closes; derived dialogs add their own shortcuts here.
+    virtual bool FormKeyDown(QKeyEvent* AEvent);
+
+private:
+    TKeyNav* nav_;
+    bool themed_ = false;
+};
+
+// The window the dialogs centre on: the active main window, if any.
+QWidget* UF_MainWindow();

@@ -1,0 +1,90 @@
+#pragma once
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <stdexcept>
+
+// Every failure of the archive layer; the message names the file and the cause.
+class EArchiveError : public std::runtime_error {
+public:
+    explicit EArchiveError(const QString& AMessage)
+        : std::runtime_error(AMessage.toStdString()), Message(AMessage) {}
+    QString Message;
+};
+
+// ZIP: one-picture archives with a password (AES-256). 7z: the backup.
+enum class TArchiveFormat { Zip, SevenZip };
+
+// Collects files and writes them as one archive. Sources are read only when
+// saving, so the same content can be saved to several targets in turn.
+//
+// Levels: ZIP 0 = stored, 1..9 = deflate at that level. 7z 0 = stored,
+// 1..5 = deflate at that level, 6..9 = LZMA2 at that level. The backup
+// (level 5) holds encrypted databases and pictures that do not compress;
+// deflate passes them at disk speed where LZMA2 would take minutes.
+class TArchiveWriter {
+public:
+    explicit TArchiveWriter(TArchiveFormat AFormat);
+
+    // One file under AEntryName (relative, '/' between folders).
+    void AddFile(const QString& APath, const QString& AEntryName);
+    // Every file below AFolder whose name matches AWildcard ("*.*" = all
+    // files), in all sub-folders, under AEntryPath ("" = at the top).
+    void AddFolder(const QString& AFolder, const QString& AWildcard, const QString& AEntryPath);
+    void SetLevel(int ALevel); // 0..9; 5 until set
+    // ZIP only; an empty text means no password.
+    void SetPassword(const QString& APassword);
+    // Writes a temporary file beside APath and renames it into place only
+    // when complete, so a failure leaves an existing file of that name intact.
+    void SaveToFile(const QString& APath) const;
+
+    int Count() const { return static_cast<int>(items_.size()); }
+    QString EntryName(int AIndex) const { return items_.at(AIndex).Entry; }
+
+private:
+    struct TItem {
+        QString Path;
+        QString Entry;
+    };
+    TArchiveFormat format_;
+    QList<TItem> items_;
+    int level_ = 5;
+    QString password_;
+};
+
+// Reads an archive: its entry list, one entry into memory, or everything
+// into a folder.
+class TArchiveReader {
+public:
+    explicit TArchiveReader(TArchiveFormat AFormat);
+
+    // Reads the entry list; fails on a missing, unreadable or damaged file.
+    void Open(const QString& APath);
+    void SetPassword(const QString& APassword);
+
+    int Count() const { return static_cast<int>(entries_.size()); }
+    QString EntryName(int AIndex) const { return entries_.at(AIndex).Name; }
+    bool IsFolder(int AIndex) const { return entries_.at(AIndex).Kind == TKind::Folder; }
+    qint64 EntrySize(int AIndex) const { return entries_.at(AIndex).Size; }
+
+    QByteArray ExtractToMemory(int AIndex) const;
+    // Creates AFolder and sub-folders as needed and replaces existing files;
+    // files not in the archive stay. Links, special files and names that
+    // would leave AFolder are refused before anything is written. Each file
+    // appears under its name only once completely written.
+    void ExtractAll(const QString& AFolder) const;
+
+private:
+    enum class TKind { File, Folder, Other };
+    struct TEntry {
+        QString Name;
+        TKind Kind;
+        qint64 Size;
+        QDateTime Modified;
+    };
+    TArchiveFormat format_;
+    QString path_;
+    QString password_;
+    QList<TEntry> entries_;
+};

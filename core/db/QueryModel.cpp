@@ -1,0 +1,56 @@
+#include "core/db/QueryModel.h"
+
+#include "core/db/Query.h"
+
+TQueryModel::TQueryModel(TQuery* AQuery, QObject* AParent) : QAbstractTableModel(AParent), q_(AQuery) {
+    connect(q_, &TQuery::LayoutChanged, this, [this] {
+        beginResetModel();
+        endResetModel();
+    });
+    connect(q_, &TQuery::RowChanged, this, [this](int row) {
+        if (row >= 0 && row < rowCount())
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    });
+}
+
+int TQueryModel::rowCount(const QModelIndex& AParent) const {
+    return AParent.isValid() || !q_->Active() ? 0 : q_->RecordCount();
+}
+
+int TQueryModel::columnCount(const QModelIndex& AParent) const {
+    return AParent.isValid() ? 0 : q_->FieldCount();
+}
+
+QVariant TQueryModel::data(const QModelIndex& AIndex, int ARole) const {
+    if (!AIndex.isValid()) return {};
+    const QVariant v = q_->RowValue(AIndex.row(), AIndex.column());
+    switch (ARole) {
+    case Qt::DisplayRole:
+        if (v.typeId() == QMetaType::QDate) return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        if (v.typeId() == QMetaType::QDateTime)
+            return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+        return v;
+    case Qt::EditRole: return v;
+    default: return {};
+    }
+}
+
+bool TQueryModel::setData(const QModelIndex& AIndex, const QVariant& AValue, int ARole) {
+    if (!AIndex.isValid() || ARole != Qt::EditRole || q_->ReadOnly) return false;
+    q_->MoveTo(AIndex.row());
+    q_->Fields(AIndex.column()).SetValue(AValue);
+    q_->Post();
+    return true;
+}
+
+QVariant TQueryModel::headerData(int ASection, Qt::Orientation AOrientation, int ARole) const {
+    if (AOrientation != Qt::Horizontal || ARole != Qt::DisplayRole || ASection >= q_->FieldCount())
+        return QAbstractTableModel::headerData(ASection, AOrientation, ARole);
+    return q_->FieldDef(ASection).DisplayLabel;
+}
+
+Qt::ItemFlags TQueryModel::flags(const QModelIndex& AIndex) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(AIndex);
+    if (!q_->ReadOnly) f |= Qt::ItemIsEditable;
+    return f;
+}

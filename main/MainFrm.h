@@ -1,0 +1,11 @@
+#pragma once
+#include <QWidget>
+
+// The main window of Larkspur8.
+class TfrmMain : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmMain(QWidget* AParent = nullptr);
+};
+
+extern TfrmMain* frmMain;

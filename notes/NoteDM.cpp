@@ -1,0 +1,96 @@
+#include "notes/NoteDM.h"
+
+#include "core/AppInit.h"
+#include "core/Clock.h"
+#include "core/LarkLib.h"
+#include "core/LoginDlg.h"
+#include "core/MainDM.h"
+
+namespace notes {
+
+TdmMain* dmMain = nullptr;
+
+TdmMain::TdmMain(QObject* AParent) : QObject(AParent) {
+    UP_InitAppGlobals();
+    qrTmp = new TQuery(&dbMain, this);
+    dbMain.Open(G_AppPath + QStringLiteral("data/Larknote8.db"), UF_DbKey());
+    dmMain = this;
+}
+
+TdmMain::~TdmMain() {
+    dbMain.Close();
+    if (dmMain == this) dmMain = nullptr;
+}
+
+bool TdmMain::UF_ChgBaseValue(QWidget* AHND, const QString& AValue) {
+    if (!dbMain.Connected()) return false;
+    try {
+        if (!dbMain.InTransaction()) dbMain.StartTransaction();
+        qrTmp->Close();
+        qrTmp->SQL = QStringList{QStringLiteral("UPDATE info_env SET s_value = ") +
+                                 UF_QuotedStr(AValue) + QStringLiteral(" WHERE gbn = 1")};
+        const bool written = qrTmp->ExecSQL() > 0;
+        dbMain.Commit();
+        return written;
+    } catch (const std::exception& e) {
+        try {
+            dbMain.Rollback();
+        } catch (...) {
+        }
+        ::TdmMain::UP_ShowDbError(AHND, e);
+        return false;
+    }
+}
+
+std::optional<QString> TdmMain::UF_TryGetBaseValue(QWidget* AHND) {
+    if (!dbMain.Connected()) return std::nullopt;
+    try {
+        qrTmp->Close();
+        qrTmp->SQL = QStringList{QStringLiteral("SELECT s_value FROM info_env WHERE gbn = 1")};
+        qrTmp->Open();
+        QString result;
+        if (!qrTmp->IsEmpty() && !qrTmp->Fields(0).AsString().isEmpty())
+            result = UF_DecodeSecret(qrTmp->Fields(0).AsString());
+        qrTmp->Close();
+        return result;
+    } catch (const std::exception& e) {
+        qrTmp->Close();
+        ::TdmMain::UP_ShowDbError(AHND, e);
+        return std::nullopt;
+    }
+}
+
+QString TdmMain::UF_GetBaseValue(QWidget* AHND) { return UF_TryGetBaseValue(AHND).value_or(QString()); }
+
+int TdmMain::UF_GetMax(QWidget* AHND, const QString& ATblName, const QString& ATblKey,
+                       const QString& ACond) {
+    try {
+        qrTmp->Close();
+        qrTmp->SQL = QStringList{QStringLiteral("SELECT MAX(") + ATblKey + QStringLiteral(") FROM ") +
+                                 ATblName};
+        if (!ACond.isEmpty()) qrTmp->SQL << QStringLiteral("WHERE ") + ACond;
+        qrTmp->Open();
+        const int result = qrTmp->IsEmpty() ? 0 : int(qrTmp->Fields(0).AsLargeInt());
+        qrTmp->Close();
+        return result;
+    } catch (const std::exception& e) {
+        qrTmp->Close();
+        ::TdmMain::UP_ShowDbError(AHND, e);
+        return 0;
+    }
+}
+
+void TdmMain::UP_UpdateDateTime() {
+    TQuery q(&dbMain);
+    q.SQL = QStringList{QStringLiteral("UPDATE info_env SET s_value = :s WHERE gbn = 0")};
+    q.SetParam(QStringLiteral("s"), UF_Now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")));
+    q.ExecSQL();
+}
+
+bool UF_CheckLogin() {
+    if (!dmMain) return false;
+    const std::optional<QString> passwd = dmMain->UF_TryGetBaseValue(nullptr);
+    return passwd && UF_CheckLoginFor(*passwd);
+}
+
+} // namespace notes

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds everything (Release) and runs the whole test suite headless.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build
+cd build
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2
