@@ -34,7 +34,7 @@ void TdlgPopup::showEvent(QShowEvent* AEvent) {
         if (around.isValid()) move(around.center() - rect().center());
     }
     QDialog::showEvent(AEvent);
-    raise();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) raise();
     activateWindow();
 }
 

@@ -99,7 +99,7 @@ void UP_CreateLarkspurSchema(TDatabase& ADb) {
     for (int m = 1; m <= 12; ++m) {
         const int civilDays = QDate(2000, m, 1).daysInMonth(); // a leap year: 0229 included
         for (int d = 1; d <= 30 || d <= civilDays; ++d) {
-            const QString md = QStringLiteral("%1%2").arg(m, 2, 10, u'0').arg(d, 2, 10, u'0');
+            const QString md = QStringLiteral("%1%2").arg(m, 2, 10, QChar(u'0')).arg(d, 2, 10, QChar(u'0'));
             hday.SetParam(QStringLiteral("md"), md);
             if (d <= civilDays) {
                 hday.SetParam(QStringLiteral("gbn"), QStringLiteral("+"));

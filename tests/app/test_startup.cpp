@@ -1,0 +1,137 @@
+// Starts the real programs as processes against temporary installations.
+#include "core/db/Database.h"
+#include "core/platform/SingleInstance.h"
+#include "tests/common/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+struct TRun {
+    int exitCode = -1;
+    bool finished = false;
+    QString err;
+};
+
+QProcessEnvironment envFor(const TTestInstall& inst) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LARKSPUR_HOME", inst.path());
+    env.insert("LARKSPUR_HEADLESS_ANSWERS", "1");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    return env;
+}
+
+TRun runToEnd(const QString& program, const TTestInstall& inst) {
+    QProcess p;
+    p.setProcessEnvironment(envFor(inst));
+    p.start(program, {});
+    TRun r;
+    r.finished = p.waitForFinished(20000);
+    r.exitCode = p.exitCode();
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    if (!r.finished) p.kill(), p.waitForFinished();
+    return r;
+}
+
+// True once some process holds the single-instance guard of the program file.
+bool guardHeld(const QString& program) {
+    const QString file = QDir::tempPath() + '/' +
+                         TSingleInstance::UF_GuardName(program).right(200) + ".lock";
+    int fd = ::open(file.toLocal8Bit().constData(), O_RDONLY);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void secondStartOfTheSameFileIsRefused() {
+        TTestInstall inst;
+        const QString program = UF_BinDir() + "Larkspur8";
+        QProcess first;
+        first.setProcessEnvironment(envFor(inst));
+        first.start(program, {});
+        QVERIFY(first.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(guardHeld(program), 15000);
+
+        const TRun second = runToEnd(program, inst);
+        QVERIFY(second.finished);
+        QCOMPARE(second.exitCode, 1);
+        QVERIFY(second.err.contains(QStringLiteral("이미 프로그램이 실행중입니다!")));
+        QVERIFY(second.err.contains("Larkspur Diary 8"));
+        QCOMPARE(first.state(), QProcess::Running);
+
+        // a copy in another folder is another program
+        QTemporaryDir other;
+        const QString copy = other.filePath("Larkspur8");
+        QVERIFY(QFile::copy(program, copy));
+        QProcess third;
+        third.setProcessEnvironment(envFor(inst));
+        third.start(copy, {});
+        QVERIFY(third.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(guardHeld(copy), 15000);
+        QCOMPARE(third.state(), QProcess::Running);
+
+        // the guard goes with the process, however it ends
+        first.kill();
+        first.waitForFinished();
+        QVERIFY(!guardHeld(program));
+        third.kill();
+        third.waitForFinished();
+    }
+
+    void databaseThatDoesNotOpen_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("damage");
+        for (QString prog : {"Larkspur8", "Larknote8"}) {
+            const QString db = "data/" + prog + ".db";
+            QTest::newRow(qPrintable(prog + " missing")) << prog << db << "missing";
+            QTest::newRow(qPrintable(prog + " not a database")) << prog << db << "text";
+            QTest::newRow(qPrintable(prog + " other key")) << prog << db << "key";
+        }
+    }
+    void databaseThatDoesNotOpen() {
+        QFETCH(QString, program);
+        QFETCH(QString, file);
+        QFETCH(QString, damage);
+        TTestInstall inst;
+        QFile::remove(inst.file(file));
+        if (damage == "text") {
+            QFile f(inst.file(file));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(8192, 'x'));
+        } else if (damage == "key") {
+            TDatabase db;
+            db.Create(inst.file(file), "not the program's key");
+            db.ExecSQL("CREATE TABLE t ( a INTEGER )");
+        }
+        const TRun r = runToEnd(UF_BinDir() + program, inst);
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(inst.file(file)), qPrintable(r.err));
+        QVERIFY(r.err.contains(QStringLiteral("데이터베이스를 열 수 없습니다!")));
+        if (damage == "missing") QVERIFY(!QFile::exists(inst.file(file))); // never created
+    }
+
+    void notesProgramStartsAndEnds() {
+        TTestInstall inst;
+        const TRun r = runToEnd(UF_BinDir() + "Larknote8", inst);
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.err.contains(QStringLiteral("정보관리 < Larkspur Diary 8 >")));
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"
