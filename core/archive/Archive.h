@@ -5,6 +5,8 @@
 #include <QString>
 #include <stdexcept>
 
+struct archive_entry;
+
 // Every failure of the archive layer; the message names the file and the cause.
 class EArchiveError : public std::runtime_error {
 public:
@@ -83,6 +85,7 @@ private:
         qint64 Size;
         QDateTime Modified;
     };
+    static TEntry Describe(archive_entry* AEntry);
     TArchiveFormat format_;
     QString path_;
     QString password_;

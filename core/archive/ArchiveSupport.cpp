@@ -21,8 +21,12 @@ TUtf8Ctype::~TUtf8Ctype() {
     freelocale(utf8_);
 }
 
-void TReadFree::operator()(archive* A) const { archive_read_free(A); }
-void TWriteFree::operator()(archive* A) const { archive_write_free(A); }
+void TReadFree::operator()(archive* A) const {
+    archive_read_free(A);
+}
+void TWriteFree::operator()(archive* A) const {
+    archive_write_free(A);
+}
 
 QString UF_LastError(archive* A, const QString& AFallback) {
     const char* text = A ? archive_error_string(A) : nullptr;

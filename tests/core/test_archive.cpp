@@ -1,0 +1,472 @@
+#include "core/archive/Archive.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <archive.h>
+#include <archive_entry.h>
+#include <clocale>
+#include <functional>
+
+Q_DECLARE_METATYPE(TArchiveFormat)
+
+namespace {
+
+QByteArray randomBytes(qsizetype ASize, quint32 ASeed) {
+    QRandomGenerator gen(ASeed);
+    QByteArray data(ASize, Qt::Uninitialized);
+    for (char& c : data)
+        c = char(gen.bounded(256));
+    return data;
+}
+
+void writeFile(const QString& APath, const QByteArray& AData) {
+    QDir().mkpath(QFileInfo(APath).absolutePath());
+    QFile f(APath);
+    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(APath));
+    QCOMPARE(f.write(AData), AData.size());
+}
+
+QByteArray readFile(const QString& APath) {
+    QFile f(APath);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every file below AFolder, by relative path.
+QMap<QString, QByteArray> readTree(const QString& AFolder) {
+    QMap<QString, QByteArray> tree;
+    QDirIterator it(AFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        tree.insert(QDir(AFolder).relativeFilePath(path), readFile(path));
+    }
+    return tree;
+}
+
+// The message of the EArchiveError that AAction throws; fails the test when
+// it throws nothing.
+QString archiveError(const std::function<void()>& AAction) {
+    try {
+        AAction();
+    } catch (const EArchiveError& e) {
+        return e.Message;
+    }
+    return QString();
+}
+
+// An archive written directly, with names and kinds our writer would refuse.
+struct TRawEntry {
+    QByteArray Name;
+    bool Symlink = false;
+};
+
+void writeRaw(const QString& APath, TArchiveFormat AFormat, const QList<TRawEntry>& AEntries) {
+    archive* a = archive_write_new();
+    if (AFormat == TArchiveFormat::Zip)
+        archive_write_set_format_zip(a);
+    else
+        archive_write_set_format_7zip(a);
+    QCOMPARE(archive_write_open_filename(a, QFile::encodeName(APath).constData()), ARCHIVE_OK);
+    for (const TRawEntry& raw : AEntries) {
+        archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, raw.Name.constData());
+        archive_entry_set_perm(e, 0644);
+        if (raw.Symlink) {
+            archive_entry_set_filetype(e, AE_IFLNK);
+            archive_entry_set_symlink(e, "/tmp");
+            QCOMPARE(archive_write_header(a, e), ARCHIVE_OK);
+        } else {
+            archive_entry_set_filetype(e, AE_IFREG);
+            archive_entry_set_size(e, 4);
+            QCOMPARE(archive_write_header(a, e), ARCHIVE_OK);
+            QCOMPARE(archive_write_data(a, "evil", 4), 4);
+        }
+        archive_entry_free(e);
+    }
+    QCOMPARE(archive_write_close(a), ARCHIVE_OK);
+    archive_write_free(a);
+}
+
+} // namespace
+
+class TestArchive : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { std::setlocale(LC_ALL, ""); }
+
+    void zipRoundTrip_data();
+    void zipRoundTrip();
+    void zipIsEncrypted();
+    void zipPasswordRefused_data();
+    void zipPasswordRefused();
+    void zipEntryByIndex();
+    void sevenZipTreeRoundTrip_data();
+    void sevenZipTreeRoundTrip();
+    void wildcardSelectsFiles();
+    void extractReplacesAndKeeps();
+    void namesSurviveCLocale();
+    void saveFailureKeepsExisting();
+    void badArguments();
+    void damagedArchive_data();
+    void damagedArchive();
+    void unsafeEntries_data();
+    void unsafeEntries();
+};
+
+void TestArchive::zipRoundTrip_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("korean name") << QStringLiteral("가족 여행 사진.jpg") << randomBytes(200000, 1)
+                                 << QStringLiteral("0123456789abcdef");
+    QTest::newRow("thumbnail") << QStringLiteral("tmp.jpg") << randomBytes(5000, 2)
+                               << QStringLiteral("비밀번호!");
+    QTest::newRow("compressible") << QStringLiteral("본문.txt")
+                                  << QByteArray("일기 ").repeated(20000) << QStringLiteral("pw");
+    QTest::newRow("empty file") << QStringLiteral("빈.jpg") << QByteArray() << QStringLiteral("pw");
+    QTest::newRow("no password") << QStringLiteral("공개.jpg") << randomBytes(3000, 3) << QString();
+}
+
+void TestArchive::zipRoundTrip() {
+    QFETCH(QString, entry);
+    QFETCH(QByteArray, data);
+    QFETCH(QString, password);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("원본/picture.jpg"));
+    const QString target = dir.filePath(QStringLiteral("20150305_1.photo"));
+    writeFile(source, data);
+
+    TArchiveWriter writer(TArchiveFormat::Zip);
+    writer.AddFile(source, entry);
+    writer.SetLevel(1);
+    writer.SetPassword(password);
+    writer.SaveToFile(target);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"20150305_1.photo"});
+
+    TArchiveReader reader(TArchiveFormat::Zip);
+    reader.Open(target);
+    reader.SetPassword(password);
+    QCOMPARE(reader.Count(), 1);
+    QCOMPARE(reader.EntryName(0), entry);
+    QVERIFY(!reader.IsFolder(0));
+    QCOMPARE(reader.ExtractToMemory(0), data);
+}
+
+void TestArchive::zipIsEncrypted() {
+    QTemporaryDir dir;
+    const QByteArray secret = QByteArray("plain picture bytes ").repeated(100);
+    writeFile(dir.filePath("a.jpg"), secret);
+    TArchiveWriter writer(TArchiveFormat::Zip);
+    writer.AddFile(dir.filePath("a.jpg"), "a.jpg");
+    writer.SetLevel(0); // stored: only the encryption can hide the bytes
+    writer.SetPassword("pw");
+    writer.SaveToFile(dir.filePath("a.photo"));
+    QVERIFY(!readFile(dir.filePath("a.photo")).contains("plain picture bytes"));
+    // AES marker extra field (0x9901) of the WinZip AES scheme.
+    QVERIFY(readFile(dir.filePath("a.photo")).contains(QByteArray("\x01\x99", 2)));
+}
+
+void TestArchive::zipPasswordRefused_data() {
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("wrong") << QStringLiteral("틀린 비밀번호") << QStringLiteral("wrong password");
+    QTest::newRow("nearly") << QStringLiteral("secret ") << QStringLiteral("wrong password");
+    QTest::newRow("none") << QString() << QStringLiteral("none was given");
+}
+
+void TestArchive::zipPasswordRefused() {
+    QFETCH(QString, password);
+    QFETCH(QString, cause);
+    QTemporaryDir dir;
+    writeFile(dir.filePath("a.jpg"), randomBytes(10000, 4));
+    TArchiveWriter writer(TArchiveFormat::Zip);
+    writer.AddFile(dir.filePath("a.jpg"), "a.jpg");
+    writer.SetPassword("secret");
+    writer.SaveToFile(dir.filePath("a.photo"));
+
+    TArchiveReader reader(TArchiveFormat::Zip);
+    reader.Open(dir.filePath("a.photo")); // names are readable without it
+    reader.SetPassword(password);
+    const QString message = archiveError([&] { reader.ExtractToMemory(0); });
+    QVERIFY2(message.contains(cause), qPrintable(message));
+    QVERIFY2(message.contains(QDir::toNativeSeparators(dir.filePath("a.photo"))),
+             qPrintable(message));
+    QVERIFY2(!archiveError([&] { reader.ExtractAll(dir.filePath("out")); }).isEmpty(),
+             "extracting everything with a bad password must fail too");
+    QVERIFY(!QFileInfo::exists(dir.filePath("out/a.jpg")));
+}
+
+void TestArchive::zipEntryByIndex() {
+    QTemporaryDir dir;
+    TArchiveWriter writer(TArchiveFormat::Zip);
+    for (int i = 0; i < 3; ++i) {
+        writeFile(dir.filePath(QString::number(i)), randomBytes(100 + i, 10 + i));
+        writer.AddFile(dir.filePath(QString::number(i)), QStringLiteral("%1.jpg").arg(i));
+    }
+    writer.SaveToFile(dir.filePath("three.zip"));
+    TArchiveReader reader(TArchiveFormat::Zip);
+    reader.Open(dir.filePath("three.zip"));
+    QCOMPARE(reader.Count(), 3);
+    QCOMPARE(reader.ExtractToMemory(2), randomBytes(102, 12));
+    QCOMPARE(reader.ExtractToMemory(0), randomBytes(100, 10));
+    QVERIFY(archiveError([&] { reader.ExtractToMemory(3); }).contains("no entry 3"));
+    QVERIFY(archiveError([&] { reader.ExtractToMemory(-1); }).contains("no entry -1"));
+}
+
+void TestArchive::sevenZipTreeRoundTrip_data() {
+    QTest::addColumn<int>("level");
+    QTest::newRow("stored") << 0;
+    QTest::newRow("backup level") << 5;
+    QTest::newRow("strongest") << 9;
+}
+
+void TestArchive::sevenZipTreeRoundTrip() {
+    QFETCH(int, level);
+    QTemporaryDir dir;
+    const QString data = dir.filePath("data/");
+    const QMap<QString, QByteArray> pictures{
+        {"addr/12.jpg", randomBytes(70000, 20)},
+        {"diary/2015/20150305_1.photo", randomBytes(40000, 21)},
+        {"diary/2015/thumb/20150305_1.thumb", randomBytes(3000, 22)},
+        {"info/0/7_1.photo", QByteArray("반복 ").repeated(5000)},
+        {"한글 폴더/사진 1.jpg", randomBytes(1234, 23)},
+        {"info/0/empty.thumb", QByteArray()},
+        {"info/.hidden", QByteArray("h")},
+        {"README", QByteArray("no dot")},
+    };
+    for (auto it = pictures.cbegin(); it != pictures.cend(); ++it)
+        writeFile(data + "img/" + it.key(), it.value());
+    writeFile(data + "Larkspur8.db", randomBytes(300000, 24));
+    writeFile(data + "Larknote8.db", randomBytes(100000, 25));
+
+    TArchiveWriter writer(TArchiveFormat::SevenZip);
+    writer.AddFile(data + "Larknote8.db", "Larknote8.db");
+    writer.AddFile(data + "Larkspur8.db", "Larkspur8.db");
+    writer.AddFolder(data + "img/", "*.*", "img");
+    writer.SetLevel(level);
+    // One content, several targets, as the backup does.
+    const QString first = dir.filePath("backup1/larkspur8data_20150305_143007.7z");
+    const QString second = dir.filePath("백업 2/larkspur8data_20150305_143007.7z");
+    QDir().mkpath(QFileInfo(first).path());
+    QDir().mkpath(QFileInfo(second).path());
+    writer.SaveToFile(first);
+    writer.SaveToFile(second);
+    QCOMPARE(readFile(first), readFile(second));
+
+    QMap<QString, QByteArray> expected{{"Larkspur8.db", readFile(data + "Larkspur8.db")},
+                                       {"Larknote8.db", readFile(data + "Larknote8.db")}};
+    for (auto it = pictures.cbegin(); it != pictures.cend(); ++it)
+        expected.insert("img/" + it.key(), it.value());
+
+    TArchiveReader reader(TArchiveFormat::SevenZip);
+    reader.Open(second);
+    QStringList names;
+    for (int i = 0; i < reader.Count(); ++i)
+        names << reader.EntryName(i);
+    names.sort();
+    QCOMPARE(names, QStringList(expected.keys()));
+
+    const QString restored = dir.filePath("restored");
+    reader.ExtractAll(restored);
+    QCOMPARE(readTree(restored), expected);
+}
+
+void TestArchive::wildcardSelectsFiles() {
+    QTemporaryDir dir;
+    writeFile(dir.filePath("img/a.jpg"), "a");
+    writeFile(dir.filePath("img/sub/B.JPG"), "b");
+    writeFile(dir.filePath("img/sub/c.png"), "c");
+    TArchiveWriter writer(TArchiveFormat::SevenZip);
+    writer.AddFolder(dir.filePath("img"), "*.jpg", "");
+    QStringList names;
+    for (int i = 0; i < writer.Count(); ++i)
+        names << writer.EntryName(i);
+    QCOMPARE(names, (QStringList{"a.jpg", "sub/B.JPG"}));
+}
+
+void TestArchive::extractReplacesAndKeeps() {
+    QTemporaryDir dir;
+    writeFile(dir.filePath("src/Larkspur8.db"), "new database");
+    writeFile(dir.filePath("src/img/addr/1.jpg"), "new photo");
+    TArchiveWriter writer(TArchiveFormat::SevenZip);
+    writer.AddFile(dir.filePath("src/Larkspur8.db"), "Larkspur8.db");
+    writer.AddFolder(dir.filePath("src/img"), "*.*", "img");
+    writer.SaveToFile(dir.filePath("b.7z"));
+
+    const QString data = dir.filePath("data/");
+    writeFile(data + "Larkspur8.db", "old database, longer than the new one");
+    writeFile(data + "img/addr/2.jpg", "not in the archive");
+    TArchiveReader reader(TArchiveFormat::SevenZip);
+    reader.Open(dir.filePath("b.7z"));
+    reader.ExtractAll(data);
+    const QMap<QString, QByteArray> expected{{"Larkspur8.db", "new database"},
+                                             {"img/addr/1.jpg", "new photo"},
+                                             {"img/addr/2.jpg", "not in the archive"}};
+    QCOMPARE(readTree(data), expected); // and no temporary files left behind
+
+    // A target that cannot be a folder: below a plain file.
+    const QString blocked = data + "Larkspur8.db/restore";
+    QVERIFY(archiveError([&] {
+                reader.ExtractAll(blocked);
+            }).contains(QDir::toNativeSeparators(blocked)));
+    QCOMPARE(readTree(data), expected);
+}
+
+void TestArchive::namesSurviveCLocale() {
+    std::setlocale(LC_ALL, "C");
+    QTemporaryDir dir;
+    writeFile(dir.filePath("p.jpg"), "picture");
+    for (TArchiveFormat format : {TArchiveFormat::Zip, TArchiveFormat::SevenZip}) {
+        TArchiveWriter writer(format);
+        writer.AddFile(dir.filePath("p.jpg"), QStringLiteral("사진/한글.jpg"));
+        writer.SaveToFile(dir.filePath("c.arc"));
+        TArchiveReader reader(format);
+        reader.Open(dir.filePath("c.arc"));
+        QCOMPARE(reader.EntryName(0), QStringLiteral("사진/한글.jpg"));
+        QCOMPARE(reader.ExtractToMemory(0), QByteArray("picture"));
+    }
+    std::setlocale(LC_ALL, "");
+}
+
+void TestArchive::saveFailureKeepsExisting() {
+    QTemporaryDir dir;
+    const QString target = dir.filePath("out/b.7z");
+    writeFile(target, "the previous backup");
+    writeFile(dir.filePath("src/Larkspur8.db"), randomBytes(50000, 30));
+    writeFile(dir.filePath("src/Larknote8.db"), randomBytes(50000, 31));
+    TArchiveWriter writer(TArchiveFormat::SevenZip);
+    writer.AddFile(dir.filePath("src/Larkspur8.db"), "Larkspur8.db");
+    writer.AddFile(dir.filePath("src/Larknote8.db"), "Larknote8.db");
+    QVERIFY(QFile::remove(dir.filePath("src/Larknote8.db"))); // gone before saving
+
+    const QString message = archiveError([&] { writer.SaveToFile(target); });
+    QVERIFY2(message.contains(QDir::toNativeSeparators(target)), qPrintable(message));
+    QVERIFY2(message.contains("Larknote8.db"), qPrintable(message));
+    QCOMPARE(readFile(target), QByteArray("the previous backup"));
+    QCOMPARE(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"b.7z"});
+
+    // A target in a folder that cannot exist: below a plain file.
+    const QString blocked = dir.filePath("src/Larkspur8.db/b.7z");
+    QVERIFY(!archiveError([&] { writer.SaveToFile(blocked); }).isEmpty());
+}
+
+void TestArchive::badArguments() {
+    QTemporaryDir dir;
+    TArchiveWriter zip(TArchiveFormat::Zip);
+    QVERIFY(archiveError([&] {
+                zip.AddFile(dir.filePath("missing.jpg"), "a.jpg");
+            }).contains("does not exist"));
+    writeFile(dir.filePath("a.jpg"), "a");
+    QVERIFY(!archiveError([&] { zip.AddFile(dir.filePath("a.jpg"), "../a.jpg"); }).isEmpty());
+    QVERIFY(!archiveError([&] { zip.AddFile(dir.filePath("a.jpg"), "/a.jpg"); }).isEmpty());
+    TArchiveWriter sevenZip(TArchiveFormat::SevenZip);
+    QVERIFY(
+        !archiveError([&] { sevenZip.AddFolder(dir.filePath("none"), "*.*", "img"); }).isEmpty());
+    QVERIFY(!archiveError([&] { sevenZip.SetPassword("pw"); }).isEmpty());
+    TArchiveReader reader(TArchiveFormat::Zip);
+    QVERIFY(archiveError([&] {
+                reader.Open(dir.filePath("missing.photo"));
+            }).contains("does not exist"));
+    QVERIFY(archiveError([&] { reader.ExtractToMemory(0); }).contains("no archive"));
+}
+
+void TestArchive::damagedArchive_data() {
+    QTest::addColumn<TArchiveFormat>("format");
+    QTest::addColumn<QString>("damage");
+    for (TArchiveFormat format : {TArchiveFormat::Zip, TArchiveFormat::SevenZip}) {
+        const char* name = format == TArchiveFormat::Zip ? "zip" : "7z";
+        for (const char* damage : {"truncated", "flipped byte", "not an archive", "empty file"})
+            QTest::addRow("%s %s", name, damage) << format << QString::fromLatin1(damage);
+    }
+}
+
+void TestArchive::damagedArchive() {
+    QFETCH(TArchiveFormat, format);
+    QFETCH(QString, damage);
+    QTemporaryDir dir;
+    const QMap<QString, QByteArray> files{{"1.jpg", randomBytes(300000, 40)},
+                                          {"2.jpg", randomBytes(300000, 41)}};
+    TArchiveWriter writer(format);
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        writeFile(dir.filePath("src/" + it.key()), it.value());
+        writer.AddFile(dir.filePath("src/" + it.key()), it.key());
+    }
+    if (format == TArchiveFormat::Zip) writer.SetPassword("pw");
+    const QString path = dir.filePath("damaged.arc");
+    writer.SaveToFile(path);
+
+    QByteArray bytes = readFile(path);
+    if (damage == "truncated")
+        bytes.truncate(bytes.size() / 2);
+    else if (damage == "flipped byte")
+        bytes[bytes.size() / 3] = char(bytes[bytes.size() / 3] ^ 0x5a); // inside the first entry
+    else if (damage == "not an archive")
+        bytes = "This is a diary text, not an archive.\r\n";
+    else
+        bytes.clear();
+    writeFile(path, bytes);
+
+    TArchiveReader reader(format);
+    reader.SetPassword("pw");
+    const QString target = dir.filePath("out");
+    const QString message = archiveError([&] {
+        reader.Open(path);
+        for (int i = 0; i < reader.Count(); ++i)
+            reader.ExtractToMemory(i);
+    });
+    QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
+    const QString again = archiveError([&] {
+        reader.Open(path);
+        reader.ExtractAll(target);
+    });
+    QVERIFY2(!again.isEmpty(), "extracting a damaged archive must fail");
+    // Whatever was written is whole; nothing is half-written under a final name.
+    const QMap<QString, QByteArray> written = readTree(target);
+    for (auto it = written.cbegin(); it != written.cend(); ++it)
+        QCOMPARE(it.value(), files.value(it.key()));
+}
+
+void TestArchive::unsafeEntries_data() {
+    QTest::addColumn<TArchiveFormat>("format");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("symlink");
+    for (TArchiveFormat format : {TArchiveFormat::Zip, TArchiveFormat::SevenZip}) {
+        const char* fmt = format == TArchiveFormat::Zip ? "zip" : "7z";
+        QTest::addRow("%s parent", fmt) << format << QByteArray("../evil.txt") << false;
+        QTest::addRow("%s deep parent", fmt) << format << QByteArray("img/../../evil.txt") << false;
+        QTest::addRow("%s backslash parent", fmt) << format << QByteArray("..\\evil.txt") << false;
+        QTest::addRow("%s absolute", fmt) << format << QByteArray("@/evil.txt") << false;
+        QTest::addRow("%s drive", fmt) << format << QByteArray("C:/evil.txt") << false;
+        QTest::addRow("%s symlink", fmt) << format << QByteArray("link") << true;
+    }
+}
+
+void TestArchive::unsafeEntries() {
+    QFETCH(TArchiveFormat, format);
+    QFETCH(QByteArray, name);
+    QFETCH(bool, symlink);
+    QTemporaryDir dir;
+    if (name.startsWith('@')) name = QFile::encodeName(dir.path()) + name.mid(1); // absolute
+    const QString path = dir.filePath("evil.arc");
+    // A harmless entry first: refusing must happen before anything is written.
+    writeRaw(path, format, {{"ok.txt"}, {name, symlink}, {"link/evil.txt"}});
+
+    TArchiveReader reader(format);
+    reader.Open(path);
+    // Readers may turn '\\' into '/'; the name must still be the hostile one.
+    QCOMPARE(reader.EntryName(1).replace(u'\\', u'/'),
+             QString::fromUtf8(name).replace(u'\\', u'/'));
+    const QString target = dir.filePath("a/b/target");
+    const QString message = archiveError([&] { reader.ExtractAll(target); });
+    QVERIFY2(message.contains("nothing was extracted"), qPrintable(message));
+    QCOMPARE(readTree(dir.path()).keys(), QStringList{"evil.arc"});
+}
+
+QTEST_GUILESS_MAIN(TestArchive)
+#include "test_archive.moc"
