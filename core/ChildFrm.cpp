@@ -12,6 +12,7 @@ TfrmChild::TfrmChild(const QString& ACaption, QWidget* AParent) : QWidget(AParen
     setFont(QFont(QStringLiteral("굴림체"), 9));
     // module windows leave Enter and the arrows to their controls
     nav_ = new TKeyNav(this, false, &Tag, &u_IsDnKey);
+    nav_->Preview = [this](QKeyEvent* AKey) { return FormKeyDown(AKey); };
 }
 
 void TfrmChild::showEvent(QShowEvent* AEvent) {

@@ -28,7 +28,10 @@ bool TKeyNav::eventFilter(QObject* AObj, QEvent* AEvent) {
     } else if (AEvent->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(AEvent);
         // Every control of the window sees the key; handle it once, at the focus.
-        if (AObj == QApplication::focusWidget()) return handleKey(w_->focusWidget(), key);
+        if (AObj != QApplication::focusWidget()) return false;
+        if (Preview && (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && Preview(key))
+            return true;
+        return handleKey(w_->focusWidget(), key);
     } else if (AEvent->type() == QEvent::KeyRelease) {
         if (!static_cast<QKeyEvent*>(AEvent)->isAutoRepeat()) *dn_ = false;
     }

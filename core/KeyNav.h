@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <functional>
 
 class QKeyEvent;
 class QWidget;
@@ -11,6 +12,9 @@ class QWidget;
 class TKeyNav : public QObject {
 public:
     TKeyNav(QWidget* AWindow, bool AMoveFocus, int* ATag, bool* AIsDnKey);
+    // The window's own shortcuts (Ctrl and Alt keys) come first, before the
+    // focused control can swallow them; return true when handled.
+    std::function<bool(QKeyEvent*)> Preview;
     void Attach(); // (re)installs on every control of the window
 protected:
     bool eventFilter(QObject* AObj, QEvent* AEvent) override;

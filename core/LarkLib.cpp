@@ -200,3 +200,14 @@ void UP_InitFonts() {
     QFont::insertSubstitutions(QStringLiteral("굴림"),
                                {QStringLiteral("NanumGothic"), QStringLiteral("NanumGothicCoding")});
 }
+
+QString UF_StoredText(const QString& AEditorText) {
+    QString s = AEditorText;
+    s.remove(u'\r');
+    return s.replace(u'\n', QStringLiteral("\r\n"));
+}
+
+QString UF_EditorText(const QString& AStoredText) {
+    QString s = AStoredText;
+    return s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}

@@ -68,5 +68,9 @@ QString UF_ValidFileName(const QString& AText);
 QColor UF_IntToColor(qint64 AValue);
 int UF_ColorToInt(const QColor& AColor);
 
+// Multi-line texts are stored with CR LF; editors work with LF.
+QString UF_StoredText(const QString& AEditorText);
+QString UF_EditorText(const QString& AStoredText);
+
 // Substitutes the Korean font family names the windows use with installed fonts.
 void UP_InitFonts();

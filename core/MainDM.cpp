@@ -1,17 +1,18 @@
 #include "core/MainDM.h"
 
 #include "core/AppInit.h"
+#include "core/BaseDlg.h"
 #include "core/Clock.h"
 #include "core/Cp949.h"
 #include "core/LarkLib.h"
 #include "core/UiHook.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QSaveFile>
 
 TdmMain* dmMain = nullptr;
-TdmMain::TBaseEditor TdmMain::BaseEditor = nullptr;
 
 namespace {
 const QString kErrText = QStringLiteral("처리 도중 오류가 발생하였습니다!");
@@ -215,18 +216,36 @@ void TdmMain::UP_UpdateDateTime(QWidget* AHND) {
 
 bool TdmMain::UF_GetBase(TQuery* AQuery, int AGbn, const QString& ATitle,
                          const QString& ACodeField, const QString& ANameField) {
-    if (!AQuery || !AQuery->Active() || !BaseEditor) return false;
-    const TBaseChoice c = BaseEditor(this, AGbn, ATitle, QStringLiteral("1"), true);
-    if (!c.OK) return false;
-    if (AQuery->State() != TQuery::dsEdit && AQuery->State() != TQuery::dsInsert) AQuery->Edit();
-    AQuery->FieldByName(ACodeField).SetValue(c.Code);
-    AQuery->FieldByName(ANameField).SetValue(c.Name);
-    return true;
+    if (!AQuery || !AQuery->Active()) return false;
+    QWidget* owner = QApplication::activeWindow();
+    TdlgBase dlg(owner, this);
+    dlg.d_Gbn = AGbn;
+    dlg.d_UseYN = QStringLiteral("1");
+    dlg.qrMaster->ReadOnly = true;
+    dlg.SetTitle(ATitle);
+    dlg.setModal(true);
+    UF_ExecModal(&dlg);
+    if (!dlg.r_OK) return false;
+    try {
+        if (AQuery->State() != TQuery::dsEdit && AQuery->State() != TQuery::dsInsert)
+            AQuery->Edit();
+        AQuery->FieldByName(ACodeField).SetValue(dlg.r_Code);
+        AQuery->FieldByName(ANameField).SetValue(dlg.r_Name);
+        return true;
+    } catch (const std::exception& e) {
+        UP_MsgError(owner, G_AppTitle, kSaveErrText, QString::fromUtf8(e.what()));
+        return false;
+    }
 }
 
 bool TdmMain::UF_SetBase(int AGbn, const QString& ATitle) {
-    if (!BaseEditor) return false;
-    return BaseEditor(this, AGbn, ATitle, QStringLiteral("%"), false).OK;
+    TdlgBase dlg(QApplication::activeWindow(), this);
+    dlg.d_Gbn = AGbn;
+    dlg.d_UseYN = QStringLiteral("%");
+    dlg.SetTitle(ATitle);
+    dlg.setModal(true);
+    UF_ExecModal(&dlg);
+    return dlg.r_OK;
 }
 
 void TdmMain::UP_SetCBX(QComboBox* AComboBox, QStringList& AList, int AGbn, bool AAll, int AOrd,

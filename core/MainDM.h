@@ -40,8 +40,11 @@ public:
     bool UF_ChgBaseValue(QWidget* AHND, const QString& AValue, int ACode);
     int UF_GetMax(QWidget* AHND, int AGbn, int ACode);
     void UP_UpdateDateTime(QWidget* AHND);
+    // Picks a code of group AGbn (codes in use, by name) into the current
+    // row of AQuery: the code into ACodeField, its name into ANameField.
     bool UF_GetBase(TQuery* AQuery, int AGbn, const QString& ATitle, const QString& ACodeField,
                     const QString& ANameField);
+    // Maintains code group AGbn; true when changes were saved.
     bool UF_SetBase(int AGbn, const QString& ATitle);
     void UP_SetCBX(QComboBox* AComboBox, QStringList& AList, int AGbn, bool AAll, int AOrd,
                    const QString& AUseYN);
@@ -51,16 +54,6 @@ public:
     void UP_ApplyPalette();
     // The standard report of a failed data operation.
     static void UP_ShowDbError(QWidget* AHND, const std::exception& AError);
-
-    // The code-table editor behind UF_GetBase/UF_SetBase (set by that dialog's unit).
-    struct TBaseChoice {
-        bool OK = false;
-        int Code = 0;
-        QString Name;
-    };
-    using TBaseEditor = TBaseChoice (*)(TdmMain* ADM, int AGbn, const QString& ATitle,
-                                        const QString& AUseYN, bool AReadOnly);
-    static TBaseEditor BaseEditor;
 
 private:
     void initStyles();

@@ -18,6 +18,7 @@ TdlgPopup::TdlgPopup(QWidget* AParent) : QDialog(AParent) {
                    Qt::WindowStaysOnTopHint);
     setFont(QFont(QStringLiteral("굴림체"), 9));
     nav_ = new TKeyNav(this, true, &Tag, &u_IsDnKey);
+    nav_->Preview = [this](QKeyEvent* AKey) { return FormKeyDown(AKey); };
 }
 
 void TdlgPopup::showEvent(QShowEvent* AEvent) {
@@ -25,7 +26,6 @@ void TdlgPopup::showEvent(QShowEvent* AEvent) {
         themed_ = true;
         UP_ApplyTheme(this, false);
         nav_->Attach();
-        if (!isModal()) setAttribute(Qt::WA_DeleteOnClose);
         QRect around;
         if (QWidget* main = UF_MainWindow())
             around = main->frameGeometry();
@@ -36,6 +36,11 @@ void TdlgPopup::showEvent(QShowEvent* AEvent) {
     QDialog::showEvent(AEvent);
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) raise();
     activateWindow();
+}
+
+void TdlgPopup::ShowModeless() {
+    setAttribute(Qt::WA_DeleteOnClose);
+    show();
 }
 
 bool TdlgPopup::FormKeyDown(QKeyEvent* AEvent) {

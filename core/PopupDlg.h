@@ -5,8 +5,8 @@ class TKeyNav;
 
 // Base of every dialog: palette and fonts, Enter/Down/Up focus moves while
 // Tag is 0, u_IsDnKey for the grids, always on top, centred on the main
-// window. A dialog shown modeless is freed when it closes; a modal one is
-// freed by its caller after reading the r_ fields.
+// window. A dialog shown with ShowModeless is freed when it closes; a modal
+// one is freed by its caller after reading the r_ fields.
 class TdlgPopup : public QDialog {
     Q_OBJECT
 public:
@@ -15,6 +15,9 @@ public:
     bool r_OK = false;
     bool u_IsDnKey = false;
     int Tag = 0;
+
+    // Shows the dialog without blocking; it frees itself when closed.
+    void ShowModeless();
 
 protected:
     void showEvent(QShowEvent* AEvent) override;

@@ -156,6 +156,7 @@ TUiAnswer UF_AskUi(const TUiRequest& request, QWidget* owner) {
 }
 
 int UF_ExecModal(QDialog* dialog) {
+    dialog->setModal(true);
     TUiRequest r;
     r.kind = TUiRequest::Modal;
     r.dialog = dialog;

@@ -1,17 +1,81 @@
 #pragma once
+#include <QPointer>
 #include <QWidget>
 
-// The main window of Larkspur8.
+class QFrame;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QSystemTrayIcon;
+class QToolButton;
+class TKeyNav;
+class TSchBoard;
+
+// The frameless main window of Larkspur8: title panel with the module
+// buttons, the page control whose first page is the schedule board, the
+// tool and administration menus, locking, and the window's settings.
 class TfrmMain : public QWidget {
     Q_OBJECT
 public:
     explicit TfrmMain(QWidget* AParent = nullptr);
+    ~TfrmMain() override;
+
+    QFrame* pnMain;
+    QLabel *imgTitle, *imgLogo, *lbVersion;
+    QFrame* shMenu;
+    QToolButton *btnSch, *btnDiary, *btnAddr, *btnAcnt, *btnTaxes, *btnWorkMan, *btnEtc;
+    QToolButton *btnLock, *btnMinimize, *btnMaximize, *btnClose;
+    QStackedWidget* pgcMain;
+    TSchBoard* tsMain;
+    QMenu *pmTools, *pmEtc;
+    QSystemTrayIcon* triMain;
+    bool u_IsMaximized = false;
+    int u_X = 0, u_Y = 0, u_Width = 1280, u_Height = 720;
+    int Tag = 0;
+    bool u_IsDnKey = false;
+
+    void UP_OpenForm(const QString& AName, bool AModal);
+    void UP_SetMenuMark();
+    void UM_Refresh(const QDate& ADate, const QString& ASchedule, const QString& ASolar,
+                    const QString& ALunar, const QColor& AColor);
+    void UP_Lock();
+    // False when the login failed: the program stays locked.
+    bool UP_Unlock();
+    bool Locked() const { return u_Locked; }
+    void UP_ToggleMaximize();
+    void btnCloseClick();
+    QAction* MenuItem(const QString& AName) const;
+    // The small window that stands in for the tray icon where there is none.
+    QWidget* LockedWindow() const { return u_LockedWin; }
 
 protected:
+    void showEvent(QShowEvent* AEvent) override;
+    void closeEvent(QCloseEvent* AEvent) override;
+    void resizeEvent(QResizeEvent* AEvent) override;
+    void keyPressEvent(QKeyEvent* AEvent) override;
+    bool eventFilter(QObject* AObj, QEvent* AEvent) override;
     void paintEvent(QPaintEvent* AEvent) override;
 
 private:
+    void buildTitle();
+    void buildMenus();
+    void readSettings();
+    void writeSettings();
+    void layoutTitle();
+    void openUrl(const char* AScrambled);
+    int dockedCount() const;
+
+    bool u_Locked = false;
+    bool u_Shown = false;
     bool u_Painted = false;
+    int u_LockedPage = 0;
+    QPoint u_DragFrom;
+    bool u_Dragging = false;
+    TKeyNav* u_Nav;
+    QPointer<QWidget> u_LockedWin;
 };
 
 extern TfrmMain* frmMain;
+
+// The saved window bounds fitted to a desktop that is lower or narrower.
+QRect UF_FitToDesktop(QRect ABounds, const QRect& ADesktop);

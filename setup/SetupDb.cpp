@@ -4,11 +4,13 @@
 #include "core/Clock.h"
 #include "core/db/Database.h"
 #include "core/db/Query.h"
+#include "setup/DemoData.h"
 #include "setup/Holidays.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <functional>
 
 namespace {
 
@@ -56,7 +58,7 @@ QString stamp() { return UF_Now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.z
 
 // Builds a database under a temporary name and renames it into place only
 // when complete, so a failure never leaves a half-made file behind.
-bool makeDatabase(const QString& file, void (*fill)(TDatabase&), QString& report) {
+bool makeDatabase(const QString& file, const std::function<void(TDatabase&)>& fill, QString& report) {
     if (QFile::exists(file)) {
         report += QStringLiteral("%1 exists already: left unchanged\n").arg(file);
         return true;
@@ -143,13 +145,16 @@ void UP_CreateLarknoteSchema(TDatabase& ADb) {
 }
 
 bool UF_SetupInstallation(const QString& AFolder, bool ADemo, QString& AReport) {
-    Q_UNUSED(ADemo);
     QString folder = QDir(AFolder).absolutePath() + u'/';
     if (!QDir().mkpath(folder + QStringLiteral("data/img"))) {
         AReport += QStringLiteral("%1data/img/ could not be created\n").arg(folder);
         return false;
     }
-    bool ok = makeDatabase(folder + QStringLiteral("data/Larkspur8.db"), UP_CreateLarkspurSchema,
+    bool ok = makeDatabase(folder + QStringLiteral("data/Larkspur8.db"),
+                           [ADemo](TDatabase& db) {
+                               UP_CreateLarkspurSchema(db);
+                               if (ADemo) UP_FillDemoData(db, UF_Today());
+                           },
                            AReport);
     ok = makeDatabase(folder + QStringLiteral("data/Larknote8.db"), UP_CreateLarknoteSchema,
                       AReport) && ok;

@@ -1,0 +1,21 @@
+#include "main/PrgLst.h"
+
+#include <QHash>
+
+namespace {
+QHash<QString, TFormFactory>& registry() {
+    static QHash<QString, TFormFactory> r;
+    return r;
+}
+} // namespace
+
+void UP_RegisterForm(const QString& AName, TFormFactory AFactory) {
+    registry().insert(AName, std::move(AFactory));
+}
+
+bool UF_FormRegistered(const QString& AName) { return registry().contains(AName); }
+
+QWidget* UF_CreateForm(const QString& AName, QWidget* AOwner) {
+    auto it = registry().constFind(AName);
+    return it == registry().cend() ? nullptr : (*it)(AOwner);
+}

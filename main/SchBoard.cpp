@@ -1,0 +1,498 @@
+#include "main/SchBoard.h"
+
+#include "calendar/QelCalendar.h"
+#include "core/Clock.h"
+#include "core/Cp949.h"
+#include "core/LarkLib.h"
+#include "core/MainDM.h"
+#include "core/UiHook.h"
+#include "main/BoardRules.h"
+#include "schedule/ScheduleDlg.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSpinBox>
+#include <QToolButton>
+
+namespace {
+const QString kSaveErr = QStringLiteral("처리도중 오류가 발생하였습니다!");
+
+QPlainTextEdit* noteEditor(QWidget* parent, const QString& back) {
+    auto* ed = new QPlainTextEdit(parent);
+    ed->setLineWrapMode(QPlainTextEdit::NoWrap);
+    ed->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ed->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ed->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: none; }").arg(back));
+    return ed;
+}
+
+QPushButton* smallButton(const QString& text, QWidget* parent, int width = 21) {
+    auto* b = new QPushButton(text, parent);
+    b->setFixedSize(width, 23);
+    b->setFocusPolicy(Qt::TabFocus);
+    return b;
+}
+} // namespace
+
+QPixmap UF_MarkerPicture(int AKind) {
+    static const QColor colors[3] = {QColor(0x33, 0x66, 0xCC), QColor(0x22, 0x99, 0x44),
+                                     QColor(0xDD, 0x55, 0x22)};
+    QPixmap pm(10, 11);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(colors[qBound(0, AKind - 1, 2)].darker(130));
+    p.setBrush(colors[qBound(0, AKind - 1, 2)]);
+    p.drawRoundedRect(QRectF(0.5, 0.5, 9, 10), 2, 2);
+    return pm;
+}
+
+TSchBoard::TSchBoard(QWidget* AParent) : QWidget(AParent) {
+    buildBar();
+    buildPanes();
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addWidget(pnCond);
+    auto* h = new QHBoxLayout;
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+    h->addWidget(gxMonth);
+    h->addWidget(btnSchMonth);
+    h->addWidget(qelCalMain, 1);
+    h->addWidget(btnSchWeek);
+    h->addWidget(gxWeek);
+    v->addLayout(h, 1);
+    setPane(gxMonth, false, G_MonthSchSize);
+    setPane(gxWeek, false, G_WeekSchSize);
+}
+
+void TSchBoard::buildBar() {
+    pnCond = new QFrame(this);
+    pnCond->setFixedHeight(35);
+    pnCond->setAutoFillBackground(true);
+    auto* h = new QHBoxLayout(pnCond);
+    h->setContentsMargins(6, 4, 5, 4);
+    h->setSpacing(1);
+    btnPreYear = smallButton(QStringLiteral("◀"), pnCond);
+    edYear = new QSpinBox(pnCond);
+    edYear->setRange(1, 9999);
+    edYear->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    edYear->setAlignment(Qt::AlignCenter);
+    edYear->setFixedWidth(43);
+    btnNextYear = smallButton(QStringLiteral("▶"), pnCond);
+    btnPreMonth = smallButton(QStringLiteral("◀"), pnCond);
+    cbxMonth = new QComboBox(pnCond);
+    for (int m = 1; m <= 12; ++m) cbxMonth->addItem(QStringLiteral("%1월").arg(m));
+    cbxMonth->setMaxVisibleItems(12);
+    cbxMonth->setProperty("keepKeys", true);
+    btnNextMonth = smallButton(QStringLiteral("▶"), pnCond);
+    for (QWidget* w : {static_cast<QWidget*>(btnPreYear), static_cast<QWidget*>(edYear),
+                       static_cast<QWidget*>(btnNextYear)})
+        h->addWidget(w);
+    h->addSpacing(8);
+    for (QWidget* w : {static_cast<QWidget*>(btnPreMonth), static_cast<QWidget*>(cbxMonth),
+                       static_cast<QWidget*>(btnNextMonth)})
+        h->addWidget(w);
+    h->addStretch(1);
+    btnToday = new QPushButton(QStringLiteral("오늘로 이동(&T)"), pnCond);
+    btnFind = new QPushButton(QStringLiteral("일정찾기(&F)"), pnCond);
+    btnShowDiary = new QPushButton(QStringLiteral("일기보기(&D)"), pnCond);
+    btnWall = new QPushButton(QStringLiteral("바탕화면등록(&B)"), pnCond);
+    btnMenu = new QToolButton(pnCond);
+    btnMenu->setText(QStringLiteral("도구 메뉴"));
+    btnMenu->setPopupMode(QToolButton::InstantPopup);
+    for (QWidget* w : {static_cast<QWidget*>(btnToday), static_cast<QWidget*>(btnFind),
+                       static_cast<QWidget*>(btnShowDiary), static_cast<QWidget*>(btnWall),
+                       static_cast<QWidget*>(btnMenu)})
+        h->addWidget(w);
+    // the search, diary and wallpaper windows come with later versions
+    btnFind->setEnabled(false);
+    btnShowDiary->setEnabled(false);
+    btnWall->setEnabled(false);
+
+    connect(btnPreYear, &QPushButton::clicked, this, [this] { navigate(-1, true); });
+    connect(btnNextYear, &QPushButton::clicked, this, [this] { navigate(1, true); });
+    connect(btnPreMonth, &QPushButton::clicked, this, [this] { navigate(-1, false); });
+    connect(btnNextMonth, &QPushButton::clicked, this, [this] { navigate(1, false); });
+    connect(btnToday, &QPushButton::clicked, this, [this] {
+        qelCalMain->setFocus();
+        UP_ShowMonth(UF_Today());
+    });
+    connect(cbxMonth, &QComboBox::currentIndexChanged, this, [this] { yearOrMonthChosen(); });
+    connect(edYear, &QSpinBox::editingFinished, this, [this] {
+        if (edYear->value() != u_ShownYear) yearOrMonthChosen();
+    });
+}
+
+void TSchBoard::buildPanes() {
+    qelCalMain = new TQelCalendar(this);
+    qelCalMain->SetFixedHeight(20);
+    qelCalMain->SetVisibleLunar(true);
+    qelCalMain->SetBitmap1(UF_MarkerPicture(1));
+    qelCalMain->SetBitmap2(UF_MarkerPicture(2));
+    qelCalMain->SetBitmap3(UF_MarkerPicture(3));
+    qelCalMain->setProperty("keepKeys", true);
+    connect(qelCalMain, &TQelCalendar::OnDblClick, this,
+            [this] { UP_ShowSchedule(qelCalMain->CalendarDate()); });
+    connect(qelCalMain, &TQelCalendar::OnKeyDown, this,
+            [this](int& key, Qt::KeyboardModifiers shift) { calKeyDown(key, shift); });
+
+    btnSchMonth = new QPushButton(this);
+    btnSchMonth->setFixedWidth(15);
+    btnSchMonth->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    btnSchMonth->setToolTip(QStringLiteral("월간 일정"));
+    btnSchWeek = new QPushButton(this);
+    btnSchWeek->setFixedWidth(15);
+    btnSchWeek->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    btnSchWeek->setToolTip(QStringLiteral("주간 일정"));
+    connect(btnSchMonth, &QPushButton::clicked, this, &TSchBoard::UP_ToggleMonth);
+    connect(btnSchWeek, &QPushButton::clicked, this, &TSchBoard::UP_ToggleWeek);
+
+    auto caption = [this](QFrame* pane, const QString& text, QPushButton*& save) {
+        auto* cap = new QFrame(pane);
+        cap->setObjectName(text.trimmed());
+        cap->setFixedHeight(24);
+        cap->setStyleSheet(QStringLiteral("QFrame { background: %1; }").arg(G_ClrTitle.name()));
+        auto* h = new QHBoxLayout(cap);
+        h->setContentsMargins(4, 1, 2, 1);
+        h->addWidget(new QLabel(text, cap), 1);
+        save = new QPushButton(QStringLiteral("저장"), cap);
+        save->setFixedSize(44, 21);
+        save->setEnabled(false);
+        h->addWidget(save);
+        return cap;
+    };
+    gxMonth = new QFrame(this);
+    auto* mv = new QVBoxLayout(gxMonth);
+    mv->setContentsMargins(0, 0, 0, 0);
+    mv->setSpacing(0);
+    mv->addWidget(caption(gxMonth, QStringLiteral(" 월간 일정"), btnSaveM));
+    redMonth = noteEditor(gxMonth, QStringLiteral("#FFFFF2"));
+    mv->addWidget(redMonth, 1);
+    connect(redMonth, &QPlainTextEdit::textChanged, this, [this] { btnSaveM->setEnabled(true); });
+    connect(btnSaveM, &QPushButton::clicked, this, [this] { UP_SaveNotes(QStringLiteral("M")); });
+
+    gxWeek = new QFrame(this);
+    auto* wv = new QVBoxLayout(gxWeek);
+    wv->setContentsMargins(0, 0, 0, 0);
+    wv->setSpacing(0);
+    wv->addWidget(caption(gxWeek, QStringLiteral(" 주간 일정"), btnSaveW));
+    for (int r = 0; r < 6; ++r) {
+        auto* row = new QWidget(gxWeek);
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(0);
+        lbWeek[size_t(r)] = new QLabel(row);
+        lbWeek[size_t(r)]->setFixedWidth(20);
+        lbWeek[size_t(r)]->setAlignment(Qt::AlignCenter);
+        lbWeek[size_t(r)]->setStyleSheet(
+            QStringLiteral("QLabel { font-weight: bold; background: %1; }").arg(G_ClrTitle.name()));
+        redWeek[size_t(r)] = noteEditor(row, r % 2 == 0 ? QStringLiteral("#F2FFFF")
+                                                        : QStringLiteral("#FFFFF2"));
+        h->addWidget(lbWeek[size_t(r)]);
+        h->addWidget(redWeek[size_t(r)], 1);
+        wv->addWidget(row, 1);
+        connect(redWeek[size_t(r)], &QPlainTextEdit::textChanged, this,
+                [this] { btnSaveW->setEnabled(true); });
+    }
+    connect(btnSaveW, &QPushButton::clicked, this, [this] { UP_SaveNotes(QStringLiteral("W")); });
+}
+
+void TSchBoard::setPane(QFrame* APane, bool AOpen, int APercent) {
+    const int mainWidth = u_Main ? u_Main->width() : width();
+    if (AOpen) {
+        APane->setFixedWidth(std::max(1, int((mainWidth - 32) * APercent / 100)));
+        APane->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid #C0C0C0; }")
+                                 .arg(APane->objectName()));
+        APane->setFocusPolicy(Qt::TabFocus);
+    } else {
+        APane->setFixedWidth(1);
+        APane->setFocusPolicy(Qt::NoFocus);
+    }
+    for (QWidget* w : APane->findChildren<QWidget*>()) w->setVisible(AOpen);
+}
+
+void TSchBoard::UP_ToggleMonth() {
+    u_MonthOpen = !u_MonthOpen;
+    setPane(gxMonth, u_MonthOpen, G_MonthSchSize);
+}
+
+void TSchBoard::UP_ToggleWeek() {
+    u_WeekOpen = !u_WeekOpen;
+    setPane(gxWeek, u_WeekOpen, G_WeekSchSize);
+}
+
+void TSchBoard::resizeEvent(QResizeEvent* AEvent) {
+    QWidget::resizeEvent(AEvent);
+    if (u_MonthOpen) setPane(gxMonth, true, G_MonthSchSize);
+    if (u_WeekOpen) setPane(gxWeek, true, G_WeekSchSize);
+}
+
+bool TSchBoard::eventFilter(QObject* AObj, QEvent* AEvent) { return QWidget::eventFilter(AObj, AEvent); }
+
+void TSchBoard::navigate(int ADelta, bool AYears) {
+    qelCalMain->setFocus();
+    UP_ShowMonth(UF_NavigateDate(qelCalMain->Year(), qelCalMain->Month(), ADelta, AYears));
+}
+
+void TSchBoard::yearOrMonthChosen() {
+    if (u_Busy) return;
+    UP_ShowMonth(QDate(edYear->value(), cbxMonth->currentIndex() + 1, 1));
+}
+
+void TSchBoard::calKeyDown(int& AKey, Qt::KeyboardModifiers AShift) {
+    const QDate cur = qelCalMain->CalendarDate();
+    if (AShift == Qt::ControlModifier) {
+        QPushButton* b = AKey == Qt::Key_T   ? btnToday
+                         : AKey == Qt::Key_F ? btnFind
+                         : AKey == Qt::Key_D ? btnShowDiary
+                         : AKey == Qt::Key_B ? btnWall
+                                             : nullptr;
+        if (b) {
+            AKey = 0;
+            if (b->isEnabled()) b->click();
+        }
+        return;
+    }
+    if (AShift != Qt::NoModifier) return;
+    if (AKey == Qt::Key_PageUp || (AKey == Qt::Key_Left && cur == qelCalMain->StartDate())) {
+        AKey = 0;
+        navigate(-1, false);
+    } else if (AKey == Qt::Key_PageDown || (AKey == Qt::Key_Right && cur == qelCalMain->EndDate())) {
+        AKey = 0;
+        navigate(1, false);
+    } else if (AKey == Qt::Key_Return || AKey == Qt::Key_Enter) {
+        AKey = 0;
+        UP_ShowSchedule(cur);
+    }
+}
+
+void TSchBoard::UP_ShowMonth(const QDate& ADate) {
+    ++u_Busy;
+    UP_SaveNotes(QStringLiteral("A"));
+    redMonth->clear();
+    for (QPlainTextEdit* e : redWeek) e->clear();
+    qelCalMain->SetYear(ADate.year());
+    qelCalMain->SetMonth(ADate.month());
+    qelCalMain->ClearText();
+    edYear->setValue(ADate.year());
+    u_ShownYear = ADate.year();
+    cbxMonth->setCurrentIndex(ADate.month() - 1);
+    qelCalMain->GoToDate(ADate);
+    const QDate from = qelCalMain->StartDate(), to = qelCalMain->EndDate();
+    try {
+        TDatabase* db = &dmMain->dbMain;
+        QHash<QDate, TSchRow> sch;
+        {
+            TQuery q(db);
+            q.SQL = {QStringLiteral("SELECT sch_date, cont, bg_color"), QStringLiteral("FROM pims_sch"),
+                     QStringLiteral("WHERE sch_date BETWEEN :f_date AND :t_date"),
+                     QStringLiteral("ORDER BY sch_date")};
+            q.SetParam(QStringLiteral("f_date"), from);
+            q.SetParam(QStringLiteral("t_date"), to);
+            q.Open();
+            for (; !q.Eof(); q.Next()) {
+                TSchRow r;
+                r.Cont = q.Fields(1).AsString();
+                if (!q.Fields(2).IsNull()) r.Color = UF_IntToColor(q.Fields(2).AsLargeInt());
+                sch.insert(q.Fields(0).AsDate(), r);
+            }
+        }
+        QHash<QDate, std::array<bool, 3>> marks;
+        {
+            TQuery q(db);
+            q.SQL = {QStringLiteral("SELECT 1 AS gbn, strftime('%Y-%m-%d', reg_date) AS reg_date, COUNT(*) AS cnt"),
+                     QStringLiteral("FROM pims_diary"),
+                     QStringLiteral("WHERE reg_date BETWEEN :f_date AND :t_date"),
+                     QStringLiteral("GROUP BY reg_date"), QStringLiteral("HAVING COUNT(*) > 0"),
+                     QStringLiteral("UNION ALL"),
+                     QStringLiteral("SELECT 2, strftime('%Y-%m-%d', reg_date), COUNT(*)"),
+                     QStringLiteral("FROM pims_acnt"),
+                     QStringLiteral("WHERE reg_date BETWEEN :f_date AND :t_date"),
+                     QStringLiteral("GROUP BY reg_date"), QStringLiteral("HAVING COUNT(*) > 0"),
+                     QStringLiteral("UNION ALL"),
+                     QStringLiteral("SELECT 3, strftime('%Y-%m-%d', pay_date), COUNT(*)"),
+                     QStringLiteral("FROM pims_tax"),
+                     QStringLiteral("WHERE pay_date BETWEEN :f_date AND :t_date"),
+                     QStringLiteral("GROUP BY pay_date"), QStringLiteral("HAVING COUNT(*) > 0"),
+                     QStringLiteral("ORDER BY 1, 2")};
+            q.SetParam(QStringLiteral("f_date"), from);
+            q.SetParam(QStringLiteral("t_date"), to);
+            q.Open();
+            for (; !q.Eof(); q.Next()) {
+                const int kind = q.Fields(0).AsInteger();
+                const QDate d = QDate::fromString(q.Fields(1).AsString(), QStringLiteral("yyyy-MM-dd"));
+                if (kind >= 1 && kind <= 3 && d.isValid()) marks[d][size_t(kind - 1)] = true;
+            }
+        }
+        THDayMap hday;
+        {
+            TQuery q(db);
+            q.SQL = {QStringLiteral("SELECT gbn, md, cont, cont_leap, off_yn"), QStringLiteral("FROM pims_hday"),
+                     QStringLiteral("ORDER BY gbn, md")};
+            q.Open();
+            hday.reserve(q.RecordCount());
+            for (; !q.Eof(); q.Next())
+                hday.insert(q.Fields(0).AsString() + q.Fields(1).AsString(),
+                            {q.Fields(2).AsString(), q.Fields(3).AsString(),
+                             q.Fields(4).AsString() == QLatin1String("1")});
+        }
+        const QDate today = UF_Today();
+        for (QDate x = from; x <= to; x = x.addDays(1)) {
+            TQelData d = qelCalMain->GetData(x);
+            const auto s = sch.constFind(x);
+            const std::array<bool, 3> m = marks.value(x, {false, false, false});
+            UP_FillDayRecord(d, x, today, qelCalMain->Lunar()->GetLunarI(x), hday,
+                             s == sch.cend() ? nullptr : &*s, m.data());
+            qelCalMain->SetData(x, d);
+        }
+        {
+            TQuery q(db);
+            q.SQL = {QStringLiteral("SELECT cont FROM pims_schym WHERE ym = ") +
+                     UF_QuotedStr(UF_MonthKey(ADate.year(), ADate.month()))};
+            q.Open();
+            if (!q.IsEmpty() && !q.Fields(0).IsNull()) redMonth->setPlainText(UF_EditorText(q.Fields(0).AsString()));
+        }
+        for (int r = 0; r < 6; ++r) {
+            int week = 0;
+            u_WeekKeys[size_t(r)] = UF_WeekKey(from.addDays(7 * r), &week);
+            lbWeek[size_t(r)]->setText(QString::number(week));
+        }
+        {
+            TQuery q(db);
+            q.SQL = {QStringLiteral("SELECT sch_week, cont"), QStringLiteral("FROM pims_schw"),
+                     QStringLiteral("WHERE sch_week BETWEEN ") + UF_QuotedStr(u_WeekKeys[0]),
+                     QStringLiteral("AND ") + UF_QuotedStr(u_WeekKeys[5])};
+            q.Open();
+            for (; !q.Eof(); q.Next())
+                for (int r = 0; r < 6; ++r)
+                    if (u_WeekKeys[size_t(r)] == q.Fields(0).AsString())
+                        redWeek[size_t(r)]->setPlainText(UF_EditorText(q.Fields(1).AsString()));
+        }
+    } catch (const std::exception& e) {
+        TdmMain::UP_ShowDbError(this, e);
+    }
+    btnSaveM->setEnabled(false);
+    btnSaveW->setEnabled(false);
+    --u_Busy;
+    qelCalMain->update();
+    qelCalMain->setFocus();
+}
+
+bool TSchBoard::UP_SaveNotes(const QString& AKind) {
+    const bool month = btnSaveM->isEnabled() && AKind != QLatin1String("W");
+    const bool weeks = btnSaveW->isEnabled() && AKind != QLatin1String("M");
+    if (!month && !weeks) return true;
+    TDatabase& db = dmMain->dbMain;
+    try {
+        if (!db.InTransaction()) db.StartTransaction();
+        if (month) {
+            const QString k = UF_MonthKey(edYear->value(), cbxMonth->currentIndex() + 1);
+            TQuery q(&db);
+            q.SQL = {QStringLiteral("DELETE FROM pims_schym WHERE ym = ") + UF_QuotedStr(k)};
+            q.ExecSQL();
+            if (!redMonth->toPlainText().isEmpty()) {
+                q.SQL = {QStringLiteral("INSERT INTO pims_schym ( ym, cont ) VALUES ( :ym, :cont )")};
+                q.SetParam(QStringLiteral("ym"), k);
+                q.SetParam(QStringLiteral("cont"), UF_StoredText(redMonth->toPlainText()));
+                q.ExecSQL();
+            }
+        }
+        if (weeks) {
+            TQuery q(&db);
+            q.SQL = {QStringLiteral("DELETE FROM pims_schw WHERE sch_week = :sch_week")};
+            for (const QString& k : u_WeekKeys) {
+                q.SetParam(QStringLiteral("sch_week"), k);
+                q.ExecSQL();
+            }
+            q.SQL = {QStringLiteral("INSERT INTO pims_schw ( sch_week, cont ) VALUES ( :sch_week, :cont )")};
+            for (int r = 0; r < 6; ++r)
+                if (!redWeek[size_t(r)]->toPlainText().isEmpty()) {
+                    q.SetParam(QStringLiteral("sch_week"), u_WeekKeys[size_t(r)]);
+                    q.SetParam(QStringLiteral("cont"), UF_StoredText(redWeek[size_t(r)]->toPlainText()));
+                    q.ExecSQL();
+                }
+        }
+        dmMain->UP_UpdateDateTime(this);
+        db.Commit();
+    } catch (const std::exception& e) {
+        try {
+            db.Rollback();
+        } catch (...) {
+        }
+        UP_MsgError(this, G_AppTitle, kSaveErr, QString::fromUtf8(e.what()));
+        return false;
+    }
+    if (month) btnSaveM->setEnabled(false);
+    if (weeks) btnSaveW->setEnabled(false);
+    if (AKind != QLatin1String("A")) UP_MsgInfo(this, G_AppTitle, QStringLiteral("저장 되었습니다!"));
+    return true;
+}
+
+void TSchBoard::UP_ShowSchedule(const QDate& ADate) {
+    if (!u_Schedule) {
+        u_Schedule = new TdlgSchedule(window());
+        u_Schedule->SetMemoFont(qelCalMain->font());
+        u_Schedule->OnRefresh = [this](const QDate& d, const QString& s, const QString& so,
+                                       const QString& lu, const QColor& c) { UM_Refresh(d, s, so, lu, c); };
+        u_Schedule->ShowModeless();
+    }
+    u_Schedule->raise();
+    u_Schedule->activateWindow();
+    if (ADate >= qelCalMain->StartDate() && ADate <= qelCalMain->EndDate()) {
+        const TQelData d = qelCalMain->GetData(ADate);
+        u_Schedule->UM_View(ADate, qelCalMain->Lunar()->GetLunarI(ADate), d.Text3, d.Text1, d.Text2,
+                            d.BGColor);
+    }
+}
+
+void TSchBoard::UM_Refresh(const QDate& ADate, const QString& ASchedule, const QString& ASolar,
+                           const QString& ALunar, const QColor& AColor) {
+    if (ADate < qelCalMain->StartDate() || ADate > qelCalMain->EndDate()) return;
+    ++u_Busy;
+    TQelData d = qelCalMain->GetData(ADate);
+    d.Text3 = ASchedule;
+    d.Text1 = ASolar;
+    d.Text2 = ALunar;
+    d.BGColor = AColor;
+    qelCalMain->SetData(ADate, d);
+    --u_Busy;
+}
+
+void TSchBoard::UP_ExportMonth() {
+    qelCalMain->setFocus();
+    const QString file = UF_SaveFileDialog(
+        this, QStringLiteral("자료 변환"),
+        UF_MonthExportName(edYear->value(), cbxMonth->currentIndex() + 1),
+        QStringLiteral("Text File (*.txt);;All Files (*.*)"), QStringLiteral("txt"));
+    if (file.isEmpty()) return;
+    if (QFile::exists(file) &&
+        UF_MsgYesNo(this, G_AppTitle,
+                    u'"' + file + QStringLiteral("\" 파일이 존재합니다.\r\n기존 파일을 삭제하시겠습니까?"),
+                    false) != 6)
+        return;
+    std::array<TQelData, 42> days;
+    std::array<int, 42> lunar{};
+    for (int j = 0; j < 42; ++j) {
+        const QDate x = qelCalMain->StartDate().addDays(j);
+        days[size_t(j)] = qelCalMain->GetData(x);
+        lunar[size_t(j)] = qelCalMain->Lunar()->GetLunarI(x);
+    }
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) ||
+        out.write(Cp949::encode(UF_MonthExportText(days, qelCalMain->StartDate(), lunar))) < 0 ||
+        !out.commit()) {
+        UP_MsgError(this, QStringLiteral("자료 변환"), kSaveErr, file + QStringLiteral(": ") + out.errorString());
+        return;
+    }
+    UP_MsgInfo(this, QStringLiteral("자료 변환"), QStringLiteral("자료변환이 완료되었습니다!"));
+}
+
+void TSchBoard::layoutWeekRows() {}

@@ -1,0 +1,50 @@
+#pragma once
+#include "core/PopupDlg.h"
+
+#include <QDate>
+#include <functional>
+
+class QGroupBox;
+class QMenu;
+class QPlainTextEdit;
+
+// One day's schedule text and colour with the day's solar and lunar
+// anniversary texts. Modeless, at most one; pointing it at another day
+// saves the day shown until then.
+class TdlgSchedule : public TdlgPopup {
+    Q_OBJECT
+public:
+    explicit TdlgSchedule(QWidget* AParent = nullptr);
+
+    QGroupBox *gxSch, *gxSolar, *gxLunar;
+    QPlainTextEdit *memSch, *memSolar, *memLunar;
+    QMenu* pmMain;
+    QDate u_Date;
+    int u_Lunar = 0;
+
+    void UM_View(const QDate& ADate, int ALunarDate, const QString& ASchedule,
+                 const QString& ASolar, const QString& ALunar, const QColor& AColor);
+    // False when saving failed (the texts stay for another try).
+    bool UP_SaveData(bool AShowMsg);
+    void SetMemoFont(const QFont& AFont);
+    QColor SchColor() const { return u_Color; }
+    void SetSchColor(const QColor& AColor);
+    void itmChgBGClick();
+    // Writes the saved day into the calendar of the main window.
+    std::function<void(const QDate&, const QString&, const QString&, const QString&, const QColor&)>
+        OnRefresh;
+
+    // The caption of a day, e.g. "2013년 5월 1일 (음력: 2013년 3월 22일)".
+    static QString UF_Caption(const QDate& ADate, int ALunarDate);
+
+protected:
+    void showEvent(QShowEvent* AEvent) override;
+    void closeEvent(QCloseEvent* AEvent) override;
+    void resizeEvent(QResizeEvent* AEvent) override;
+    bool FormKeyDown(QKeyEvent* AEvent) override;
+
+private:
+    void buildMenu();
+    QColor u_Color;
+    bool u_Shown = false;
+};
