@@ -26,8 +26,7 @@ QString UF_DbKey() { return UF_DecodeSecret(QLatin1String(kDbKey)); }
 void UP_InitAppGlobals() {
     G_AppTitle = UF_DecodeSecret(QLatin1String(kTitle));
     G_Edition = UF_DecodeSecret(QLatin1String(kEdition));
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        QGuiApplication::setApplicationDisplayName(G_AppTitle);
+    if (QCoreApplication::instance()) QCoreApplication::setApplicationName(G_AppTitle);
     G_AppPath = UF_ProgramFolder();
     G_ImgPath = G_AppPath + QStringLiteral("data/img/");
     QDir().mkpath(G_ImgPath);

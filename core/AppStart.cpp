@@ -16,7 +16,8 @@ bool UF_StartGuard(TSingleInstance& AGuard, const QString& ASuffix, const QStrin
         UP_MsgError(nullptr, ATitle, QStringLiteral("이미 프로그램이 실행중입니다!"));
         return false;
     }
-    QGuiApplication::setApplicationDisplayName(ATitle);
+    // the name the desktop shows for the program (window titles stay our own)
+    QCoreApplication::setApplicationName(ATitle);
     return true;
 }
 

@@ -84,9 +84,9 @@ TfrmMain::TfrmMain(QWidget* AParent) : QWidget(AParent) {
     const QString caption = G_AppTitle + QStringLiteral(" - ") + G_Edition +
                             QStringLiteral(" ( Version ") + UF_GetVersion() + QStringLiteral(" )");
     setWindowTitle(caption);
-    QGuiApplication::setApplicationDisplayName(caption + QStringLiteral(" [ ") + G_AppPath +
-                                               QStringLiteral(" ]"));
-    triMain->setToolTip(QGuiApplication::applicationDisplayName());
+    // the program folder shows in the tray, so two installations can be told apart
+    QCoreApplication::setApplicationName(caption + QStringLiteral(" [ ") + G_AppPath + QStringLiteral(" ]"));
+    triMain->setToolTip(QCoreApplication::applicationName());
     imgTitle->setToolTip(caption);
     if (QFile::exists(G_AppPath + QStringLiteral("user.ico"))) {
         QApplication::setWindowIcon(QIcon(G_AppPath + QStringLiteral("user.ico")));

@@ -56,15 +56,13 @@ QPixmap UF_TitleArt(TTitleArt AKind) {
         return pm;
     }
     case TTitleArt::Logo: {
+        // lies under the buttons at the right: a quiet band only
         QPixmap pm(240, 48);
-        pm.fill(Qt::white);
         QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        for (int i = 0; i < 5; ++i) {
-            p.setBrush(QColor(0x9A + i * 10, 0x8C + i * 6, 0xF0));
-            p.setPen(Qt::NoPen);
-            p.drawEllipse(QPointF(24 + i * 9, 30 - i * 4), 6, 6);
-        }
+        QLinearGradient g(0, 0, 240, 0);
+        g.setColorAt(0, Qt::white);
+        g.setColorAt(1, G_ClrTitle);
+        p.fillRect(pm.rect(), g);
         return pm;
     }
     case TTitleArt::Sch: return labelButton(QStringLiteral("일정"), QColor(0x00, 0x80, 0xC0));
