@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QMenu>
@@ -199,12 +198,12 @@ void TdlgSchedule::showEvent(QShowEvent* AEvent) {
            ini.ReadInteger(QStringLiteral("TdlgSchedule"), QStringLiteral("Height"), 267));
 }
 
-void TdlgSchedule::closeEvent(QCloseEvent* AEvent) {
+void TdlgSchedule::done(int AResult) {
     TIniFile ini(UF_UserIniPath());
     ini.WriteInteger(QStringLiteral("TdlgSchedule"), QStringLiteral("Height"), height());
     ini.WriteInteger(QStringLiteral("TdlgSchedule"), QStringLiteral("Width"), width());
     UP_SaveData(false);
-    TdlgPopup::closeEvent(AEvent);
+    TdlgPopup::done(AResult);
 }
 
 void TdlgSchedule::resizeEvent(QResizeEvent* AEvent) {

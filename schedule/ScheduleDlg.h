@@ -39,7 +39,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* AEvent) override;
-    void closeEvent(QCloseEvent* AEvent) override;
+    // every way of closing (close box, Esc, Alt+X) ends here
+    void done(int AResult) override;
     void resizeEvent(QResizeEvent* AEvent) override;
     bool FormKeyDown(QKeyEvent* AEvent) override;
 

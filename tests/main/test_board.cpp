@@ -191,8 +191,14 @@ private slots:
         QCOMPARE(ui.texts(TUiRequest::Info), QStringList{QStringLiteral("저장 되었습니다!")});
         QCOMPARE(scalar("SELECT '[' || cont || ']' || cont_leap FROM pims_hday WHERE gbn = '-' AND md = '0305'"),
                  QStringLiteral("[]윤달 기념"));
-        dlg->close();
-        QCOMPARE(TIniFile(UF_UserIniPath()).ReadInteger("TdlgSchedule", "Width", 0), dlg->width());
+        const int width = dlg->width();
+        // Esc closes like the close box: the day is saved and the size kept
+        dlg->memSch->setPlainText(QStringLiteral("닫기 전에"));
+        QTest::keyClick(dlg->memSch, Qt::Key_Escape);
+        QTRY_VERIFY(!board->ScheduleDialog()); // freed on close
+        QCOMPARE(scalar("SELECT cont FROM pims_sch WHERE sch_date = '" + leap.toString(Qt::ISODate) + "'"),
+                 QStringLiteral("닫기 전에"));
+        QCOMPARE(TIniFile(UF_UserIniPath()).ReadInteger("TdlgSchedule", "Width", 0), width);
     }
 
     void monthExport() {
