@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s", qPrintable(report));
         return 1;
     }
-    QFile::copy(QCoreApplication::applicationDirPath() + "/../bin/lunar.lst", tmp.filePath("lunar.lst"));
+    QFile::copy(QCoreApplication::applicationDirPath() + "/../bin/lunar.lst",
+                tmp.filePath("lunar.lst"));
     qputenv("LARKSPUR_HOME", tmp.path().toUtf8());
     TdmMain dm;
     TSchBoard board;
@@ -42,17 +43,21 @@ int main(int argc, char** argv) {
             ms << t.nsecsElapsed() / 1e6;
         }
     std::sort(ms.begin(), ms.end());
-    std::printf("month change on ten years of demo data (%lld changes): median %.2f ms, 90th %.2f ms, max %.2f ms\n",
-                static_cast<long long>(ms.size()), ms[ms.size() / 2], ms[ms.size() * 9 / 10], ms.last());
+    std::printf("month change on ten years of demo data (%lld changes): median %.2f ms, 90th %.2f "
+                "ms, max %.2f ms\n",
+                static_cast<long long>(ms.size()), ms[ms.size() / 2], ms[ms.size() * 9 / 10],
+                ms.last());
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("LARKSPUR_HOME", tmp.path());
     env.insert("LARKSPUR_QUIT_AFTER_PAINT", "1");
     const QString bin = QCoreApplication::applicationDirPath() + "/../bin/";
     UF_MedianRunMs(bin + "Larkspur8", env, 2);
-    const double floor = UF_MedianRunMs(QCoreApplication::applicationDirPath() + "/bench_bare_window", env, 15);
+    const double floor =
+        UF_MedianRunMs(QCoreApplication::applicationDirPath() + "/bench_bare_window", env, 15);
     const double lark = UF_MedianRunMs(bin + "Larkspur8", env, 15);
-    std::printf("start-up on the demo data, median of 15: bare window %.1f ms, Larkspur8 %.1f ms, ratio %.2f\n",
+    std::printf("start-up on the demo data, median of 15: bare window %.1f ms, Larkspur8 %.1f ms, "
+                "ratio %.2f\n",
                 floor, lark, lark / floor);
     return 0;
 }

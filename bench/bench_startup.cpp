@@ -26,10 +26,12 @@ int main(int argc, char** argv) {
     if (!env.contains("QT_QPA_PLATFORM")) env.insert("QT_QPA_PLATFORM", "offscreen");
 
     UF_MedianRunMs(bin + "Larkspur8", env, 2); // warm the file cache
-    const double floor = UF_MedianRunMs(QCoreApplication::applicationDirPath() + "/bench_bare_window", env, runs);
+    const double floor =
+        UF_MedianRunMs(QCoreApplication::applicationDirPath() + "/bench_bare_window", env, runs);
     const double lark = UF_MedianRunMs(bin + "Larkspur8", env, runs);
-    std::printf("platform %s, %d runs each, median:\n", qPrintable(env.value("QT_QPA_PLATFORM")), runs);
-    std::printf("  bare window  %8.1f ms\n  Larkspur8    %8.1f ms\n  ratio        %8.2f\n", floor, lark,
-                lark / floor);
+    std::printf("platform %s, %d runs each, median:\n", qPrintable(env.value("QT_QPA_PLATFORM")),
+                runs);
+    std::printf("  bare window  %8.1f ms\n  Larkspur8    %8.1f ms\n  ratio        %8.2f\n", floor,
+                lark, lark / floor);
     return 0;
 }

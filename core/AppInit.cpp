@@ -21,7 +21,9 @@ QString UF_ProgramFolder() {
     return path;
 }
 
-QString UF_DbKey() { return UF_DecodeSecret(QLatin1String(kDbKey)); }
+QString UF_DbKey() {
+    return UF_DecodeSecret(QLatin1String(kDbKey));
+}
 
 void UP_InitAppGlobals() {
     G_AppTitle = UF_DecodeSecret(QLatin1String(kTitle));

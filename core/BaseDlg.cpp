@@ -12,9 +12,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kErrText = QStringLiteral("처리도중 오류가 발생하였습니다!");
-const QString kDiscardText =
-    QStringLiteral("저장하지 못한 변경 내용이 있습니다.\r\n변경 내용을 버리고 닫으시겠습니까?");
 constexpr int kMaxCode = 9999;
 constexpr int kNarrower = 150; // colour and late-check columns are left out
 
@@ -172,7 +169,7 @@ void TdlgBase::openMaster() {
         qrMaster->SetParam(QStringLiteral("use_yn"), d_UseYN);
         qrMaster->Open();
     } catch (const std::exception& e) {
-        UP_MsgError(this, G_AppTitle, kErrText, QString::fromUtf8(e.what()));
+        UP_MsgError(this, G_AppTitle, C_SaveErrText, QString::fromUtf8(e.what()));
     }
     cxgBase->setFocus();
 }
@@ -202,7 +199,7 @@ void TdlgBase::btnNewClick() {
     try {
         qrMaster->Append();
     } catch (const std::exception& e) {
-        UP_MsgError(this, G_AppTitle, kErrText, QString::fromUtf8(e.what()));
+        UP_MsgError(this, G_AppTitle, C_SaveErrText, QString::fromUtf8(e.what()));
     }
 }
 
@@ -216,7 +213,7 @@ void TdlgBase::btnDelClick() {
     try {
         qrMaster->Delete(); // a row still being inserted is only dropped
     } catch (const std::exception& e) {
-        UP_MsgError(this, G_AppTitle, kErrText, QString::fromUtf8(e.what()));
+        UP_MsgError(this, G_AppTitle, C_SaveErrText, QString::fromUtf8(e.what()));
     }
 }
 
@@ -224,30 +221,11 @@ bool TdlgBase::UF_Save(bool AShowMsg) {
     cxgBase->setFocus();
     cxgBase->PostEditor();
     if (!qrMaster->Active() || Picking()) return true;
-    TDatabase& db = dm_->dbMain;
     qrMaster->DisableControls();
-    try {
-        qrMaster->Post();
-        if (!qrMaster->UpdatesPending()) {
-            qrMaster->EnableControls();
-            return true;
-        }
-        if (!db.InTransaction()) db.StartTransaction();
-        dm_->UP_UpdateDateTime(this);
-        qrMaster->ApplyUpdates();
-        db.Commit();
-        qrMaster->CommitUpdates();
-    } catch (const std::exception& e) {
-        try {
-            if (db.InTransaction()) db.Rollback();
-        } catch (...) {
-        }
-        qrMaster->EnableControls();
-        UP_MsgError(this, G_AppTitle, kErrText, QString::fromUtf8(e.what()));
-        return false;
-    }
-    r_OK = true;
+    const TdmMain::TSaveResult saved = dm_->UF_SaveCached(this, {qrMaster});
     qrMaster->EnableControls();
+    if (saved != TdmMain::TSaveResult::Saved) return saved == TdmMain::TSaveResult::Nothing;
+    r_OK = true;
     if (AShowMsg) UP_MsgInfo(this, G_AppTitle, QStringLiteral("저장 되었습니다!"));
     return true;
 }
@@ -285,7 +263,7 @@ bool TdlgBase::FormKeyDown(QKeyEvent* AEvent) {
 void TdlgBase::done(int AResult) {
     if (!Picking() && qrMaster->Active() && !UF_Save(false)) {
         // nothing is dropped without the user's word
-        if (UF_MsgYesNo(this, G_AppTitle, kDiscardText, false) != 6) return;
+        if (UF_MsgYesNo(this, G_AppTitle, C_CloseUnsavedText, false) != 6) return;
         qrMaster->CancelUpdates();
     }
     TdlgPopup::done(AResult);

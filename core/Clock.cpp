@@ -4,6 +4,12 @@ namespace {
 QDateTime g_fixed;
 }
 
-QDateTime UF_Now() { return g_fixed.isValid() ? g_fixed : QDateTime::currentDateTime(); }
-QDate UF_Today() { return UF_Now().date(); }
-void UP_SetNow(const QDateTime& AValue) { g_fixed = AValue; }
+QDateTime UF_Now() {
+    return g_fixed.isValid() ? g_fixed : QDateTime::currentDateTime();
+}
+QDate UF_Today() {
+    return UF_Now().date();
+}
+void UP_SetNow(const QDateTime& AValue) {
+    g_fixed = AValue;
+}

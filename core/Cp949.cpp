@@ -19,7 +19,8 @@ public:
 
     // Converts in; on a character it cannot convert calls onBad, which may
     // append a replacement to out and returns false to stop.
-    template <class OnBad> bool run(const QByteArray& in, QByteArray& out, int badSkip, OnBad onBad) {
+    template <class OnBad>
+    bool run(const QByteArray& in, QByteArray& out, int badSkip, OnBad onBad) {
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
         char* src = const_cast<char*>(in.constData());
         size_t left = size_t(in.size());
@@ -76,7 +77,9 @@ QByteArray encode(const QString& text) {
     return out;
 }
 
-bool canEncode(const QString& text) { return encodeStrict(text).has_value(); }
+bool canEncode(const QString& text) {
+    return encodeStrict(text).has_value();
+}
 
 QString decode(const QByteArray& bytes) {
     QByteArray out;

@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QSaveFile>
 
-TIniFile::TIniFile(const QString& AFileName) : fileName_(AFileName) { load(); }
+TIniFile::TIniFile(const QString& AFileName) : fileName_(AFileName) {
+    load();
+}
 
 void TIniFile::load() {
     QFile f(fileName_);
@@ -30,7 +32,8 @@ bool TIniFile::save() const {
     QString text;
     for (const Section& s : sections_) {
         text += u'[' + s.name + QStringLiteral("]\r\n");
-        for (const auto& kv : s.values) text += kv.first + u'=' + kv.second + QStringLiteral("\r\n");
+        for (const auto& kv : s.values)
+            text += kv.first + u'=' + kv.second + QStringLiteral("\r\n");
         text += QStringLiteral("\r\n");
     }
     QSaveFile f(fileName_);
@@ -63,9 +66,9 @@ QString TIniFile::ReadString(const QString& ASection, const QString& AKey,
 int TIniFile::ReadInteger(const QString& ASection, const QString& AKey, int ADefault) const {
     QString v = ReadString(ASection, AKey, QString()).trimmed();
     bool ok = false;
-    int n = v.startsWith(QStringLiteral("$")) ? v.mid(1).toInt(&ok, 16)
+    int n = v.startsWith(QStringLiteral("$"))                         ? v.mid(1).toInt(&ok, 16)
             : v.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive) ? v.mid(2).toInt(&ok, 16)
-                                                                       : v.toInt(&ok);
+                                                                      : v.toInt(&ok);
     return ok ? n : ADefault;
 }
 
@@ -80,12 +83,15 @@ bool TIniFile::ValueExists(const QString& ASection, const QString& AKey) const {
     return false;
 }
 
-bool TIniFile::SectionExists(const QString& ASection) const { return find(ASection) != nullptr; }
+bool TIniFile::SectionExists(const QString& ASection) const {
+    return find(ASection) != nullptr;
+}
 
 QStringList TIniFile::ReadSection(const QString& ASection) const {
     QStringList keys;
     if (const Section* s = find(ASection))
-        for (const auto& kv : s->values) keys << kv.first;
+        for (const auto& kv : s->values)
+            keys << kv.first;
     return keys;
 }
 
@@ -132,4 +138,6 @@ bool TIniFile::DeleteKey(const QString& ASection, const QString& AKey) {
     return true;
 }
 
-QString UF_UserIniPath() { return G_AppPath + QStringLiteral("user.ini"); }
+QString UF_UserIniPath() {
+    return G_AppPath + QStringLiteral("user.ini");
+}

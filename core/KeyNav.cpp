@@ -62,6 +62,7 @@ bool TKeyNav::handleKey(QWidget* AFocus, QKeyEvent* AKey) {
             break;
         target = k == Qt::Key_Up ? target->previousInFocusChain() : target->nextInFocusChain();
     }
-    if (target && target != AFocus) target->setFocus(k == Qt::Key_Up ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    if (target && target != AFocus)
+        target->setFocus(k == Qt::Key_Up ? Qt::BacktabFocusReason : Qt::TabFocusReason);
     return true;
 }

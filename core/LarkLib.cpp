@@ -67,8 +67,8 @@ void UP_ShowWait(const QString& AText) {
     QFont f(QStringLiteral("굴림"), 9);
     f.setBold(true);
     g_wait->setFont(f);
-    g_wait->setStyleSheet(
-        QStringLiteral("QLabel { color: #0080C0; background: #EFFEF4; border: 1px solid #0080C0; }"));
+    g_wait->setStyleSheet(QStringLiteral(
+        "QLabel { color: #0080C0; background: #EFFEF4; border: 1px solid #0080C0; }"));
     QString text = QStringLiteral("    ") + AText + QStringLiteral("....");
     g_wait->setText(text);
     g_wait->setFixedSize(QFontMetrics(f).horizontalAdvance(text) + 120, 32);
@@ -87,7 +87,9 @@ void UP_HideWait() {
     if (g_wait) g_wait->hide();
 }
 
-bool UF_WaitVisible() { return g_wait && g_wait->isVisible(); }
+bool UF_WaitVisible() {
+    return g_wait && g_wait->isVisible();
+}
 
 uint8_t UF_RotateByte(uint8_t AByte, bool ALeft, int ACount) {
     if (ACount < 1 || ACount > 7) return AByte;
@@ -99,7 +101,8 @@ uint8_t UF_RotateByte(uint8_t AByte, bool ALeft, int ACount) {
 namespace {
 QByteArray rotateAll(QByteArray data, bool left) {
     const int k = int(data.size() % 7) + 1;
-    for (char& c : data) c = char(UF_RotateByte(uint8_t(c), left, k));
+    for (char& c : data)
+        c = char(UF_RotateByte(uint8_t(c), left, k));
     return data;
 }
 } // namespace
@@ -114,7 +117,9 @@ QString UF_Unscramble(const QByteArray& AData) {
     return Cp949::decode(rotateAll(AData, false));
 }
 
-QString UF_StrToHex(const QByteArray& AData) { return QString::fromLatin1(AData.toHex().toUpper()); }
+QString UF_StrToHex(const QByteArray& AData) {
+    return QString::fromLatin1(AData.toHex().toUpper());
+}
 
 QByteArray UF_HexToStr(const QString& AText) {
     QByteArray out;
@@ -124,15 +129,20 @@ QByteArray UF_HexToStr(const QString& AText) {
         bool ok = false;
         const int v = AText.mid(2 * i, 2).toInt(&ok, 16);
         if (!ok || AText.at(2 * i) == u'+' || AText.at(2 * i) == u'-')
-            throw std::invalid_argument(
-                QStringLiteral("'%1' is not a valid hexadecimal value").arg(AText.mid(2 * i, 2)).toStdString());
+            throw std::invalid_argument(QStringLiteral("'%1' is not a valid hexadecimal value")
+                                            .arg(AText.mid(2 * i, 2))
+                                            .toStdString());
         out.append(char(v));
     }
     return out;
 }
 
-QString UF_EncodeSecret(const QString& APlain) { return UF_StrToHex(UF_Scramble(APlain)); }
-QString UF_DecodeSecret(const QString& AStored) { return UF_Unscramble(UF_HexToStr(AStored)); }
+QString UF_EncodeSecret(const QString& APlain) {
+    return UF_StrToHex(UF_Scramble(APlain));
+}
+QString UF_DecodeSecret(const QString& AStored) {
+    return UF_Unscramble(UF_HexToStr(AStored));
+}
 
 QString UF_FormatVersion(int AMajor, int AMinor, int ARelease, int ABuild) {
     QString v = QStringLiteral("%1.%2.%3").arg(AMajor).arg(AMinor).arg(ARelease);
@@ -195,10 +205,10 @@ int UF_ColorToInt(const QColor& AColor) {
 }
 
 void UP_InitFonts() {
-    QFont::insertSubstitutions(QStringLiteral("굴림체"),
-                               {QStringLiteral("NanumGothicCoding"), QStringLiteral("NanumGothic")});
-    QFont::insertSubstitutions(QStringLiteral("굴림"),
-                               {QStringLiteral("NanumGothic"), QStringLiteral("NanumGothicCoding")});
+    QFont::insertSubstitutions(QStringLiteral("굴림체"), {QStringLiteral("NanumGothicCoding"),
+                                                          QStringLiteral("NanumGothic")});
+    QFont::insertSubstitutions(QStringLiteral("굴림"), {QStringLiteral("NanumGothic"),
+                                                        QStringLiteral("NanumGothicCoding")});
 }
 
 QString UF_StoredText(const QString& AEditorText) {

@@ -34,6 +34,13 @@ extern const QColor G_ClrMain;
 extern const QColor G_ClrSelected;
 extern const QColor G_ClrSelectedText;
 
+// The report of a failed save (with the error as detail).
+inline const QString C_SaveErrText = QStringLiteral("처리도중 오류가 발생하였습니다!");
+
+// Asked when closing a window whose changes could not be saved.
+inline const QString C_CloseUnsavedText =
+    QStringLiteral("변경된 내용을 저장하지 못했습니다!\r\n저장하지 않고 닫으시겠습니까?");
+
 // Message text of every long operation.
 inline const QString C_WaitText = QStringLiteral("지금 처리 중 입니다. 잠시만 기다려 주세요!");
 

@@ -16,7 +16,6 @@ TdmMain* dmMain = nullptr;
 
 namespace {
 const QString kErrText = QStringLiteral("처리 도중 오류가 발생하였습니다!");
-const QString kSaveErrText = QStringLiteral("처리도중 오류가 발생하였습니다!");
 
 int errorNumber(const std::exception& e) {
     if (auto* d = dynamic_cast<const EDbError*>(&e)) return d->Code;
@@ -96,10 +95,7 @@ int TdmMain::UF_ExecSQL(QWidget* AHND, const QString& ASQL) {
         dbMain.Commit();
         return rows;
     } catch (const std::exception& e) {
-        try {
-            dbMain.Rollback();
-        } catch (...) {
-        }
+        dbMain.RollbackQuietly();
         UP_ShowDbError(AHND, e);
         return 0;
     }
@@ -158,10 +154,7 @@ bool TdmMain::UF_ChgBaseValue(QWidget* AHND, const QString& AValue, int ACode) {
         return written;
     } catch (const std::exception& e) {
         qrTmp->Close();
-        try {
-            dbMain.Rollback();
-        } catch (...) {
-        }
+        dbMain.RollbackQuietly();
         UP_ShowDbError(AHND, e);
         return false;
     }
@@ -187,10 +180,11 @@ int TdmMain::UF_GetMax(QWidget* AHND, int AGbn, int ACode) {
         } else {
             result = int(qrTmp->Fields(0).AsLargeInt()) + 1;
             qrTmp->Close();
-            sql = QStringLiteral("UPDATE pims_env SET i_value = %1 WHERE gbn = %2 AND base_code = %3")
-                      .arg(result)
-                      .arg(AGbn)
-                      .arg(ACode);
+            sql =
+                QStringLiteral("UPDATE pims_env SET i_value = %1 WHERE gbn = %2 AND base_code = %3")
+                    .arg(result)
+                    .arg(AGbn)
+                    .arg(ACode);
         }
         if (UF_ExecSQL(AHND, sql) == 0) UP_MsgError(AHND, G_AppTitle, kErrText);
     } catch (const std::exception& e) {
@@ -198,6 +192,30 @@ int TdmMain::UF_GetMax(QWidget* AHND, int AGbn, int ACode) {
         UP_ShowDbError(AHND, e);
     }
     return result;
+}
+
+TdmMain::TSaveResult TdmMain::UF_SaveCached(QWidget* AHND,
+                                            std::initializer_list<TQuery*> AQueries) {
+    try {
+        bool pending = false;
+        for (TQuery* q : AQueries) {
+            q->Post();
+            pending = pending || q->UpdatesPending();
+        }
+        if (!pending) return TSaveResult::Nothing;
+        if (!dbMain.InTransaction()) dbMain.StartTransaction();
+        UP_UpdateDateTime(AHND);
+        for (TQuery* q : AQueries)
+            q->ApplyUpdates();
+        dbMain.Commit();
+        for (TQuery* q : AQueries)
+            q->CommitUpdates();
+        return TSaveResult::Saved;
+    } catch (const std::exception& e) {
+        dbMain.RollbackQuietly();
+        UP_MsgError(AHND, G_AppTitle, C_SaveErrText, QString::fromUtf8(e.what()));
+        return TSaveResult::Failed;
+    }
 }
 
 void TdmMain::UP_UpdateDateTime(QWidget* AHND) {
@@ -210,12 +228,12 @@ void TdmMain::UP_UpdateDateTime(QWidget* AHND) {
             QStringLiteral("WHERE gbn = 0"), QStringLiteral("AND base_code = 0")};
         q.ExecSQL();
     } catch (const std::exception& e) {
-        UP_MsgError(AHND, G_AppTitle, kSaveErrText, QString::fromUtf8(e.what()));
+        UP_MsgError(AHND, G_AppTitle, C_SaveErrText, QString::fromUtf8(e.what()));
     }
 }
 
-bool TdmMain::UF_GetBase(TQuery* AQuery, int AGbn, const QString& ATitle,
-                         const QString& ACodeField, const QString& ANameField) {
+bool TdmMain::UF_GetBase(TQuery* AQuery, int AGbn, const QString& ATitle, const QString& ACodeField,
+                         const QString& ANameField) {
     if (!AQuery || !AQuery->Active()) return false;
     QWidget* owner = QApplication::activeWindow();
     TdlgBase dlg(owner, this);
@@ -233,7 +251,7 @@ bool TdmMain::UF_GetBase(TQuery* AQuery, int AGbn, const QString& ATitle,
         AQuery->FieldByName(ANameField).SetValue(dlg.r_Name);
         return true;
     } catch (const std::exception& e) {
-        UP_MsgError(owner, G_AppTitle, kSaveErrText, QString::fromUtf8(e.what()));
+        UP_MsgError(owner, G_AppTitle, C_SaveErrText, QString::fromUtf8(e.what()));
         return false;
     }
 }
@@ -261,7 +279,8 @@ void TdmMain::UP_SetCBX(QComboBox* AComboBox, QStringList& AList, int AGbn, bool
     }
     try {
         TQuery q(&dbMain);
-        q.SQL = QStringList{QStringLiteral("SELECT base_code, s_value"), QStringLiteral("FROM pims_env"),
+        q.SQL = QStringList{QStringLiteral("SELECT base_code, s_value"),
+                            QStringLiteral("FROM pims_env"),
                             QStringLiteral("WHERE gbn = ") + QString::number(AGbn),
                             QStringLiteral("AND use_yn LIKE ") + UF_QuotedStr(AUseYN),
                             QStringLiteral("ORDER BY ") + QString::number(AOrd)};
@@ -288,14 +307,19 @@ QString UF_ExportValue(const TField& AField) {
                    t.toString(QStringLiteral("hh:mm"));
         };
         switch (AField.Def().DataType) {
-        case TFieldType::Date: text = AField.AsDate().toString(QStringLiteral("yyyy-MM-dd")); break;
-        case TFieldType::Time: text = ampm(v.toTime()); break;
+        case TFieldType::Date:
+            text = AField.AsDate().toString(QStringLiteral("yyyy-MM-dd"));
+            break;
+        case TFieldType::Time:
+            text = ampm(v.toTime());
+            break;
         case TFieldType::DateTime: {
             const QDateTime dt = AField.AsDateTime();
             text = dt.date().toString(QStringLiteral("yyyy-MM-dd")) + u' ' + ampm(dt.time());
             break;
         }
-        default: text = AField.AsString();
+        default:
+            text = AField.AsString();
         }
     }
     text.remove(u'\r');
@@ -306,13 +330,14 @@ QString UF_ExportValue(const TField& AField) {
 void TdmMain::UP_ExportToText(QWidget* AHND, TQuery* AQuery, const QString& AFileName) {
     if (!AQuery || !AQuery->Active() || AQuery->IsEmpty()) return;
     const QString caption = QStringLiteral("자료 변환");
-    const QString file = UF_SaveFileDialog(
-        AHND, caption, AFileName + QStringLiteral(".txt"),
-        QStringLiteral("텍스트 파일 (*.txt);;모든 파일 (*.*)"), QStringLiteral("txt"));
+    const QString file = UF_SaveFileDialog(AHND, caption, AFileName + QStringLiteral(".txt"),
+                                           QStringLiteral("텍스트 파일 (*.txt);;모든 파일 (*.*)"),
+                                           QStringLiteral("txt"));
     if (file.isEmpty()) return;
     if (QFile::exists(file) &&
         UF_MsgYesNo(AHND, caption,
-                    u'"' + AFileName + QStringLiteral("\" 파일이 존재합니다.\r\n기존 파일을 삭제하시겠습니까?"),
+                    u'"' + AFileName +
+                        QStringLiteral("\" 파일이 존재합니다.\r\n기존 파일을 삭제하시겠습니까?"),
                     false) != 6)
         return;
 
@@ -325,11 +350,13 @@ void TdmMain::UP_ExportToText(QWidget* AHND, TQuery* AQuery, const QString& AFil
     try {
         QString text;
         QStringList line;
-        for (int f : fields) line << AQuery->FieldDef(f).DisplayLabel;
+        for (int f : fields)
+            line << AQuery->FieldDef(f).DisplayLabel;
         text += line.join(u'\t') + QStringLiteral("\r\n");
         for (AQuery->First(); !AQuery->Eof(); AQuery->Next()) {
             line.clear();
-            for (int f : fields) line << UF_ExportValue(AQuery->Fields(f));
+            for (int f : fields)
+                line << UF_ExportValue(AQuery->Fields(f));
             text += line.join(u'\t') + QStringLiteral("\r\n");
         }
         QSaveFile out(file);
@@ -338,7 +365,7 @@ void TdmMain::UP_ExportToText(QWidget* AHND, TQuery* AQuery, const QString& AFil
                 QStringLiteral("%1: %2").arg(file, out.errorString()).toStdString());
         ok = true;
     } catch (const std::exception& e) {
-        UP_MsgError(AHND, caption, kSaveErrText, QString::fromUtf8(e.what()));
+        UP_MsgError(AHND, caption, C_SaveErrText, QString::fromUtf8(e.what()));
     }
     AQuery->MoveTo(keep);
     AQuery->EnableControls();

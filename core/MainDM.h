@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QObject>
 #include <QStringList>
+#include <initializer_list>
 #include <optional>
 
 class QComboBox;
@@ -49,6 +50,11 @@ public:
     void UP_SetCBX(QComboBox* AComboBox, QStringList& AList, int AGbn, bool AAll, int AOrd,
                    const QString& AUseYN);
     void UP_ExportToText(QWidget* AHND, TQuery* AQuery, const QString& AFileName);
+
+    // Saves the pending changes of AQueries in one transaction with the change
+    // stamp. On failure rolls back, shows the error and leaves every change pending.
+    enum class TSaveResult { Nothing, Saved, Failed };
+    TSaveResult UF_SaveCached(QWidget* AHND, std::initializer_list<TQuery*> AQueries);
 
     // Re-applies the palette and the user's memo font to the styles.
     void UP_ApplyPalette();

@@ -9,7 +9,9 @@
 #include <QWidget>
 
 namespace {
-QString hex(const QColor& c) { return c.name(QColor::HexRgb); }
+QString hex(const QColor& c) {
+    return c.name(QColor::HexRgb);
+}
 } // namespace
 
 void UP_ApplyTheme(QWidget* AWindow, bool ASplitters) {
@@ -26,7 +28,8 @@ void UP_ApplyTheme(QWidget* AWindow, bool ASplitters) {
         QStringList parts;
         for (const QString& e : editors.split(QStringLiteral(", ")))
             parts << e + state;
-        return parts.join(QStringLiteral(", ")) + QStringLiteral(" { ") + body + QStringLiteral(" }\n");
+        return parts.join(QStringLiteral(", ")) + QStringLiteral(" { ") + body +
+               QStringLiteral(" }\n");
     };
     QString css;
     css += each(QString(), QStringLiteral("border: 1px solid %1; background: %2; color: %3;")
@@ -36,23 +39,26 @@ void UP_ApplyTheme(QWidget* AWindow, bool ASplitters) {
     css += each(QStringLiteral(":disabled"),
                 QStringLiteral("border-color: %1; background: %2; color: %3;")
                     .arg(hex(G_ClrBorder), hex(G_ClrButton), hex(G_ClrDisabledText)));
-    css += QStringLiteral("QPushButton { background: %1; border: 1px solid %2; padding: 2px 6px; }\n"
-                          "QPushButton:hover { border-color: %3; }\n"
-                          "QPushButton:disabled { color: %4; }\n")
-               .arg(hex(G_ClrButton), hex(G_ClrBorder), hex(G_ClrHot), hex(G_ClrDisabledText));
+    css +=
+        QStringLiteral("QPushButton { background: %1; border: 1px solid %2; padding: 2px 6px; }\n"
+                       "QPushButton:hover { border-color: %3; }\n"
+                       "QPushButton:disabled { color: %4; }\n")
+            .arg(hex(G_ClrButton), hex(G_ClrBorder), hex(G_ClrHot), hex(G_ClrDisabledText));
     AWindow->setStyleSheet(css);
 
     for (QPushButton* b : AWindow->findChildren<QPushButton*>()) {
         const QVariant face = b->property("faceColor");
         if (face.isValid())
-            b->setStyleSheet(QStringLiteral("QPushButton { background: %1; }")
-                                 .arg(face.value<QColor>().name()));
+            b->setStyleSheet(
+                QStringLiteral("QPushButton { background: %1; }").arg(face.value<QColor>().name()));
     }
     const QFont memoFont(G_FontName, G_FontSize);
-    for (QPlainTextEdit* m : AWindow->findChildren<QPlainTextEdit*>()) m->setFont(memoFont);
-    for (QTextEdit* m : AWindow->findChildren<QTextEdit*>()) m->setFont(memoFont);
+    for (QPlainTextEdit* m : AWindow->findChildren<QPlainTextEdit*>())
+        m->setFont(memoFont);
+    for (QTextEdit* m : AWindow->findChildren<QTextEdit*>())
+        m->setFont(memoFont);
     if (ASplitters)
         for (QSplitter* s : AWindow->findChildren<QSplitter*>())
-            s->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; }")
-                                 .arg(hex(G_ClrTitle)));
+            s->setStyleSheet(
+                QStringLiteral("QSplitter::handle { background: %1; }").arg(hex(G_ClrTitle)));
 }

@@ -6,10 +6,10 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QLabel>
 #include <QScreen>
 #include <QStyle>
 #include <cstdio>
@@ -22,7 +22,7 @@ TUiHandler& handlerSlot() {
 }
 
 const char* kindName(TUiRequest::Kind k) {
-    static const char* names[] = {"info",  "error", "yesno", "open",  "save",
+    static const char* names[] = {"info",   "error", "yesno", "open",  "save",
                                   "folder", "color", "font",  "input", "modal"};
     return names[k];
 }
@@ -35,9 +35,15 @@ TUiAnswer headlessAnswer(const TUiRequest& r) {
     TUiAnswer a;
     switch (r.kind) {
     case TUiRequest::Info:
-    case TUiRequest::Error: a.code = 1; break;
-    case TUiRequest::YesNo: a.code = r.withCancel ? 2 : 7; break;
-    default: a.code = 0; break;
+    case TUiRequest::Error:
+        a.code = 1;
+        break;
+    case TUiRequest::YesNo:
+        a.code = r.withCancel ? 2 : 7;
+        break;
+    default:
+        a.code = 0;
+        break;
     }
     return a;
 }
@@ -75,10 +81,14 @@ int messageBox(QWidget* owner, QMessageBox::Icon icon, const TUiRequest& r,
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     int res = box.exec();
     switch (res) {
-    case QMessageBox::Yes: return 6;
-    case QMessageBox::No: return 7;
-    case QMessageBox::Cancel: return 2;
-    default: return 1;
+    case QMessageBox::Yes:
+        return 6;
+    case QMessageBox::No:
+        return 7;
+    case QMessageBox::Cancel:
+        return 2;
+    default:
+        return 1;
     }
 }
 
@@ -133,7 +143,9 @@ TUiAnswer realAnswer(const TUiRequest& r, QWidget* owner) {
         a.accepted = ok;
         break;
     }
-    case TUiRequest::Modal: a.code = r.dialog->exec(); break;
+    case TUiRequest::Modal:
+        a.code = r.dialog->exec();
+        break;
     }
     a.accepted = a.accepted || !a.text.isEmpty();
     return a;
@@ -147,7 +159,9 @@ TUiHandler UF_SetUiHandler(TUiHandler handler) {
     return old;
 }
 
-bool UF_HasUiHandler() { return bool(handlerSlot()); }
+bool UF_HasUiHandler() {
+    return bool(handlerSlot());
+}
 
 TUiAnswer UF_AskUi(const TUiRequest& request, QWidget* owner) {
     if (handlerSlot()) return handlerSlot()(request);

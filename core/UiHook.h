@@ -14,10 +14,10 @@ struct TUiRequest {
     enum Kind { Info, Error, YesNo, OpenFile, SaveFile, Folder, Color, Font, Input, Modal };
     Kind kind = Info;
     QString caption;
-    QString text;      // message text, input prompt
-    QString detail;    // error detail; initial text of an input box
+    QString text;   // message text, input prompt
+    QString detail; // error detail; initial text of an input box
     bool withCancel = false;
-    QString fileName;  // proposed file or folder
+    QString fileName; // proposed file or folder
     QString filter;
     QString defaultExt;
     QColor color;
@@ -26,9 +26,9 @@ struct TUiRequest {
 };
 
 struct TUiAnswer {
-    int code = 0;        // message answers (6 yes, 7 no, 2 cancel, 1 ok), dialog results
+    int code = 0; // message answers (6 yes, 7 no, 2 cancel, 1 ok), dialog results
     bool accepted = false;
-    QString text;        // chosen file, folder or typed text
+    QString text; // chosen file, folder or typed text
     QColor color;
     QFont font;
 };

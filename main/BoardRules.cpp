@@ -30,7 +30,8 @@ void UP_FillDayRecord(TQelData& AData, const QDate& ADate, const QDate& AToday, 
     // A day without a lunar date looks up "0000", which no row has.
     const int n = ALunar % 10000;
     const bool leap = n < 0;
-    auto lunar = AHDay.constFind(QStringLiteral("-") + QString::number(std::abs(n)).rightJustified(4, u'0'));
+    auto lunar =
+        AHDay.constFind(QStringLiteral("-") + QString::number(std::abs(n)).rightJustified(4, u'0'));
     if (lunar != AHDay.cend()) {
         AData.Text2 = leap ? lunar->ContLeap : lunar->Cont;
         AData.OffDay = AData.OffDay || lunar->Off;
@@ -66,9 +67,9 @@ QString exportCell(const TQelData& d, const QDate& day, int index, int lunar) {
 
 QString UF_MonthExportText(const std::array<TQelData, 42>& ADays, const QDate& AStartDate,
                            const std::array<int, 42>& ALunar) {
-    static const QStringList names = {QStringLiteral("일"), QStringLiteral("월"), QStringLiteral("화"),
-                                      QStringLiteral("수"), QStringLiteral("목"), QStringLiteral("금"),
-                                      QStringLiteral("토")};
+    static const QStringList names = {
+        QStringLiteral("일"), QStringLiteral("월"), QStringLiteral("화"), QStringLiteral("수"),
+        QStringLiteral("목"), QStringLiteral("금"), QStringLiteral("토")};
     QString text = names.join(u'\t') + QStringLiteral("\r\n");
     for (int row = 0; row < 6; ++row) {
         QStringList cells;

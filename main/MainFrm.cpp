@@ -41,8 +41,8 @@ const char* const kHelpUrl =
     "A1D1D1C1CDE8BCBCDDDDDDB8B185C9ADCDC1D5C991A585C9E5B8ADC9BCB585B9D585B1BC";
 const char* const kHomeUrl = "A1D1D1C1CDE8BCBCDDDDDDB8B185C9ADCDC1D5C991A585C9E5B8ADC9BC";
 
-QToolButton* flatButton(QWidget* parent, const QString& name, const QString& hint, const QIcon& icon,
-                        int width) {
+QToolButton* flatButton(QWidget* parent, const QString& name, const QString& hint,
+                        const QIcon& icon, int width) {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
     b->setToolTip(hint);
@@ -76,17 +76,17 @@ TfrmMain::TfrmMain(QWidget* AParent) : QWidget(AParent) {
 
     triMain = new QSystemTrayIcon(this);
     triMain->setIcon(QApplication::windowIcon().isNull() ? QIcon(UF_TitleArt(TTitleArt::AppIcon))
-                                                          : QApplication::windowIcon());
-    connect(triMain, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-        if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick) UP_Unlock();
-    });
+                                                         : QApplication::windowIcon());
+    connect(triMain, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason r) {
+                if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick) UP_Unlock();
+            });
 
     const QString caption = G_AppTitle + QStringLiteral(" - ") + G_Edition +
                             QStringLiteral(" ( Version ") + UF_GetVersion() + QStringLiteral(" )");
     setWindowTitle(caption);
     // the program folder shows in the tray, so two installations can be told apart
-    QCoreApplication::setApplicationName(caption + QStringLiteral(" [ ") + G_AppPath + QStringLiteral(" ]"));
-    triMain->setToolTip(QCoreApplication::applicationName());
+    triMain->setToolTip(caption + QStringLiteral(" [ ") + G_AppPath + QStringLiteral(" ]"));
     imgTitle->setToolTip(caption);
     if (QFile::exists(G_AppPath + QStringLiteral("user.ico"))) {
         QApplication::setWindowIcon(QIcon(G_AppPath + QStringLiteral("user.ico")));
@@ -105,12 +105,15 @@ TfrmMain::TfrmMain(QWidget* AParent) : QWidget(AParent) {
 
 TfrmMain::~TfrmMain() {
     // pages left open go with the window; they must not call back into it
-    for (int i = 1; i < pgcMain->count(); ++i) disconnect(pgcMain->widget(i), nullptr, this, nullptr);
+    for (int i = 1; i < pgcMain->count(); ++i)
+        disconnect(pgcMain->widget(i), nullptr, this, nullptr);
     if (u_LockedWin) delete u_LockedWin;
     if (frmMain == this) frmMain = nullptr;
 }
 
-int TfrmMain::dockedCount() const { return pgcMain->count() - 1; }
+int TfrmMain::dockedCount() const {
+    return pgcMain->count() - 1;
+}
 
 void TfrmMain::buildTitle() {
     pnMain = new QFrame(this);
@@ -129,8 +132,8 @@ void TfrmMain::buildTitle() {
     imgLogo->resize(240, 48);
     imgLogo->installEventFilter(this);
     shMenu = new QFrame(pnMain);
-    shMenu->setStyleSheet(QStringLiteral("QFrame { background: %1; border-radius: 4px; }")
-                              .arg(G_ClrMain.name()));
+    shMenu->setStyleSheet(
+        QStringLiteral("QFrame { background: %1; border-radius: 4px; }").arg(G_ClrMain.name()));
     struct {
         QToolButton** btn;
         const char* name;
@@ -148,16 +151,21 @@ void TfrmMain::buildTitle() {
     for (auto& m : mods) {
         *m.btn = flatButton(pnMain, QLatin1String(m.name), m.hint, QIcon(UF_TitleArt(m.art)), 60);
         if (*m.btn != btnSch && *m.btn != btnEtc) {
-            connect(*m.btn, &QToolButton::clicked, this,
-                    [this, b = *m.btn] { UP_OpenForm(b->objectName().replace(0, 3, QStringLiteral("frm")), false); });
-            (*m.btn)->setEnabled(UF_FormRegistered(QStringLiteral("frm") + (*m.btn)->objectName().mid(3)));
+            connect(*m.btn, &QToolButton::clicked, this, [this, b = *m.btn] {
+                UP_OpenForm(b->objectName().replace(0, 3, QStringLiteral("frm")), false);
+            });
+            (*m.btn)->setEnabled(
+                UF_FormRegistered(QStringLiteral("frm") + (*m.btn)->objectName().mid(3)));
         }
     }
-    btnLock = flatButton(pnMain, QStringLiteral("btnLock"), QStringLiteral("Lock"), QIcon(UF_TitleArt(TTitleArt::Lock)), 27);
+    btnLock = flatButton(pnMain, QStringLiteral("btnLock"), QStringLiteral("Lock"),
+                         QIcon(UF_TitleArt(TTitleArt::Lock)), 27);
     btnMinimize = flatButton(pnMain, QStringLiteral("btnMinimize"), QStringLiteral("최소화"),
                              QIcon(UF_TitleArt(TTitleArt::Minimize)), 27);
-    btnMaximize = flatButton(pnMain, QStringLiteral("btnMaximize"), QStringLiteral("최대화"), QIcon(), 27);
-    btnClose = flatButton(pnMain, QStringLiteral("btnClose"), QStringLiteral("종료"), QIcon(UF_TitleArt(TTitleArt::Close)), 27);
+    btnMaximize =
+        flatButton(pnMain, QStringLiteral("btnMaximize"), QStringLiteral("최대화"), QIcon(), 27);
+    btnClose = flatButton(pnMain, QStringLiteral("btnClose"), QStringLiteral("종료"),
+                          QIcon(UF_TitleArt(TTitleArt::Close)), 27);
     const QString maxGlyph = G_AppPath + QStringLiteral("buttons/maximize.bmp");
     if (QFile::exists(maxGlyph)) btnMaximize->setIcon(QIcon(maxGlyph));
     lbVersion = new QLabel(QStringLiteral("Version ") + UF_GetVersion(), pnMain);
@@ -188,8 +196,10 @@ void TfrmMain::buildMenus() {
         return [this, item] { UP_OpenForm(QStringLiteral("dlg") + item.mid(3), true); };
     };
     // backup and restore come with a later version
-    add(pmEtc, "itmBackup", QStringLiteral("자료 백업"), [] {}, false);
-    add(pmEtc, "itmRestore", QStringLiteral("자료 복구"), [] {}, false);
+    add(
+        pmEtc, "itmBackup", QStringLiteral("자료 백업"), [] {}, false);
+    add(
+        pmEtc, "itmRestore", QStringLiteral("자료 복구"), [] {}, false);
     pmEtc->addSeparator();
     for (auto [name, text] : {std::pair{"itmCalcDate", QStringLiteral("날짜 계산")},
                               std::pair{"itmCalcTable", QStringLiteral("도량형 환산")},
@@ -198,13 +208,18 @@ void TfrmMain::buildMenus() {
         add(pmEtc, name, text, dlg(item), UF_FormRegistered(QStringLiteral("dlg") + item.mid(3)));
     }
     pmEtc->addSeparator();
-    add(pmEtc, "itmChgPw", QStringLiteral("암호 변경"), [this] {
-        TdlgChgPw d(this);
-        UF_ExecModal(&d);
-    }, true);
+    add(
+        pmEtc, "itmChgPw", QStringLiteral("암호 변경"),
+        [this] {
+            TdlgChgPw d(this);
+            UF_ExecModal(&d);
+        },
+        true);
     pmEtc->addSeparator();
-    add(pmEtc, "itmHelp", QStringLiteral("사용 설명서"), [this] { openUrl(kHelpUrl); }, true);
-    add(pmEtc, "itmHomepage", QStringLiteral("홈페이지"), [this] { openUrl(kHomeUrl); }, true);
+    add(
+        pmEtc, "itmHelp", QStringLiteral("사용 설명서"), [this] { openUrl(kHelpUrl); }, true);
+    add(
+        pmEtc, "itmHomepage", QStringLiteral("홈페이지"), [this] { openUrl(kHomeUrl); }, true);
     add(pmEtc, "itmAbout", QStringLiteral("프로그램 정보"), dlg(QStringLiteral("itmAbout")),
         UF_FormRegistered(QStringLiteral("dlgAbout")));
     connect(btnEtc, &QToolButton::clicked, this,
@@ -223,27 +238,36 @@ void TfrmMain::buildMenus() {
         UF_ExecModal(&d);
         if (d.r_OK) tsMain->UP_ShowMonth(tsMain->qelCalMain->CalendarDate());
     };
-    add(pmTools, "itmConv", QStringLiteral("자료 변환"), calFirst([this] { tsMain->UP_ExportMonth(); }), true);
-    add(pmTools, "itmGoogleCal", QStringLiteral("구글캘린더 동기화"), [] {}, false);
+    add(pmTools, "itmConv", QStringLiteral("자료 변환"),
+        calFirst([this] { tsMain->UP_ExportMonth(); }), true);
+    add(
+        pmTools, "itmGoogleCal", QStringLiteral("구글캘린더 동기화"), [] {}, false);
     pmTools->addSeparator();
-    add(pmTools, "itmReg", QStringLiteral("일괄 등록"), [] {}, false);
-    add(pmTools, "itmDel", QStringLiteral("일괄 삭제"), [] {}, false);
+    add(
+        pmTools, "itmReg", QStringLiteral("일괄 등록"), [] {}, false);
+    add(
+        pmTools, "itmDel", QStringLiteral("일괄 삭제"), [] {}, false);
     pmTools->addSeparator();
-    add(pmTools, "itmSolar", QStringLiteral("양력기념일"), calFirst([=] { mday(QStringLiteral("+")); }), true);
-    add(pmTools, "itmLunar", QStringLiteral("음력기념일"), calFirst([=] { mday(QStringLiteral("-")); }), true);
+    add(pmTools, "itmSolar", QStringLiteral("양력기념일"),
+        calFirst([=] { mday(QStringLiteral("+")); }), true);
+    add(pmTools, "itmLunar", QStringLiteral("음력기념일"),
+        calFirst([=] { mday(QStringLiteral("-")); }), true);
     pmTools->addSeparator();
     for (auto [name, text] : {std::pair{"itmPrt0", QStringLiteral("일별일정 인쇄")},
                               std::pair{"itmPrt4", QStringLiteral("일별일정(달력) 인쇄")},
                               std::pair{"itmPrt1", QStringLiteral("양력기념일 인쇄")},
                               std::pair{"itmPrt2", QStringLiteral("음력기념일 인쇄")},
                               std::pair{"itmPrt3", QStringLiteral("월간/주간일정 인쇄")}})
-        add(pmTools, name, text, [] {}, false);
+        add(
+            pmTools, name, text, [] {}, false);
     pmTools->addSeparator();
-    add(pmTools, "itmSetWallSize", QStringLiteral("바탕화면등록 설정"), [] {}, false);
+    add(
+        pmTools, "itmSetWallSize", QStringLiteral("바탕화면등록 설정"), [] {}, false);
     add(pmTools, "itmSetColor", QStringLiteral("색상표 등록"), calFirst([this] {
             TdlgColorTable d(this);
             UF_ExecModal(&d);
-        }), true);
+        }),
+        true);
 }
 
 QAction* TfrmMain::MenuItem(const QString& AName) const {
@@ -260,9 +284,12 @@ void TfrmMain::openUrl(const char* AScrambled) {
 void TfrmMain::readSettings() {
     TIniFile ini(UF_UserIniPath());
     const QString s = QStringLiteral("Setup");
-    QRect r(ini.ReadInteger(s, QStringLiteral("Left"), 0), ini.ReadInteger(s, QStringLiteral("Top"), 0),
-            ini.ReadInteger(s, QStringLiteral("Width"), 1280), ini.ReadInteger(s, QStringLiteral("Height"), 720));
-    if (QScreen* sc = QGuiApplication::primaryScreen()) r = UF_FitToDesktop(r, sc->availableGeometry());
+    QRect r(ini.ReadInteger(s, QStringLiteral("Left"), 0),
+            ini.ReadInteger(s, QStringLiteral("Top"), 0),
+            ini.ReadInteger(s, QStringLiteral("Width"), 1280),
+            ini.ReadInteger(s, QStringLiteral("Height"), 720));
+    if (QScreen* sc = QGuiApplication::primaryScreen())
+        r = UF_FitToDesktop(r, sc->availableGeometry());
     setGeometry(r);
     u_X = r.x();
     u_Y = r.y();
@@ -271,7 +298,8 @@ void TfrmMain::readSettings() {
     G_AlertFin = ini.ReadBool(s, QStringLiteral("AlertFin"), true);
     G_FontName = ini.ReadString(s, QStringLiteral("FontName"), G_FontName);
     G_FontSize = ini.ReadInteger(s, QStringLiteral("FontSize"), G_FontSize);
-    G_MonthSchSize = qBound(5, ini.ReadInteger(s, QStringLiteral("MonthSchSize"), G_MonthSchSize), 40);
+    G_MonthSchSize =
+        qBound(5, ini.ReadInteger(s, QStringLiteral("MonthSchSize"), G_MonthSchSize), 40);
     G_WeekSchSize = qBound(5, ini.ReadInteger(s, QStringLiteral("WeekSchSize"), G_WeekSchSize), 40);
     G_AlertBackup = ini.ReadBool(QStringLiteral("Backup"), QStringLiteral("AlertBackup"), false);
     tsMain->qelCalMain->SetUseFontStyle(ini.ReadBool(s, QStringLiteral("UseFontStyle"), true));
@@ -281,8 +309,10 @@ void TfrmMain::readSettings() {
 }
 
 QRect UF_FitToDesktop(QRect ABounds, const QRect& ADesktop) {
-    if (ADesktop.height() < ABounds.height()) ABounds.setRect(ABounds.x(), 0, ABounds.width(), ADesktop.height());
-    if (ADesktop.width() < ABounds.width()) ABounds.setRect(0, ABounds.y(), ADesktop.width(), ABounds.height());
+    if (ADesktop.height() < ABounds.height())
+        ABounds.setRect(ABounds.x(), 0, ABounds.width(), ADesktop.height());
+    if (ADesktop.width() < ABounds.width())
+        ABounds.setRect(0, ABounds.y(), ADesktop.width(), ABounds.height());
     return ABounds;
 }
 
@@ -308,7 +338,8 @@ void TfrmMain::showEvent(QShowEvent* AEvent) {
     tsMain->qelCalMain->setFont(QFont(G_FontName, G_FontSize));
     tsMain->qelCalMain->SetFontColor(G_ClrText);
     tsMain->qelCalMain->SetFixedColor(G_ClrTitle);
-    for (QPlainTextEdit* e : tsMain->findChildren<QPlainTextEdit*>()) e->setFont(QFont(G_FontName, G_FontSize));
+    for (QPlainTextEdit* e : tsMain->findChildren<QPlainTextEdit*>())
+        e->setFont(QFont(G_FontName, G_FontSize));
     // the first toggle opens exactly the panes that were open when the program ended
     if (property("startMonthOpen").toBool()) tsMain->UP_ToggleMonth();
     if (property("startWeekOpen").toBool()) tsMain->UP_ToggleWeek();
@@ -356,7 +387,8 @@ void TfrmMain::layoutTitle() {
 void TfrmMain::UP_SetMenuMark() {
     QToolButton* b = btnSch;
     if (pgcMain->currentIndex() > 0) {
-        const QString cls = QString::fromLatin1(pgcMain->currentWidget()->metaObject()->className());
+        const QString cls =
+            QString::fromLatin1(pgcMain->currentWidget()->metaObject()->className());
         for (QToolButton* m : {btnDiary, btnAddr, btnAcnt, btnTaxes, btnWorkMan})
             if (cls == QStringLiteral("Tfrm") + m->objectName().mid(3)) b = m;
     }
@@ -366,7 +398,8 @@ void TfrmMain::UP_SetMenuMark() {
 void TfrmMain::UP_OpenForm(const QString& AName, bool AModal) {
     if (!AModal) {
         for (int i = 1; i < pgcMain->count(); ++i)
-            if (QString::fromLatin1(pgcMain->widget(i)->metaObject()->className()) == u'T' + AName) {
+            if (QString::fromLatin1(pgcMain->widget(i)->metaObject()->className()) ==
+                u'T' + AName) {
                 pgcMain->setCurrentIndex(i);
                 UP_SetMenuMark();
                 if (AName == QLatin1String("frmDiary")) {
@@ -432,7 +465,8 @@ void TfrmMain::UP_Lock() {
     u_Locked = true;
     u_LockedPage = pgcMain->currentIndex();
     pgcMain->setCurrentIndex(0);
-    for (int i = 1; i < pgcMain->count(); ++i) pgcMain->widget(i)->hide();
+    for (int i = 1; i < pgcMain->count(); ++i)
+        pgcMain->widget(i)->hide();
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         triMain->show();
     } else {
@@ -460,7 +494,8 @@ bool TfrmMain::UP_Unlock() {
     if (u_LockedWin) u_LockedWin->deleteLater();
     btnLock->setProperty("tag", 0);
     u_Locked = false;
-    for (int i = 1; i < pgcMain->count(); ++i) pgcMain->widget(i)->show();
+    for (int i = 1; i < pgcMain->count(); ++i)
+        pgcMain->widget(i)->show();
     pgcMain->setCurrentIndex(qMin(u_LockedPage, pgcMain->count() - 1));
     UP_SetMenuMark();
     return true;

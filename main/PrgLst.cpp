@@ -13,7 +13,9 @@ void UP_RegisterForm(const QString& AName, TFormFactory AFactory) {
     registry().insert(AName, std::move(AFactory));
 }
 
-bool UF_FormRegistered(const QString& AName) { return registry().contains(AName); }
+bool UF_FormRegistered(const QString& AName) {
+    return registry().contains(AName);
+}
 
 QWidget* UF_CreateForm(const QString& AName, QWidget* AOwner) {
     auto it = registry().constFind(AName);

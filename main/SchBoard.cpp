@@ -22,7 +22,6 @@
 #include <QToolButton>
 
 namespace {
-const QString kSaveErr = QStringLiteral("처리도중 오류가 발생하였습니다!");
 
 QPlainTextEdit* noteEditor(QWidget* parent, const QString& back) {
     auto* ed = new QPlainTextEdit(parent);
@@ -89,7 +88,8 @@ void TSchBoard::buildBar() {
     btnNextYear = smallButton(QStringLiteral("▶"), pnCond);
     btnPreMonth = smallButton(QStringLiteral("◀"), pnCond);
     cbxMonth = new QComboBox(pnCond);
-    for (int m = 1; m <= 12; ++m) cbxMonth->addItem(QStringLiteral("%1월").arg(m));
+    for (int m = 1; m <= 12; ++m)
+        cbxMonth->addItem(QStringLiteral("%1월").arg(m));
     cbxMonth->setMaxVisibleItems(12);
     cbxMonth->setProperty("keepKeys", true);
     btnNextMonth = smallButton(QStringLiteral("▶"), pnCond);
@@ -194,8 +194,8 @@ void TSchBoard::buildPanes() {
         lbWeek[size_t(r)]->setAlignment(Qt::AlignCenter);
         lbWeek[size_t(r)]->setStyleSheet(
             QStringLiteral("QLabel { font-weight: bold; background: %1; }").arg(G_ClrTitle.name()));
-        redWeek[size_t(r)] = noteEditor(row, r % 2 == 0 ? QStringLiteral("#F2FFFF")
-                                                        : QStringLiteral("#FFFFF2"));
+        redWeek[size_t(r)] =
+            noteEditor(row, r % 2 == 0 ? QStringLiteral("#F2FFFF") : QStringLiteral("#FFFFF2"));
         h->addWidget(lbWeek[size_t(r)]);
         h->addWidget(redWeek[size_t(r)], 1);
         wv->addWidget(row, 1);
@@ -209,14 +209,15 @@ void TSchBoard::setPane(QFrame* APane, bool AOpen, int APercent) {
     const int mainWidth = u_Main ? u_Main->width() : width();
     if (AOpen) {
         APane->setFixedWidth(std::max(1, int((mainWidth - 32) * APercent / 100)));
-        APane->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid #C0C0C0; }")
-                                 .arg(APane->objectName()));
+        APane->setStyleSheet(
+            QStringLiteral("QFrame#%1 { border: 1px solid #C0C0C0; }").arg(APane->objectName()));
         APane->setFocusPolicy(Qt::TabFocus);
     } else {
         APane->setFixedWidth(1);
         APane->setFocusPolicy(Qt::NoFocus);
     }
-    for (QWidget* w : APane->findChildren<QWidget*>()) w->setVisible(AOpen);
+    for (QWidget* w : APane->findChildren<QWidget*>())
+        w->setVisible(AOpen);
 }
 
 void TSchBoard::UP_ToggleMonth() {
@@ -235,7 +236,9 @@ void TSchBoard::resizeEvent(QResizeEvent* AEvent) {
     if (u_WeekOpen) setPane(gxWeek, true, G_WeekSchSize);
 }
 
-bool TSchBoard::eventFilter(QObject* AObj, QEvent* AEvent) { return QWidget::eventFilter(AObj, AEvent); }
+bool TSchBoard::eventFilter(QObject* AObj, QEvent* AEvent) {
+    return QWidget::eventFilter(AObj, AEvent);
+}
 
 void TSchBoard::navigate(int ADelta, bool AYears) {
     qelCalMain->setFocus();
@@ -265,7 +268,8 @@ void TSchBoard::calKeyDown(int& AKey, Qt::KeyboardModifiers AShift) {
     if (AKey == Qt::Key_PageUp || (AKey == Qt::Key_Left && cur == qelCalMain->StartDate())) {
         AKey = 0;
         navigate(-1, false);
-    } else if (AKey == Qt::Key_PageDown || (AKey == Qt::Key_Right && cur == qelCalMain->EndDate())) {
+    } else if (AKey == Qt::Key_PageDown ||
+               (AKey == Qt::Key_Right && cur == qelCalMain->EndDate())) {
         AKey = 0;
         navigate(1, false);
     } else if (AKey == Qt::Key_Return || AKey == Qt::Key_Enter) {
@@ -278,7 +282,8 @@ void TSchBoard::UP_ShowMonth(const QDate& ADate) {
     ++u_Busy;
     UP_SaveNotes(QStringLiteral("A"));
     redMonth->clear();
-    for (QPlainTextEdit* e : redWeek) e->clear();
+    for (QPlainTextEdit* e : redWeek)
+        e->clear();
     qelCalMain->SetYear(ADate.year());
     qelCalMain->SetMonth(ADate.month());
     qelCalMain->ClearText();
@@ -292,7 +297,8 @@ void TSchBoard::UP_ShowMonth(const QDate& ADate) {
         QHash<QDate, TSchRow> sch;
         {
             TQuery q(db);
-            q.SQL = {QStringLiteral("SELECT sch_date, cont, bg_color"), QStringLiteral("FROM pims_sch"),
+            q.SQL = {QStringLiteral("SELECT sch_date, cont, bg_color"),
+                     QStringLiteral("FROM pims_sch"),
                      QStringLiteral("WHERE sch_date BETWEEN :f_date AND :t_date"),
                      QStringLiteral("ORDER BY sch_date")};
             q.SetParam(QStringLiteral("f_date"), from);
@@ -308,35 +314,41 @@ void TSchBoard::UP_ShowMonth(const QDate& ADate) {
         QHash<QDate, std::array<bool, 3>> marks;
         {
             TQuery q(db);
-            q.SQL = {QStringLiteral("SELECT 1 AS gbn, strftime('%Y-%m-%d', reg_date) AS reg_date, COUNT(*) AS cnt"),
-                     QStringLiteral("FROM pims_diary"),
-                     QStringLiteral("WHERE reg_date BETWEEN :f_date AND :t_date"),
-                     QStringLiteral("GROUP BY reg_date"), QStringLiteral("HAVING COUNT(*) > 0"),
-                     QStringLiteral("UNION ALL"),
-                     QStringLiteral("SELECT 2, strftime('%Y-%m-%d', reg_date), COUNT(*)"),
-                     QStringLiteral("FROM pims_acnt"),
-                     QStringLiteral("WHERE reg_date BETWEEN :f_date AND :t_date"),
-                     QStringLiteral("GROUP BY reg_date"), QStringLiteral("HAVING COUNT(*) > 0"),
-                     QStringLiteral("UNION ALL"),
-                     QStringLiteral("SELECT 3, strftime('%Y-%m-%d', pay_date), COUNT(*)"),
-                     QStringLiteral("FROM pims_tax"),
-                     QStringLiteral("WHERE pay_date BETWEEN :f_date AND :t_date"),
-                     QStringLiteral("GROUP BY pay_date"), QStringLiteral("HAVING COUNT(*) > 0"),
-                     QStringLiteral("ORDER BY 1, 2")};
+            q.SQL = {
+                QStringLiteral(
+                    "SELECT 1 AS gbn, strftime('%Y-%m-%d', reg_date) AS reg_date, COUNT(*) AS cnt"),
+                QStringLiteral("FROM pims_diary"),
+                QStringLiteral("WHERE reg_date BETWEEN :f_date AND :t_date"),
+                QStringLiteral("GROUP BY reg_date"),
+                QStringLiteral("HAVING COUNT(*) > 0"),
+                QStringLiteral("UNION ALL"),
+                QStringLiteral("SELECT 2, strftime('%Y-%m-%d', reg_date), COUNT(*)"),
+                QStringLiteral("FROM pims_acnt"),
+                QStringLiteral("WHERE reg_date BETWEEN :f_date AND :t_date"),
+                QStringLiteral("GROUP BY reg_date"),
+                QStringLiteral("HAVING COUNT(*) > 0"),
+                QStringLiteral("UNION ALL"),
+                QStringLiteral("SELECT 3, strftime('%Y-%m-%d', pay_date), COUNT(*)"),
+                QStringLiteral("FROM pims_tax"),
+                QStringLiteral("WHERE pay_date BETWEEN :f_date AND :t_date"),
+                QStringLiteral("GROUP BY pay_date"),
+                QStringLiteral("HAVING COUNT(*) > 0"),
+                QStringLiteral("ORDER BY 1, 2")};
             q.SetParam(QStringLiteral("f_date"), from);
             q.SetParam(QStringLiteral("t_date"), to);
             q.Open();
             for (; !q.Eof(); q.Next()) {
                 const int kind = q.Fields(0).AsInteger();
-                const QDate d = QDate::fromString(q.Fields(1).AsString(), QStringLiteral("yyyy-MM-dd"));
+                const QDate d =
+                    QDate::fromString(q.Fields(1).AsString(), QStringLiteral("yyyy-MM-dd"));
                 if (kind >= 1 && kind <= 3 && d.isValid()) marks[d][size_t(kind - 1)] = true;
             }
         }
         THDayMap hday;
         {
             TQuery q(db);
-            q.SQL = {QStringLiteral("SELECT gbn, md, cont, cont_leap, off_yn"), QStringLiteral("FROM pims_hday"),
-                     QStringLiteral("ORDER BY gbn, md")};
+            q.SQL = {QStringLiteral("SELECT gbn, md, cont, cont_leap, off_yn"),
+                     QStringLiteral("FROM pims_hday"), QStringLiteral("ORDER BY gbn, md")};
             q.Open();
             hday.reserve(q.RecordCount());
             for (; !q.Eof(); q.Next())
@@ -358,7 +370,8 @@ void TSchBoard::UP_ShowMonth(const QDate& ADate) {
             q.SQL = {QStringLiteral("SELECT cont FROM pims_schym WHERE ym = ") +
                      UF_QuotedStr(UF_MonthKey(ADate.year(), ADate.month()))};
             q.Open();
-            if (!q.IsEmpty() && !q.Fields(0).IsNull()) redMonth->setPlainText(UF_EditorText(q.Fields(0).AsString()));
+            if (!q.IsEmpty() && !q.Fields(0).IsNull())
+                redMonth->setPlainText(UF_EditorText(q.Fields(0).AsString()));
         }
         for (int r = 0; r < 6; ++r) {
             int week = 0;
@@ -399,7 +412,8 @@ bool TSchBoard::UP_SaveNotes(const QString& AKind) {
             q.SQL = {QStringLiteral("DELETE FROM pims_schym WHERE ym = ") + UF_QuotedStr(k)};
             q.ExecSQL();
             if (!redMonth->toPlainText().isEmpty()) {
-                q.SQL = {QStringLiteral("INSERT INTO pims_schym ( ym, cont ) VALUES ( :ym, :cont )")};
+                q.SQL = {
+                    QStringLiteral("INSERT INTO pims_schym ( ym, cont ) VALUES ( :ym, :cont )")};
                 q.SetParam(QStringLiteral("ym"), k);
                 q.SetParam(QStringLiteral("cont"), UF_StoredText(redMonth->toPlainText()));
                 q.ExecSQL();
@@ -412,27 +426,27 @@ bool TSchBoard::UP_SaveNotes(const QString& AKind) {
                 q.SetParam(QStringLiteral("sch_week"), k);
                 q.ExecSQL();
             }
-            q.SQL = {QStringLiteral("INSERT INTO pims_schw ( sch_week, cont ) VALUES ( :sch_week, :cont )")};
+            q.SQL = {QStringLiteral(
+                "INSERT INTO pims_schw ( sch_week, cont ) VALUES ( :sch_week, :cont )")};
             for (int r = 0; r < 6; ++r)
                 if (!redWeek[size_t(r)]->toPlainText().isEmpty()) {
                     q.SetParam(QStringLiteral("sch_week"), u_WeekKeys[size_t(r)]);
-                    q.SetParam(QStringLiteral("cont"), UF_StoredText(redWeek[size_t(r)]->toPlainText()));
+                    q.SetParam(QStringLiteral("cont"),
+                               UF_StoredText(redWeek[size_t(r)]->toPlainText()));
                     q.ExecSQL();
                 }
         }
         dmMain->UP_UpdateDateTime(this);
         db.Commit();
     } catch (const std::exception& e) {
-        try {
-            db.Rollback();
-        } catch (...) {
-        }
-        UP_MsgError(this, G_AppTitle, kSaveErr, QString::fromUtf8(e.what()));
+        db.RollbackQuietly();
+        UP_MsgError(this, G_AppTitle, C_SaveErrText, QString::fromUtf8(e.what()));
         return false;
     }
     if (month) btnSaveM->setEnabled(false);
     if (weeks) btnSaveW->setEnabled(false);
-    if (AKind != QLatin1String("A")) UP_MsgInfo(this, G_AppTitle, QStringLiteral("저장 되었습니다!"));
+    if (AKind != QLatin1String("A"))
+        UP_MsgInfo(this, G_AppTitle, QStringLiteral("저장 되었습니다!"));
     return true;
 }
 
@@ -441,7 +455,8 @@ void TSchBoard::UP_ShowSchedule(const QDate& ADate) {
         u_Schedule = new TdlgSchedule(window());
         u_Schedule->SetMemoFont(qelCalMain->font());
         u_Schedule->OnRefresh = [this](const QDate& d, const QString& s, const QString& so,
-                                       const QString& lu, const QColor& c) { UM_Refresh(d, s, so, lu, c); };
+                                       const QString& lu,
+                                       const QColor& c) { UM_Refresh(d, s, so, lu, c); };
         u_Schedule->ShowModeless();
     }
     u_Schedule->raise();
@@ -475,7 +490,8 @@ void TSchBoard::UP_ExportMonth() {
     if (file.isEmpty()) return;
     if (QFile::exists(file) &&
         UF_MsgYesNo(this, G_AppTitle,
-                    u'"' + file + QStringLiteral("\" 파일이 존재합니다.\r\n기존 파일을 삭제하시겠습니까?"),
+                    u'"' + file +
+                        QStringLiteral("\" 파일이 존재합니다.\r\n기존 파일을 삭제하시겠습니까?"),
                     false) != 6)
         return;
     std::array<TQelData, 42> days;
@@ -489,7 +505,8 @@ void TSchBoard::UP_ExportMonth() {
     if (!out.open(QIODevice::WriteOnly) ||
         out.write(Cp949::encode(UF_MonthExportText(days, qelCalMain->StartDate(), lunar))) < 0 ||
         !out.commit()) {
-        UP_MsgError(this, QStringLiteral("자료 변환"), kSaveErr, file + QStringLiteral(": ") + out.errorString());
+        UP_MsgError(this, QStringLiteral("자료 변환"), C_SaveErrText,
+                    file + QStringLiteral(": ") + out.errorString());
         return;
     }
     UP_MsgInfo(this, QStringLiteral("자료 변환"), QStringLiteral("자료변환이 완료되었습니다!"));

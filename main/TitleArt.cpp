@@ -32,7 +32,9 @@ QPixmap glyph(TTitleArt kind) {
         p.drawRoundedRect(QRectF(6, 10, 11, 9), 1, 1);
         p.drawArc(QRectF(8, 4, 7, 10), 0, 180 * 16);
         break;
-    case TTitleArt::Minimize: p.drawLine(6, 16, 17, 16); break;
+    case TTitleArt::Minimize:
+        p.drawLine(6, 16, 17, 16);
+        break;
     default:
         p.drawLine(6, 6, 17, 17);
         p.drawLine(17, 6, 6, 17);
@@ -65,13 +67,20 @@ QPixmap UF_TitleArt(TTitleArt AKind) {
         p.fillRect(pm.rect(), g);
         return pm;
     }
-    case TTitleArt::Sch: return labelButton(QStringLiteral("일정"), QColor(0x00, 0x80, 0xC0));
-    case TTitleArt::Diary: return labelButton(QStringLiteral("일기"), QColor(0x33, 0x66, 0xCC));
-    case TTitleArt::Addr: return labelButton(QStringLiteral("주소"), QColor(0x99, 0x66, 0xCC));
-    case TTitleArt::Acnt: return labelButton(QStringLiteral("가계"), QColor(0x22, 0x99, 0x44));
-    case TTitleArt::Taxes: return labelButton(QStringLiteral("공과"), QColor(0xDD, 0x55, 0x22));
-    case TTitleArt::WorkMan: return labelButton(QStringLiteral("작업"), QColor(0xCC, 0x99, 0x00));
-    case TTitleArt::Etc: return labelButton(QStringLiteral("기타"), QColor(0x80, 0x80, 0x80));
+    case TTitleArt::Sch:
+        return labelButton(QStringLiteral("일정"), QColor(0x00, 0x80, 0xC0));
+    case TTitleArt::Diary:
+        return labelButton(QStringLiteral("일기"), QColor(0x33, 0x66, 0xCC));
+    case TTitleArt::Addr:
+        return labelButton(QStringLiteral("주소"), QColor(0x99, 0x66, 0xCC));
+    case TTitleArt::Acnt:
+        return labelButton(QStringLiteral("가계"), QColor(0x22, 0x99, 0x44));
+    case TTitleArt::Taxes:
+        return labelButton(QStringLiteral("공과"), QColor(0xDD, 0x55, 0x22));
+    case TTitleArt::WorkMan:
+        return labelButton(QStringLiteral("작업"), QColor(0xCC, 0x99, 0x00));
+    case TTitleArt::Etc:
+        return labelButton(QStringLiteral("기타"), QColor(0x80, 0x80, 0x80));
     case TTitleArt::AppIcon: {
         QPixmap pm(32, 32);
         pm.fill(Qt::transparent);
@@ -85,6 +94,7 @@ QPixmap UF_TitleArt(TTitleArt AKind) {
         p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("L"));
         return pm;
     }
-    default: return glyph(AKind);
+    default:
+        return glyph(AKind);
     }
 }

@@ -2,5 +2,19 @@
 #include <QPixmap>
 
 // The main window's own artwork, drawn by the program.
-enum class TTitleArt { Title, Logo, Sch, Diary, Addr, Acnt, Taxes, WorkMan, Etc, Lock, Minimize, Close, AppIcon };
+enum class TTitleArt {
+    Title,
+    Logo,
+    Sch,
+    Diary,
+    Addr,
+    Acnt,
+    Taxes,
+    WorkMan,
+    Etc,
+    Lock,
+    Minimize,
+    Close,
+    AppIcon
+};
 QPixmap UF_TitleArt(TTitleArt AKind);

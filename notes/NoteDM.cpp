@@ -33,10 +33,7 @@ bool TdmMain::UF_ChgBaseValue(QWidget* AHND, const QString& AValue) {
         dbMain.Commit();
         return written;
     } catch (const std::exception& e) {
-        try {
-            dbMain.Rollback();
-        } catch (...) {
-        }
+        dbMain.RollbackQuietly();
         ::TdmMain::UP_ShowDbError(AHND, e);
         return false;
     }
@@ -60,14 +57,16 @@ std::optional<QString> TdmMain::UF_TryGetBaseValue(QWidget* AHND) {
     }
 }
 
-QString TdmMain::UF_GetBaseValue(QWidget* AHND) { return UF_TryGetBaseValue(AHND).value_or(QString()); }
+QString TdmMain::UF_GetBaseValue(QWidget* AHND) {
+    return UF_TryGetBaseValue(AHND).value_or(QString());
+}
 
 int TdmMain::UF_GetMax(QWidget* AHND, const QString& ATblName, const QString& ATblKey,
                        const QString& ACond) {
     try {
         qrTmp->Close();
-        qrTmp->SQL = QStringList{QStringLiteral("SELECT MAX(") + ATblKey + QStringLiteral(") FROM ") +
-                                 ATblName};
+        qrTmp->SQL = QStringList{QStringLiteral("SELECT MAX(") + ATblKey +
+                                 QStringLiteral(") FROM ") + ATblName};
         if (!ACond.isEmpty()) qrTmp->SQL << QStringLiteral("WHERE ") + ACond;
         qrTmp->Open();
         const int result = qrTmp->IsEmpty() ? 0 : int(qrTmp->Fields(0).AsLargeInt());

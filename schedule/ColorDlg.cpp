@@ -15,10 +15,6 @@
 
 namespace {
 
-const QString kSaveError = QStringLiteral("처리도중 오류가 발생하였습니다!");
-const QString kCloseUnsaved =
-    QStringLiteral("변경된 내용을 저장하지 못했습니다!\r\n저장하지 않고 닫으시겠습니까?");
-
 QPushButton* newButton(QWidget* AParent, const QString& AText, const QRect& AGeom) {
     auto* b = new QPushButton(AText, AParent);
     b->setGeometry(AGeom);
@@ -244,7 +240,7 @@ bool TdlgColorTable::UP_SaveData(bool AShowMsg) {
     // an emptied grid keeps the stored list
     if (cxgMaster->rowCount() == 0) return true;
     if (!UF_WriteCustomColors(UF_Colors())) {
-        UP_MsgError(this, G_AppTitle, kSaveError,
+        UP_MsgError(this, G_AppTitle, C_SaveErrText,
                     QStringLiteral("설정 파일에 쓸 수 없습니다: ") + UF_UserIniPath());
         return false;
     }
@@ -274,7 +270,7 @@ bool TdlgColorTable::FormKeyDown(QKeyEvent* AEvent) {
 
 void TdlgColorTable::done(int AResult) {
     if (u_Modified && !UP_SaveData(false) &&
-        UF_MsgYesNo(this, G_AppTitle, kCloseUnsaved, false) != 6)
+        UF_MsgYesNo(this, G_AppTitle, C_CloseUnsavedText, false) != 6)
         return;
     u_Modified = false;
     TdlgPopup::done(AResult);

@@ -17,9 +17,6 @@
 
 namespace {
 
-const QString kSaveError = QStringLiteral("처리도중 오류가 발생하였습니다!");
-const QString kCloseUnsaved =
-    QStringLiteral("변경된 내용을 저장하지 못했습니다!\r\n저장하지 않고 닫으시겠습니까?");
 constexpr int kCardWidth = 242;
 constexpr int kIndent = 6;
 
@@ -169,7 +166,7 @@ bool TdlgSchMDay::UM_View() {
         qrMaster->Open();
     } catch (const std::exception& e) {
         qrMaster->Close();
-        UP_MsgError(this, G_AppTitle, kSaveError, QString::fromUtf8(e.what()));
+        UP_MsgError(this, G_AppTitle, C_SaveErrText, QString::fromUtf8(e.what()));
     }
     u_Month = month;
     buildCards();
@@ -237,7 +234,7 @@ void TdlgSchMDay::edit(int ARow, const QString& AField, const QVariant& AValue) 
         // takes over
         if (AField == QLatin1String("off_yn")) qrMaster->Post();
     } catch (const std::exception& e) {
-        UP_MsgError(this, G_AppTitle, kSaveError, QString::fromUtf8(e.what()));
+        UP_MsgError(this, G_AppTitle, C_SaveErrText, QString::fromUtf8(e.what()));
     }
 }
 
@@ -279,23 +276,8 @@ void TdlgSchMDay::btnSaveClick() {
 
 bool TdlgSchMDay::UP_SaveData(bool AShowMsg) {
     if (!qrMaster->Active()) return true;
-    TDatabase& db = *qrMaster->Database();
-    try {
-        if (qrMaster->State() == TQuery::dsEdit) qrMaster->Post();
-        if (!qrMaster->UpdatesPending()) return true;
-        if (!db.InTransaction()) db.StartTransaction();
-        dmMain->UP_UpdateDateTime(this);
-        qrMaster->ApplyUpdates();
-        db.Commit();
-        qrMaster->CommitUpdates();
-    } catch (const std::exception& e) {
-        try {
-            if (db.InTransaction()) db.Rollback();
-        } catch (...) {
-        }
-        UP_MsgError(this, G_AppTitle, kSaveError, QString::fromUtf8(e.what()));
-        return false;
-    }
+    const TdmMain::TSaveResult saved = dmMain->UF_SaveCached(this, {qrMaster});
+    if (saved != TdmMain::TSaveResult::Saved) return saved == TdmMain::TSaveResult::Nothing;
     r_OK = true;
     if (AShowMsg) UP_MsgInfo(this, G_AppTitle, QStringLiteral("저장 되었습니다!"));
     return true;
@@ -311,7 +293,8 @@ bool TdlgSchMDay::FormKeyDown(QKeyEvent* AEvent) {
 
 void TdlgSchMDay::done(int AResult) {
     if (qrMaster->Active()) {
-        if (!UP_SaveData(false) && UF_MsgYesNo(this, G_AppTitle, kCloseUnsaved, false) != 6) return;
+        if (!UP_SaveData(false) && UF_MsgYesNo(this, G_AppTitle, C_CloseUnsavedText, false) != 6)
+            return;
         qrMaster->Close();
     }
     TdlgPopup::done(AResult);

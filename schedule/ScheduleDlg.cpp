@@ -161,10 +161,7 @@ bool TdlgSchedule::UP_SaveData(bool AShowMsg) {
         dmMain->UP_UpdateDateTime(this);
         db.Commit();
     } catch (const std::exception& e) {
-        try {
-            db.Rollback();
-        } catch (...) {
-        }
+        db.RollbackQuietly();
         TdmMain::UP_ShowDbError(this, e);
         // nothing reached the file: keep every text marked for the next try
         for (QPlainTextEdit* m : {memSch, memSolar, memLunar})

@@ -2,7 +2,9 @@
 
 namespace {
 // Colour values keep red in the lowest byte.
-constexpr int bgr(int r, int g, int b) { return r | (g << 8) | (b << 16); }
+constexpr int bgr(int r, int g, int b) {
+    return r | (g << 8) | (b << 16);
+}
 } // namespace
 
 const QList<THolidayRow>& UF_DefaultHolidays() {

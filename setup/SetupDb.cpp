@@ -50,15 +50,19 @@ const char* const kLarkspurTables[] = {
 void exec(TDatabase& db, const QString& sql, const QList<QPair<QString, QVariant>>& params) {
     TQuery q(&db);
     q.SQL = QStringList{sql};
-    for (const auto& p : params) q.SetParam(p.first, p.second);
+    for (const auto& p : params)
+        q.SetParam(p.first, p.second);
     q.ExecSQL();
 }
 
-QString stamp() { return UF_Now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")); }
+QString stamp() {
+    return UF_Now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+}
 
 // Builds a database under a temporary name and renames it into place only
 // when complete, so a failure never leaves a half-made file behind.
-bool makeDatabase(const QString& file, const std::function<void(TDatabase&)>& fill, QString& report) {
+bool makeDatabase(const QString& file, const std::function<void(TDatabase&)>& fill,
+                  QString& report) {
     if (QFile::exists(file)) {
         report += QStringLiteral("%1 exists already: left unchanged\n").arg(file);
         return true;
@@ -89,19 +93,22 @@ bool makeDatabase(const QString& file, const std::function<void(TDatabase&)>& fi
 } // namespace
 
 void UP_CreateLarkspurSchema(TDatabase& ADb) {
-    for (const char* sql : kLarkspurTables) ADb.ExecSQL(QString::fromLatin1(sql));
-    exec(ADb,
-         QStringLiteral("INSERT INTO pims_env ( gbn, base_code, s_value, i_value, b_value, use_yn ) "
-                        "VALUES ( 0, 0, :s, 0, '1', '1' )"),
-         {{QStringLiteral("s"), stamp()}});
+    for (const char* sql : kLarkspurTables)
+        ADb.ExecSQL(QString::fromLatin1(sql));
+    exec(
+        ADb,
+        QStringLiteral("INSERT INTO pims_env ( gbn, base_code, s_value, i_value, b_value, use_yn ) "
+                       "VALUES ( 0, 0, :s, 0, '1', '1' )"),
+        {{QStringLiteral("s"), stamp()}});
 
     TQuery hday(&ADb);
-    hday.SQL = QStringList{QStringLiteral(
-        "INSERT INTO pims_hday ( gbn, md, cont, cont_leap, off_yn ) VALUES ( :gbn, :md, '', '', '0' )")};
+    hday.SQL = QStringList{QStringLiteral("INSERT INTO pims_hday ( gbn, md, cont, cont_leap, "
+                                          "off_yn ) VALUES ( :gbn, :md, '', '', '0' )")};
     for (int m = 1; m <= 12; ++m) {
         const int civilDays = QDate(2000, m, 1).daysInMonth(); // a leap year: 0229 included
         for (int d = 1; d <= 30 || d <= civilDays; ++d) {
-            const QString md = QStringLiteral("%1%2").arg(m, 2, 10, QChar(u'0')).arg(d, 2, 10, QChar(u'0'));
+            const QString md =
+                QStringLiteral("%1%2").arg(m, 2, 10, QChar(u'0')).arg(d, 2, 10, QChar(u'0'));
             hday.SetParam(QStringLiteral("md"), md);
             if (d <= civilDays) {
                 hday.SetParam(QStringLiteral("gbn"), QStringLiteral("+"));
@@ -123,8 +130,9 @@ void UP_CreateLarkspurSchema(TDatabase& ADb) {
               {QStringLiteral("md"), QString::fromLatin1(h.md)}});
     for (const TCodeRow& c : UF_DefaultCodes())
         exec(ADb,
-             QStringLiteral("INSERT INTO pims_env ( gbn, base_code, s_value, i_value, b_value, use_yn ) "
-                            "VALUES ( :gbn, :code, :name, :i, :b, '1' )"),
+             QStringLiteral(
+                 "INSERT INTO pims_env ( gbn, base_code, s_value, i_value, b_value, use_yn ) "
+                 "VALUES ( :gbn, :code, :name, :i, :b, '1' )"),
              {{QStringLiteral("gbn"), c.gbn},
               {QStringLiteral("code"), c.code},
               {QStringLiteral("name"), c.name},
@@ -133,9 +141,9 @@ void UP_CreateLarkspurSchema(TDatabase& ADb) {
 }
 
 void UP_CreateLarknoteSchema(TDatabase& ADb) {
-    ADb.ExecSQL(QStringLiteral(
-        "CREATE TABLE info_cont ( seq INTEGER NOT NULL PRIMARY KEY, up_seq INTEGER, "
-        "ttl VARCHAR(250), cont BLOB, ww VARCHAR(1), gbn_yn VARCHAR(1) )"));
+    ADb.ExecSQL(
+        QStringLiteral("CREATE TABLE info_cont ( seq INTEGER NOT NULL PRIMARY KEY, up_seq INTEGER, "
+                       "ttl VARCHAR(250), cont BLOB, ww VARCHAR(1), gbn_yn VARCHAR(1) )"));
     ADb.ExecSQL(QStringLiteral("CREATE INDEX info_cont_up ON info_cont ( up_seq )"));
     ADb.ExecSQL(QStringLiteral(
         "CREATE TABLE info_env ( gbn INTEGER NOT NULL PRIMARY KEY, s_value VARCHAR(100) )"));
@@ -150,13 +158,15 @@ bool UF_SetupInstallation(const QString& AFolder, bool ADemo, QString& AReport) 
         AReport += QStringLiteral("%1data/img/ could not be created\n").arg(folder);
         return false;
     }
-    bool ok = makeDatabase(folder + QStringLiteral("data/Larkspur8.db"),
-                           [ADemo](TDatabase& db) {
-                               UP_CreateLarkspurSchema(db);
-                               if (ADemo) UP_FillDemoData(db, UF_Today());
-                           },
-                           AReport);
+    bool ok = makeDatabase(
+        folder + QStringLiteral("data/Larkspur8.db"),
+        [ADemo](TDatabase& db) {
+            UP_CreateLarkspurSchema(db);
+            if (ADemo) UP_FillDemoData(db, UF_Today());
+        },
+        AReport);
     ok = makeDatabase(folder + QStringLiteral("data/Larknote8.db"), UP_CreateLarknoteSchema,
-                      AReport) && ok;
+                      AReport) &&
+         ok;
     return ok;
 }

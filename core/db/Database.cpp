@@ -3,7 +3,9 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
-TDatabase::~TDatabase() { Close(); }
+TDatabase::~TDatabase() {
+    Close();
+}
 
 void TDatabase::openFile(const QString& AFileName, const QString& AKey, int AFlags) {
     Close();
@@ -33,10 +35,12 @@ void TDatabase::openFile(const QString& AFileName, const QString& AKey, int AFla
     // A wrong key or a file that is not a database shows only at the first read.
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
-        QString why = rc == SQLITE_NOTADB
-                          ? QStringLiteral("이 프로그램의 데이터베이스 파일이 아니거나, 암호 키가 맞지 않습니다 "
-                                           "(file is not a database or the key is wrong)")
-                          : QString::fromUtf8(sqlite3_errmsg(db));
+        QString why =
+            rc == SQLITE_NOTADB
+                ? QStringLiteral(
+                      "이 프로그램의 데이터베이스 파일이 아니거나, 암호 키가 맞지 않습니다 "
+                      "(file is not a database or the key is wrong)")
+                : QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close(db);
         throw EDbError(rc, QStringLiteral("%1: %2").arg(AFileName, why));
     }
@@ -48,7 +52,8 @@ void TDatabase::openFile(const QString& AFileName, const QString& AKey, int AFla
 void TDatabase::Open(const QString& AFileName, const QString& AKey) {
     if (!QFileInfo(AFileName).isFile())
         throw EDbError(SQLITE_CANTOPEN,
-                       QStringLiteral("%1: 데이터베이스 파일이 없습니다 (file does not exist)").arg(AFileName));
+                       QStringLiteral("%1: 데이터베이스 파일이 없습니다 (file does not exist)")
+                           .arg(AFileName));
     openFile(AFileName, AKey, SQLITE_OPEN_READWRITE);
 }
 
@@ -63,7 +68,9 @@ void TDatabase::Close() {
     }
 }
 
-bool TDatabase::InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+bool TDatabase::InTransaction() const {
+    return db_ && !sqlite3_get_autocommit(db_);
+}
 
 void TDatabase::RaiseError(int ARc) const {
     throw EDbError(ARc, db_ ? QString::fromUtf8(sqlite3_errmsg(db_))
@@ -77,8 +84,19 @@ int TDatabase::ExecSQL(const QString& ASQL) {
     return sqlite3_changes(db_);
 }
 
-void TDatabase::StartTransaction() { ExecSQL(QStringLiteral("BEGIN")); }
-void TDatabase::Commit() { ExecSQL(QStringLiteral("COMMIT")); }
+void TDatabase::StartTransaction() {
+    ExecSQL(QStringLiteral("BEGIN"));
+}
+void TDatabase::Commit() {
+    ExecSQL(QStringLiteral("COMMIT"));
+}
 void TDatabase::Rollback() {
     if (InTransaction()) ExecSQL(QStringLiteral("ROLLBACK"));
+}
+
+void TDatabase::RollbackQuietly() noexcept {
+    try {
+        Rollback();
+    } catch (...) {
+    }
 }

@@ -27,6 +27,9 @@ public:
     void StartTransaction();
     void Commit();
     void Rollback();
+    // Rolls back an open transaction on an error path, where a second error must not hide the
+    // first.
+    void RollbackQuietly() noexcept;
 
     // Runs statements without parameters; returns the rows changed by the last one.
     int ExecSQL(const QString& ASQL);

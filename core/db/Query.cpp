@@ -9,11 +9,14 @@
 
 QVariant UF_DbValue(const QVariant& AValue) {
     switch (AValue.typeId()) {
-    case QMetaType::QDate: return AValue.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDate:
+        return AValue.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     case QMetaType::QDateTime:
         return AValue.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    case QMetaType::QTime: return AValue.toTime().toString(QStringLiteral("hh:mm:ss"));
-    default: return AValue;
+    case QMetaType::QTime:
+        return AValue.toTime().toString(QStringLiteral("hh:mm:ss"));
+    default:
+        return AValue;
     }
 }
 
@@ -39,10 +42,14 @@ TFieldType typeFromDecl(const QString& decl, int& size) {
 
 TFieldType typeFromValue(const QVariant& v) {
     switch (v.typeId()) {
-    case QMetaType::LongLong: return TFieldType::Integer;
-    case QMetaType::Double: return TFieldType::Float;
-    case QMetaType::QByteArray: return TFieldType::Blob;
-    default: return TFieldType::String;
+    case QMetaType::LongLong:
+        return TFieldType::Integer;
+    case QMetaType::Double:
+        return TFieldType::Float;
+    case QMetaType::QByteArray:
+        return TFieldType::Blob;
+    default:
+        return TFieldType::String;
     }
 }
 
@@ -59,33 +66,48 @@ QDateTime parseDateTime(const QString& s) {
 
 // ---- TField ---------------------------------------------------------------
 
-const TFieldDef& TField::Def() const { return q_->fields_[i_]; }
-TFieldDef& TField::Def() { return q_->fields_[i_]; }
-QVariant TField::Value() const { return q_->fieldValue(i_); }
-bool TField::IsNull() const { return Value().isNull(); }
+const TFieldDef& TField::Def() const {
+    return q_->fields_[i_];
+}
+TFieldDef& TField::Def() {
+    return q_->fields_[i_];
+}
+QVariant TField::Value() const {
+    return q_->fieldValue(i_);
+}
+bool TField::IsNull() const {
+    return Value().isNull();
+}
 
 QString TField::AsString() const {
     const QVariant v = Value();
     if (v.isNull()) return {};
     switch (Def().DataType) {
-    case TFieldType::Date: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case TFieldType::DateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    case TFieldType::Time: return v.toTime().toString(QStringLiteral("hh:mm:ss"));
+    case TFieldType::Date:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case TFieldType::DateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    case TFieldType::Time:
+        return v.toTime().toString(QStringLiteral("hh:mm:ss"));
     case TFieldType::Float: {
         const double d = v.toDouble();
         return QString::number(d, 'g', 15);
     }
-    default: return v.toString();
+    default:
+        return v.toString();
     }
 }
 
 qint64 TField::AsLargeInt() const {
     const QVariant v = Value();
     if (v.typeId() == QMetaType::Double) return qint64(v.toDouble());
-    return v.toString().trimmed().isEmpty() && v.typeId() == QMetaType::QString ? 0 : v.toLongLong();
+    return v.toString().trimmed().isEmpty() && v.typeId() == QMetaType::QString ? 0
+                                                                                : v.toLongLong();
 }
 
-double TField::AsFloat() const { return Value().toDouble(); }
+double TField::AsFloat() const {
+    return Value().toDouble();
+}
 QDate TField::AsDate() const {
     const QVariant v = Value();
     return v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
@@ -94,7 +116,9 @@ QDateTime TField::AsDateTime() const {
     const QVariant v = Value();
     return v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
 }
-void TField::SetValue(const QVariant& AValue) { q_->setFieldValue(i_, AValue); }
+void TField::SetValue(const QVariant& AValue) {
+    q_->setFieldValue(i_, AValue);
+}
 
 // ---- TQuery ---------------------------------------------------------------
 
@@ -105,7 +129,9 @@ void TQuery::SetParam(const QString& AName, const QVariant& AValue) {
     params_.insert(AName.toLower(), AValue);
 }
 
-QVariant TQuery::Param(const QString& AName) const { return params_.value(AName.toLower()); }
+QVariant TQuery::Param(const QString& AName) const {
+    return params_.value(AName.toLower());
+}
 
 QVariant TQuery::convertIn(int AField, const QVariant& v) const {
     if (v.isNull()) return QVariant();
@@ -117,7 +143,8 @@ QVariant TQuery::convertIn(int AField, const QVariant& v) const {
             return ok ? QVariant(n) : QVariant();
         }
         return QVariant(v.toLongLong());
-    case TFieldType::Float: return QVariant(v.toDouble());
+    case TFieldType::Float:
+        return QVariant(v.toDouble());
     case TFieldType::Date: {
         if (v.typeId() == QMetaType::QDate) return v;
         if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
@@ -136,8 +163,10 @@ QVariant TQuery::convertIn(int AField, const QVariant& v) const {
         if (!t.isValid()) t = QTime::fromString(v.toString(), QStringLiteral("hh:mm"));
         return t.isValid() ? QVariant(t) : QVariant();
     }
-    case TFieldType::Blob: return v.typeId() == QMetaType::QByteArray ? v : QVariant(v.toString().toUtf8());
-    default: return v.typeId() == QMetaType::QString ? v : QVariant(v.toString());
+    case TFieldType::Blob:
+        return v.typeId() == QMetaType::QByteArray ? v : QVariant(v.toString().toUtf8());
+    default:
+        return v.typeId() == QMetaType::QString ? v : QVariant(v.toString());
     }
 }
 
@@ -176,7 +205,8 @@ void TQuery::Open() {
     rows.reserve(raw.size());
     for (auto& vals : raw) {
         TRow r;
-        for (int i = 0; i < n; ++i) vals[i] = convertIn(i, vals[i]);
+        for (int i = 0; i < n; ++i)
+            vals[i] = convertIn(i, vals[i]);
         r.values = vals;
         r.old = vals;
         rows.append(std::move(r));
@@ -487,7 +517,8 @@ void TQuery::applyAt(int ARaw) {
 
 void TQuery::ApplyUpdates() {
     checkBrowse();
-    for (const TRow& r : deleted_) applyRow(r, DeleteSQL);
+    for (const TRow& r : deleted_)
+        applyRow(r, DeleteSQL);
     for (const TRow& r : rows_)
         if (r.status == rsModified) applyRow(r, UpdateSQL);
     for (const TRow& r : rows_)
@@ -538,7 +569,9 @@ void TQuery::SetFiltered(bool AOn) {
     emit CurrentChanged(cur_);
 }
 
-void TQuery::DisableControls() { ++disabled_; }
+void TQuery::DisableControls() {
+    ++disabled_;
+}
 
 void TQuery::EnableControls() {
     if (disabled_ > 0 && --disabled_ == 0 && layoutPending_) {

@@ -17,9 +17,9 @@ enum class TFieldType { Integer, Float, String, Memo, Date, DateTime, Time, Blob
 struct TFieldDef {
     QString FieldName;
     TFieldType DataType = TFieldType::String;
-    int Size = 0;          // declared length of a VARCHAR(n)
-    QString DisplayLabel;  // column heading and export heading
-    int Tag = 0;           // non-zero: left out of text exports
+    int Size = 0;         // declared length of a VARCHAR(n)
+    QString DisplayLabel; // column heading and export heading
+    int Tag = 0;          // non-zero: left out of text exports
     bool Visible = true;
 };
 
@@ -111,9 +111,9 @@ public:
 
     // Cached updates.
     bool UpdatesPending() const;
-    void ApplyUpdates();   // runs the statements; throws, leaving everything pending
-    void CommitUpdates();  // marks everything applied
-    void CancelUpdates();  // drops every pending change
+    void ApplyUpdates();  // runs the statements; throws, leaving everything pending
+    void CommitUpdates(); // marks everything applied
+    void CancelUpdates(); // drops every pending change
 
     // In-memory filter: a row is visible when the function says so.
     std::function<bool(const TQuery&, int ARawRow)> Filter;

@@ -15,7 +15,9 @@ TStatement::TStatement(TDatabase* ADatabase, const QString& ASQL) : db_(ADatabas
     if (!st_) throw EDbError(SQLITE_MISUSE, QStringLiteral("the statement is empty"));
 }
 
-TStatement::~TStatement() { sqlite3_finalize(st_); }
+TStatement::~TStatement() {
+    sqlite3_finalize(st_);
+}
 
 void TStatement::Bind(const std::function<QVariant(const QString&)>& ALookup) {
     const int n = sqlite3_bind_parameter_count(st_);
@@ -33,9 +35,13 @@ void TStatement::Bind(const std::function<QVariant(const QString&)>& ALookup) {
             case QMetaType::LongLong:
             case QMetaType::ULongLong:
             case QMetaType::Long:
-            case QMetaType::Bool: rc = sqlite3_bind_int64(st_, i, v.toLongLong()); break;
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int64(st_, i, v.toLongLong());
+                break;
             case QMetaType::Double:
-            case QMetaType::Float: rc = sqlite3_bind_double(st_, i, v.toDouble()); break;
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(st_, i, v.toDouble());
+                break;
             case QMetaType::QByteArray: {
                 const QByteArray b = v.toByteArray();
                 rc = sqlite3_bind_blob(st_, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
@@ -58,8 +64,12 @@ bool TStatement::Step() {
     db_->RaiseError(rc);
 }
 
-int TStatement::ColumnCount() const { return sqlite3_column_count(st_); }
-QString TStatement::ColumnName(int i) const { return QString::fromUtf8(sqlite3_column_name(st_, i)); }
+int TStatement::ColumnCount() const {
+    return sqlite3_column_count(st_);
+}
+QString TStatement::ColumnName(int i) const {
+    return QString::fromUtf8(sqlite3_column_name(st_, i));
+}
 QString TStatement::ColumnDeclType(int i) const {
     const char* t = sqlite3_column_decltype(st_, i);
     return t ? QString::fromUtf8(t) : QString();
@@ -67,16 +77,22 @@ QString TStatement::ColumnDeclType(int i) const {
 
 QVariant TStatement::Column(int i) const {
     switch (sqlite3_column_type(st_, i)) {
-    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(st_, i)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st_, i));
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(st_, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st_, i));
     case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st_, i)),
-                                          sqlite3_column_bytes(st_, i)));
+        return QVariant(
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st_, i)),
+                              sqlite3_column_bytes(st_, i)));
     case SQLITE_BLOB:
         return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st_, i)),
                                    sqlite3_column_bytes(st_, i)));
-    default: return QVariant();
+    default:
+        return QVariant();
     }
 }
 
-int TStatement::Changes() const { return sqlite3_changes(db_->Handle()); }
+int TStatement::Changes() const {
+    return sqlite3_changes(db_->Handle());
+}

@@ -10,9 +10,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-namespace {
-const QString kErrText = QStringLiteral("처리도중 오류가 발생하였습니다!");
-}
+namespace {}
 
 TDBGrid::TDBGrid(QWidget* AParent) : QTableView(AParent), gridLine_(QColor(0xC0, 0xC0, 0xC0)) {
     delegates_[int(TEditorKind::Text)] = new TTextDelegate(this);
@@ -50,7 +48,7 @@ void TDBGrid::SetDataSet(TQuery* AQuery) {
         viewport()->update();
     });
     connect(model_, &TQueryModel::EditFailed, this,
-            [this](const QString& msg) { UP_MsgError(this, G_AppTitle, kErrText, msg); });
+            [this](const QString& msg) { UP_MsgError(this, G_AppTitle, C_SaveErrText, msg); });
     UP_ApplyColumns();
 }
 
@@ -171,7 +169,7 @@ void TDBGrid::currentChanged(const QModelIndex& ACurrent, const QModelIndex& APr
     try {
         q_->MoveTo(ACurrent.row());
     } catch (const std::exception& e) {
-        UP_MsgError(this, G_AppTitle, kErrText, QString::fromUtf8(e.what()));
+        UP_MsgError(this, G_AppTitle, C_SaveErrText, QString::fromUtf8(e.what()));
     }
     syncing_ = false;
 }
@@ -203,7 +201,7 @@ void TDBGrid::appendRow() {
     try {
         q_->Append(); // BeforeInsert may refuse
     } catch (const std::exception& e) {
-        UP_MsgError(this, G_AppTitle, kErrText, QString::fromUtf8(e.what()));
+        UP_MsgError(this, G_AppTitle, C_SaveErrText, QString::fromUtf8(e.what()));
     }
 }
 

@@ -41,8 +41,8 @@ TRun runToEnd(const QString& program, const TTestInstall& inst) {
 
 // True once some process holds the single-instance guard of the program file.
 bool guardHeld(const QString& program) {
-    const QString file = QDir::tempPath() + '/' +
-                         TSingleInstance::UF_GuardName(program).right(200) + ".lock";
+    const QString file =
+        QDir::tempPath() + '/' + TSingleInstance::UF_GuardName(program).right(200) + ".lock";
     int fd = ::open(file.toLocal8Bit().constData(), O_RDONLY);
     if (fd < 0) return false;
     const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;

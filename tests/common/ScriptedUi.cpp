@@ -7,13 +7,17 @@ TScriptedUi::TScriptedUi() {
     previous_ = UF_SetUiHandler([this](const TUiRequest& r) { return handle(r); });
 }
 
-TScriptedUi::~TScriptedUi() { UF_SetUiHandler(previous_); }
+TScriptedUi::~TScriptedUi() {
+    UF_SetUiHandler(previous_);
+}
 
 void TScriptedUi::answer(TUiRequest::Kind AKind, const TUiAnswer& AAnswer) {
     script_.append({AKind, AAnswer});
 }
 
-void TScriptedUi::onModal(std::function<int(QDialog*)> ADriver) { modal_.append(ADriver); }
+void TScriptedUi::onModal(std::function<int(QDialog*)> ADriver) {
+    modal_.append(ADriver);
+}
 
 QStringList TScriptedUi::texts(TUiRequest::Kind AKind) const {
     QStringList out;

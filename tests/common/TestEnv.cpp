@@ -17,7 +17,8 @@ TTestInstall::TTestInstall(bool ACreateDatabases) {
     oldHome_ = qgetenv("LARKSPUR_HOME");
     qputenv("LARKSPUR_HOME", dir_.path().toUtf8());
     if (QFile::exists(UF_BinDir() + QStringLiteral("lunar.lst")))
-        QFile::copy(UF_BinDir() + QStringLiteral("lunar.lst"), path() + QStringLiteral("lunar.lst"));
+        QFile::copy(UF_BinDir() + QStringLiteral("lunar.lst"),
+                    path() + QStringLiteral("lunar.lst"));
     if (ACreateDatabases) {
         QString report;
         if (!UF_SetupInstallation(path(), false, report))
@@ -32,4 +33,6 @@ TTestInstall::~TTestInstall() {
         qputenv("LARKSPUR_HOME", oldHome_);
 }
 
-QString TTestInstall::path() const { return QDir(dir_.path()).absolutePath() + u'/'; }
+QString TTestInstall::path() const {
+    return QDir(dir_.path()).absolutePath() + u'/';
+}

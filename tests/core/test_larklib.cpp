@@ -11,10 +11,14 @@ private slots:
     void scrambleToHex_data() {
         QTest::addColumn<QString>("plain");
         QTest::addColumn<QString>("hex");
-        QTest::newRow("abc") << "abc" << "162636";
-        QTest::newRow("abcdefg") << "abcdefg" << "C2C4C6C8CACCCE";
-        QTest::newRow("1234") << "1234" << "26466686";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("abc") << "abc"
+                             << "162636";
+        QTest::newRow("abcdefg") << "abcdefg"
+                                 << "C2C4C6C8CACCCE";
+        QTest::newRow("1234") << "1234"
+                              << "26466686";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void scrambleToHex() {
         QFETCH(QString, plain);
@@ -74,13 +78,15 @@ private slots:
 
     void validFileName() {
         QCOMPARE(UF_ValidFileName("a:b?c"), QStringLiteral("abc"));
-        QCOMPARE(UF_ValidFileName(QStringLiteral("\"*/:<>?\\|일기 2026")), QStringLiteral("일기 2026"));
+        QCOMPARE(UF_ValidFileName(QStringLiteral("\"*/:<>?\\|일기 2026")),
+                 QStringLiteral("일기 2026"));
     }
 
     void cp949() {
         QVERIFY(!Cp949::canEncode(QStringLiteral("emoji \U0001F600")));
         QCOMPARE(Cp949::encode(QStringLiteral("a\U0001F600b")), QByteArray("a?b"));
-        QCOMPARE(Cp949::decode(Cp949::encode(QStringLiteral("일정/기념일"))), QStringLiteral("일정/기념일"));
+        QCOMPARE(Cp949::decode(Cp949::encode(QStringLiteral("일정/기념일"))),
+                 QStringLiteral("일정/기념일"));
     }
 
     void colorValues() {

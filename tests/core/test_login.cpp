@@ -23,7 +23,9 @@ class TestLogin : public QObject {
     std::unique_ptr<TTestInstall> inst;
     std::unique_ptr<TdmMain> dm;
 
-    void setPassword(const QString& p) { QVERIFY(dm->UF_ChgBaseValue(nullptr, UF_EncodeSecret(p), 1)); }
+    void setPassword(const QString& p) {
+        QVERIFY(dm->UF_ChgBaseValue(nullptr, UF_EncodeSecret(p), 1));
+    }
 
 private slots:
     void init() {
@@ -48,7 +50,8 @@ private slots:
         QTest::newRow("right at once") << QStringList{"pa ss"} << true << 0;
         QTest::newRow("right at the second try") << QStringList{"x", "pa ss"} << true << 1;
         QTest::newRow("three wrong") << QStringList{"a", "b", "c", "pa ss"} << false << 3;
-        QTest::newRow("trailing blank differs") << QStringList{"pa ss ", "PA SS", "pa  ss"} << false << 3;
+        QTest::newRow("trailing blank differs")
+            << QStringList{"pa ss ", "PA SS", "pa  ss"} << false << 3;
     }
     void tries() {
         QFETCH(QStringList, typed);
@@ -66,7 +69,8 @@ private slots:
         });
         QCOMPARE(UF_CheckLogin(), ok);
         QCOMPARE(ui.texts(TUiRequest::Error).size(), errors);
-        if (errors) QCOMPARE(ui.texts(TUiRequest::Error).first(), QStringLiteral("암호를 확인하세요!"));
+        if (errors)
+            QCOMPARE(ui.texts(TUiRequest::Error).first(), QStringLiteral("암호를 확인하세요!"));
     }
 
     void escapeAndAltX_data() {
@@ -95,8 +99,10 @@ private slots:
         QCOMPARE(dlg.size(), QSize(512, 288));
         QCOMPARE(dlg.edPasswd->geometry(), QRect(38, 224, 105, 18));
         const QRect area(0, 0, 1920, 1040);
-        QCOMPARE(TdlgLogin::UF_SnapToWorkArea({5, 1040 - 288 - 5}, {512, 288}, area), QPoint(0, 1040 - 288));
-        QCOMPARE(TdlgLogin::UF_SnapToWorkArea({1920 - 512 - 3, 8}, {512, 288}, area), QPoint(1920 - 512, 0));
+        QCOMPARE(TdlgLogin::UF_SnapToWorkArea({5, 1040 - 288 - 5}, {512, 288}, area),
+                 QPoint(0, 1040 - 288));
+        QCOMPARE(TdlgLogin::UF_SnapToWorkArea({1920 - 512 - 3, 8}, {512, 288}, area),
+                 QPoint(1920 - 512, 0));
         QCOMPARE(TdlgLogin::UF_SnapToWorkArea({300, 200}, {512, 288}, area), QPoint(300, 200));
     }
 
@@ -109,14 +115,18 @@ private slots:
         const QString differ = QStringLiteral("\"변경 암호\"와 \"암호 확인\" 내용이 다릅니다!");
         const QString oldWrong = QStringLiteral("\"이전 암호\"가 설정된 값과 다릅니다!");
         const QString done = QStringLiteral("암호가 변경되었습니다!");
-        QTest::newRow("mismatch first, old wrong too") << "old" << QStringList{"bad", "n1", "n2"} << differ << "old";
+        QTest::newRow("mismatch first, old wrong too")
+            << "old" << QStringList{"bad", "n1", "n2"} << differ << "old";
         QTest::newRow("old wrong") << "old" << QStringList{"old ", "n1", "n1"} << oldWrong << "old";
-        QTest::newRow("first password") << "" << QStringList{"", QStringLiteral("새암호"), QStringLiteral("새암호")} << done
-                                        << QStringLiteral("새암호");
+        QTest::newRow("first password")
+            << "" << QStringList{"", QStringLiteral("새암호"), QStringLiteral("새암호")} << done
+            << QStringLiteral("새암호");
         QTest::newRow("remove") << "old" << QStringList{"old", "", ""} << done << "";
-        QTest::newRow("no code page form") << "old" << QStringList{"old", "p\U0001F600", "p\U0001F600"}
-                                           << QStringLiteral("암호에 사용할 수 없는 문자가 있습니다!\r\n한글, 영문, 숫자와 기호로 입력하세요.")
-                                           << "old";
+        QTest::newRow("no code page form")
+            << "old" << QStringList{"old", "p\U0001F600", "p\U0001F600"}
+            << QStringLiteral("암호에 사용할 수 없는 문자가 있습니다!\r\n한글, 영문, 숫자와 기호로 "
+                              "입력하세요.")
+            << "old";
     }
     void changePassword() {
         QFETCH(QString, current);

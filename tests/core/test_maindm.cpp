@@ -15,7 +15,9 @@ class TestMainDM : public QObject {
     std::unique_ptr<TTestInstall> inst;
     std::unique_ptr<TdmMain> dm;
 
-    QString stamp() { return scalar("SELECT s_value FROM pims_env WHERE gbn = 0 AND base_code = 0"); }
+    QString stamp() {
+        return scalar("SELECT s_value FROM pims_env WHERE gbn = 0 AND base_code = 0");
+    }
     QString scalar(const QString& sql) {
         TQuery q(&dm->dbMain);
         q.SQL = QStringList{sql};
@@ -47,8 +49,9 @@ private slots:
         UP_SetNow(QDateTime(QDate(2026, 3, 1), QTime(9, 5, 7, 12)));
         QVERIFY(dm->UF_ChgBaseValue(nullptr, QStringLiteral("it's"), 2)); // insert
         QCOMPARE(stamp(), QStringLiteral("2026-03-01 09:05:07.012"));
-        QCOMPARE(scalar("SELECT i_value || b_value || use_yn FROM pims_env WHERE gbn=0 AND base_code=2"),
-                 QStringLiteral("011"));
+        QCOMPARE(
+            scalar("SELECT i_value || b_value || use_yn FROM pims_env WHERE gbn=0 AND base_code=2"),
+            QStringLiteral("011"));
         UP_SetNow(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
         QVERIFY(dm->UF_ChgBaseValue(nullptr, QStringLiteral("x'y''z"), 2)); // update
         QCOMPARE(dm->UF_GetBaseValue(nullptr, false, 2), QStringLiteral("x'y''z"));
@@ -64,13 +67,15 @@ private slots:
         TScriptedUi ui;
         QVERIFY(dm->UF_ChgBaseValue(nullptr, QStringLiteral("XYZ!"), 1));
         QVERIFY(!dm->UF_TryGetBaseValue(nullptr, true, 1).has_value());
-        QCOMPARE(ui.texts(TUiRequest::Error), QStringList{QStringLiteral("처리 도중 오류가 발생하였습니다!")});
+        QCOMPARE(ui.texts(TUiRequest::Error),
+                 QStringList{QStringLiteral("처리 도중 오류가 발생하였습니다!")});
     }
 
     void getMax() {
         TScriptedUi ui;
         QCOMPARE(dm->UF_GetMax(nullptr, 21, 1), 1);
-        QCOMPARE(scalar("SELECT s_value || i_value || b_value || use_yn FROM pims_env WHERE gbn=21 AND base_code=1"),
+        QCOMPARE(scalar("SELECT s_value || i_value || b_value || use_yn FROM pims_env WHERE gbn=21 "
+                        "AND base_code=1"),
                  QStringLiteral("-101"));
         QCOMPARE(dm->UF_GetMax(nullptr, 21, 1), 2);
         QCOMPARE(dm->UF_GetMax(nullptr, 11, 2), 1); // existing code with i_value 0
@@ -95,7 +100,8 @@ private slots:
         QCOMPARE(codes, QStringList{"0"});
         QCOMPARE(cbx.count(), 1);
         QCOMPARE(cbx.currentText(), QStringLiteral("전체"));
-        dm->UF_ExecSQL(nullptr, "UPDATE pims_env SET use_yn = '0' WHERE gbn = 11 AND base_code = 2");
+        dm->UF_ExecSQL(nullptr,
+                       "UPDATE pims_env SET use_yn = '0' WHERE gbn = 11 AND base_code = 2");
         dm->UP_SetCBX(&cbx, codes, 11, false, 2, "1");
         QCOMPARE(codes, (QStringList{"3", "1"})); // by name: 신용카드, 현금
         QCOMPARE(cbx.itemText(0), QStringLiteral("신용카드"));
@@ -107,16 +113,19 @@ private slots:
     void cachedUpdates() {
         TScriptedUi ui;
         TQuery q(&dm->dbMain);
-        q.SQL = QStringList{"SELECT gbn, base_code, s_value, i_value, b_value, use_yn",
-                            "FROM pims_env", "WHERE gbn = :gbn", "AND use_yn LIKE :use_yn",
-                            "ORDER BY gbn, base_code"};
-        q.InsertSQL = QStringList{"INSERT INTO pims_env", "(gbn, base_code, s_value, i_value, b_value, use_yn)",
-                                  "VALUES", "(:gbn, :base_code, :s_value, :i_value, :b_value, :use_yn)"};
-        q.UpdateSQL = QStringList{"UPDATE pims_env", "SET",
-                                  "gbn = :gbn, base_code = :base_code, s_value = :s_value, i_value = "
-                                  ":i_value, b_value = :b_value, use_yn = :use_yn",
-                                  "WHERE", "gbn = :Old_gbn AND base_code = :Old_base_code"};
-        q.DeleteSQL = QStringList{"DELETE FROM pims_env", "WHERE", "gbn = :Old_gbn AND base_code = :Old_base_code"};
+        q.SQL =
+            QStringList{"SELECT gbn, base_code, s_value, i_value, b_value, use_yn", "FROM pims_env",
+                        "WHERE gbn = :gbn", "AND use_yn LIKE :use_yn", "ORDER BY gbn, base_code"};
+        q.InsertSQL = QStringList{"INSERT INTO pims_env",
+                                  "(gbn, base_code, s_value, i_value, b_value, use_yn)", "VALUES",
+                                  "(:gbn, :base_code, :s_value, :i_value, :b_value, :use_yn)"};
+        q.UpdateSQL =
+            QStringList{"UPDATE pims_env", "SET",
+                        "gbn = :gbn, base_code = :base_code, s_value = :s_value, i_value = "
+                        ":i_value, b_value = :b_value, use_yn = :use_yn",
+                        "WHERE", "gbn = :Old_gbn AND base_code = :Old_base_code"};
+        q.DeleteSQL = QStringList{"DELETE FROM pims_env", "WHERE",
+                                  "gbn = :Old_gbn AND base_code = :Old_base_code"};
         q.SetParam("gbn", 11);
         q.SetParam("use_yn", "%");
         q.Open();
@@ -128,8 +137,12 @@ private slots:
         q.Next();
         q.Delete();
         q.Append();
-        for (auto [f, v] : {std::pair{"gbn", QVariant(11)}, {"base_code", 3}, {"s_value", "중복"},
-                            {"i_value", 0}, {"b_value", "0"}, {"use_yn", "1"}})
+        for (auto [f, v] : {std::pair{"gbn", QVariant(11)},
+                            {"base_code", 3},
+                            {"s_value", "중복"},
+                            {"i_value", 0},
+                            {"b_value", "0"},
+                            {"use_yn", "1"}})
             q.FieldByName(f).SetValue(v);
         q.Post();
         QVERIFY(q.UpdatesPending());
@@ -140,7 +153,8 @@ private slots:
         dm->dbMain.Rollback();
         QVERIFY(q.UpdatesPending());
         QCOMPARE(scalar("SELECT COUNT(*) FROM pims_env WHERE gbn = 11"), QStringLiteral("3"));
-        QCOMPARE(scalar("SELECT s_value FROM pims_env WHERE gbn = 11 AND base_code = 1"), QStringLiteral("현금"));
+        QCOMPARE(scalar("SELECT s_value FROM pims_env WHERE gbn = 11 AND base_code = 1"),
+                 QStringLiteral("현금"));
 
         q.Last();
         q.FieldByName("base_code").SetValue(4);
@@ -158,8 +172,10 @@ private slots:
     void queryLayer() {
         TScriptedUi ui;
         TQuery q(&dm->dbMain);
-        q.SQL = QStringList{"SELECT sch_date, cont, bg_color FROM pims_sch WHERE sch_date BETWEEN :a AND :b ORDER BY sch_date"};
-        q.InsertSQL = QStringList{"INSERT INTO pims_sch (sch_date, cont, bg_color) VALUES (:sch_date, :cont, :bg_color)"};
+        q.SQL = QStringList{"SELECT sch_date, cont, bg_color FROM pims_sch WHERE sch_date BETWEEN "
+                            ":a AND :b ORDER BY sch_date"};
+        q.InsertSQL = QStringList{
+            "INSERT INTO pims_sch (sch_date, cont, bg_color) VALUES (:sch_date, :cont, :bg_color)"};
         q.DeleteSQL = QStringList{"DELETE FROM pims_sch WHERE sch_date = :Old_sch_date"};
         q.SetParam("a", QDate(2026, 1, 1));
         q.SetParam("b", QDate(2026, 12, 31));
@@ -183,7 +199,9 @@ private slots:
                  QStringLiteral("2026-05-01,2026-05-02,2026-05-03"));
 
         q.Open();
-        q.Filter = [](const TQuery& qq, int raw) { return qq.RawValue(raw, "cont").toString().endsWith('2'); };
+        q.Filter = [](const TQuery& qq, int raw) {
+            return qq.RawValue(raw, "cont").toString().endsWith('2');
+        };
         q.SetFiltered(true);
         QCOMPARE(q.RecordCount(), 1);
         QCOMPARE(q.FieldByName("sch_date").AsDate(), QDate(2026, 5, 2));
@@ -209,7 +227,9 @@ private slots:
         TScriptedUi ui;
         dm->UF_ExecSQL(nullptr, "INSERT INTO pims_diary (reg_date, ttl, cont) VALUES "
                                 "('2026-05-01', '봄 \"소풍\"', 'line1' || char(13,10) || 'line2')");
-        dm->UF_ExecSQL(nullptr, "INSERT INTO pims_diary (reg_date, ttl, cont) VALUES ('2026-05-02', NULL, '')");
+        dm->UF_ExecSQL(
+            nullptr,
+            "INSERT INTO pims_diary (reg_date, ttl, cont) VALUES ('2026-05-02', NULL, '')");
         dm->UF_ExecSQL(nullptr, "INSERT INTO pims_wrk (seq, s_dt) VALUES (1, '2026-05-01 14:05')");
         TQuery q(&dm->dbMain);
         q.SQL = QStringList{"SELECT reg_date, ttl, cont, passwd FROM pims_diary ORDER BY reg_date"};
@@ -221,14 +241,15 @@ private slots:
         const QString out = inst->file("diary.txt");
         ui.chooseSaveFile(out);
         dm->UP_ExportToText(nullptr, &q, "diary");
-        QCOMPARE(ui.texts(TUiRequest::Info), QStringList{QStringLiteral("자료변환이 완료되었습니다!")});
+        QCOMPARE(ui.texts(TUiRequest::Info),
+                 QStringList{QStringLiteral("자료변환이 완료되었습니다!")});
         QCOMPARE(q.RecNo(), 1); // position kept
         QFile f(out);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray expected = Cp949::encode(
-            QStringLiteral("날짜\t제목\tcont\r\n"
-                           "\"2026-05-01\"\t\"봄 \"\"소풍\"\"\"\t\"line1\nline2\"\r\n"
-                           "\"2026-05-02\"\t\"\"\t\"\"\r\n"));
+        const QByteArray expected =
+            Cp949::encode(QStringLiteral("날짜\t제목\tcont\r\n"
+                                         "\"2026-05-01\"\t\"봄 \"\"소풍\"\"\"\t\"line1\nline2\"\r\n"
+                                         "\"2026-05-02\"\t\"\"\t\"\"\r\n"));
         QCOMPARE(f.readAll(), expected);
         f.close();
 

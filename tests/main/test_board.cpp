@@ -53,7 +53,8 @@ private slots:
 
     void weekKeys() {
         QStringList march;
-        for (int r = 0; r < 6; ++r) march << UF_WeekKey(QDate(2015, 3, 1).addDays(7 * r));
+        for (int r = 0; r < 6; ++r)
+            march << UF_WeekKey(QDate(2015, 3, 1).addDays(7 * r));
         QCOMPARE(march, (QStringList{"201509", "201510", "201511", "201512", "201513", "201514"}));
         QCOMPARE(UF_WeekKey(QDate(2015, 12, 27)), QStringLiteral("201552"));
         QCOMPARE(UF_WeekKey(QDate(2016, 1, 3)), QStringLiteral("201653"));
@@ -66,7 +67,8 @@ private slots:
         QTest::addColumn<int>("delta");
         QTest::addColumn<bool>("years");
         QTest::addColumn<QDate>("lands");
-        QTest::newRow("back from March, leap year") << 2016 << 3 << -1 << false << QDate(2016, 2, 29);
+        QTest::newRow("back from March, leap year")
+            << 2016 << 3 << -1 << false << QDate(2016, 2, 29);
         QTest::newRow("back from March") << 2015 << 3 << -1 << false << QDate(2015, 2, 28);
         QTest::newRow("back from January") << 2015 << 1 << -1 << false << QDate(2014, 12, 31);
         QTest::newRow("forward from December") << 2015 << 12 << 1 << false << QDate(2016, 1, 1);
@@ -87,12 +89,16 @@ private slots:
         const QDate ordinary = dateOfLunar(20120305, QDate(2012, 3, 1));
         const QDate leap = dateOfLunar(-20120305, QDate(2012, 3, 1));
         QVERIFY(ordinary.isValid() && leap.isValid());
-        sql("UPDATE pims_hday SET cont = 'A', cont_leap = 'B', off_yn = '1' WHERE gbn = '-' AND md = '0305'");
+        sql("UPDATE pims_hday SET cont = 'A', cont_leap = 'B', off_yn = '1' WHERE gbn = '-' AND md "
+            "= '0305'");
         sql("UPDATE pims_hday SET cont = '식목일' WHERE gbn = '+' AND md = '0405'");
-        sql("INSERT INTO pims_sch (sch_date, cont, bg_color) VALUES ('2012-03-14', '회의' || char(13,10) || '+마감', 255)");
+        sql("INSERT INTO pims_sch (sch_date, cont, bg_color) VALUES ('2012-03-14', '회의' || "
+            "char(13,10) || '+마감', 255)");
         sql("INSERT INTO pims_diary (reg_date, ttl) VALUES ('2012-03-14', 't')");
-        sql("INSERT INTO pims_acnt (grp, seq, reg_date, gbn, cont, i_amt, o_amt, r_amt) VALUES (1, 1, '2012-03-15', 3, 'x', 0, 1, -1)");
-        sql("INSERT INTO pims_tax (seq, pay_date, use_date, gbn, amt) VALUES (1, '2012-03-14', '2012-03-20', 1, 10)");
+        sql("INSERT INTO pims_acnt (grp, seq, reg_date, gbn, cont, i_amt, o_amt, r_amt) VALUES (1, "
+            "1, '2012-03-15', 3, 'x', 0, 1, -1)");
+        sql("INSERT INTO pims_tax (seq, pay_date, use_date, gbn, amt) VALUES (1, '2012-03-14', "
+            "'2012-03-20', 1, 10)");
 
         board->UP_ShowMonth(QDate(2012, 3, 14));
         QCOMPARE(board->qelCalMain->StartDate(), QDate(2012, 2, 26));
@@ -107,7 +113,8 @@ private slots:
         QVERIFY(o.OffDay);
         QCOMPARE(board->qelCalMain->GetData(QDate(2012, 3, 1)).Text1, QStringLiteral("삼일절"));
         QVERIFY(board->qelCalMain->GetData(QDate(2012, 3, 1)).OffDay);
-        QCOMPARE(board->qelCalMain->GetData(QDate(2012, 4, 5)).Text1, QStringLiteral("식목일")); // next month's days too
+        QCOMPARE(board->qelCalMain->GetData(QDate(2012, 4, 5)).Text1,
+                 QStringLiteral("식목일")); // next month's days too
 
         board->UP_ShowMonth(leap);
         const TQelData l = board->qelCalMain->GetData(leap);
@@ -124,7 +131,8 @@ private slots:
         board->redMonth->setPlainText(QStringLiteral("삼월"));
         board->UP_ShowMonth(QDate(2015, 4, 1)); // silent save
         QVERIFY(ui.shown.isEmpty());
-        QCOMPARE(scalar("SELECT cont FROM pims_schw WHERE sch_week = '201510'"), QStringLiteral("주간\r\n메모"));
+        QCOMPARE(scalar("SELECT cont FROM pims_schw WHERE sch_week = '201510'"),
+                 QStringLiteral("주간\r\n메모"));
         QCOMPARE(scalar("SELECT cont FROM pims_schym WHERE ym = '201503'"), QStringLiteral("삼월"));
         QVERIFY(board->redMonth->toPlainText().isEmpty());
         // the same Sunday in the February grid shows the same note
@@ -148,7 +156,8 @@ private slots:
         board->redMonth->setPlainText(QStringLiteral("잃으면 안 됨"));
         sql("DROP TABLE pims_schym");
         board->btnSaveM->click();
-        QCOMPARE(ui.texts(TUiRequest::Error), QStringList{QStringLiteral("처리도중 오류가 발생하였습니다!")});
+        QCOMPARE(ui.texts(TUiRequest::Error),
+                 QStringList{QStringLiteral("처리도중 오류가 발생하였습니다!")});
         QCOMPARE(board->redMonth->toPlainText(), QStringLiteral("잃으면 안 됨"));
         QVERIFY(board->btnSaveM->isEnabled());
         QVERIFY(!dm->dbMain.InTransaction());
@@ -160,27 +169,33 @@ private slots:
         board->UP_ShowSchedule(QDate(2012, 3, 14));
         TdlgSchedule* dlg = board->ScheduleDialog();
         QVERIFY(dlg);
-        QCOMPARE(dlg->windowTitle(), TdlgSchedule::UF_Caption(QDate(2012, 3, 14),
-                                                              board->qelCalMain->Lunar()->GetLunarI(QDate(2012, 3, 14))));
+        QCOMPARE(dlg->windowTitle(),
+                 TdlgSchedule::UF_Caption(QDate(2012, 3, 14), board->qelCalMain->Lunar()->GetLunarI(
+                                                                  QDate(2012, 3, 14))));
         dlg->memSch->setPlainText(QStringLiteral("일정1\n일정2"));
         dlg->memSolar->setPlainText(QStringLiteral("기념"));
         board->UP_ShowSchedule(QDate(2012, 3, 15)); // saves the 14th silently
         QVERIFY(ui.shown.isEmpty());
-        QCOMPARE(scalar("SELECT cont || '|' || bg_color FROM pims_sch WHERE sch_date = '2012-03-14'"),
-                 QStringLiteral("일정1\r\n일정2|16777215"));
-        QCOMPARE(scalar("SELECT cont FROM pims_hday WHERE gbn = '+' AND md = '0314'"), QStringLiteral("기념"));
-        QCOMPARE(board->qelCalMain->GetData(QDate(2012, 3, 14)).Text3, QStringLiteral("일정1\n일정2"));
+        QCOMPARE(
+            scalar("SELECT cont || '|' || bg_color FROM pims_sch WHERE sch_date = '2012-03-14'"),
+            QStringLiteral("일정1\r\n일정2|16777215"));
+        QCOMPARE(scalar("SELECT cont FROM pims_hday WHERE gbn = '+' AND md = '0314'"),
+                 QStringLiteral("기념"));
+        QCOMPARE(board->qelCalMain->GetData(QDate(2012, 3, 14)).Text3,
+                 QStringLiteral("일정1\n일정2"));
 
         // a colour alone keeps the row; empty text on white deletes it
         dlg->memSch->setPlainText(QString());
         dlg->SetSchColor(QColor(255, 0, 0));
         QVERIFY(dlg->UP_SaveData(false));
-        QCOMPARE(scalar("SELECT '[' || cont || ']' || bg_color FROM pims_sch WHERE sch_date = '2012-03-15'"),
+        QCOMPARE(scalar("SELECT '[' || cont || ']' || bg_color FROM pims_sch WHERE sch_date = "
+                        "'2012-03-15'"),
                  QStringLiteral("[]255"));
         dlg->SetSchColor(QColor(255, 255, 255));
         dlg->memSch->setPlainText(QString());
         QVERIFY(dlg->UP_SaveData(false));
-        QCOMPARE(scalar("SELECT COUNT(*) FROM pims_sch WHERE sch_date = '2012-03-15'"), QStringLiteral("0"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM pims_sch WHERE sch_date = '2012-03-15'"),
+                 QStringLiteral("0"));
 
         // the lunar box writes cont, or cont_leap in a leap month
         const QDate leap = dateOfLunar(-20120305, QDate(2012, 3, 1));
@@ -189,32 +204,37 @@ private slots:
         dlg->memLunar->setPlainText(QStringLiteral("윤달 기념"));
         dlg->UP_SaveData(true);
         QCOMPARE(ui.texts(TUiRequest::Info), QStringList{QStringLiteral("저장 되었습니다!")});
-        QCOMPARE(scalar("SELECT '[' || cont || ']' || cont_leap FROM pims_hday WHERE gbn = '-' AND md = '0305'"),
+        QCOMPARE(scalar("SELECT '[' || cont || ']' || cont_leap FROM pims_hday WHERE gbn = '-' AND "
+                        "md = '0305'"),
                  QStringLiteral("[]윤달 기념"));
         const int width = dlg->width();
         // Esc closes like the close box: the day is saved and the size kept
         dlg->memSch->setPlainText(QStringLiteral("닫기 전에"));
         QTest::keyClick(dlg->memSch, Qt::Key_Escape);
         QTRY_VERIFY(!board->ScheduleDialog()); // freed on close
-        QCOMPARE(scalar("SELECT cont FROM pims_sch WHERE sch_date = '" + leap.toString(Qt::ISODate) + "'"),
+        QCOMPARE(scalar("SELECT cont FROM pims_sch WHERE sch_date = '" +
+                        leap.toString(Qt::ISODate) + "'"),
                  QStringLiteral("닫기 전에"));
         QCOMPARE(TIniFile(UF_UserIniPath()).ReadInteger("TdlgSchedule", "Width", 0), width);
     }
 
     void monthExport() {
         TScriptedUi ui;
-        sql("INSERT INTO pims_sch (sch_date, cont) VALUES ('2015-03-03', '\"A\"' || char(13,10) || 'B')");
+        sql("INSERT INTO pims_sch (sch_date, cont) VALUES ('2015-03-03', '\"A\"' || char(13,10) || "
+            "'B')");
         board->UP_ShowMonth(QDate(2015, 3, 1));
         const QString file = inst->file("export.txt");
         ui.chooseSaveFile(file);
         board->UP_ExportMonth();
-        QCOMPARE(ui.texts(TUiRequest::Info), QStringList{QStringLiteral("자료변환이 완료되었습니다!")});
+        QCOMPARE(ui.texts(TUiRequest::Info),
+                 QStringList{QStringLiteral("자료변환이 완료되었습니다!")});
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QStringList rows = Cp949::decode(f.readAll()).split(QStringLiteral("\r\n"));
         QCOMPARE(rows.size(), 8); // weekday names, six weeks, nothing after the last CR LF
         QCOMPARE(rows[0], QStringLiteral("일\t월\t화\t수\t목\t금\t토"));
-        // first cell, lunar day 15 and the last cell carry the lunar date; texts follow on new lines
+        // first cell, lunar day 15 and the last cell carry the lunar date; texts follow on new
+        // lines
         QCOMPARE(rows[1], QStringLiteral("\"1(1/11)\n삼일절\"\t\"2\"\t\"3\n\"\"A\"\"\nB\"\t\"4\"\t"
                                          "\"5(1/15)\n정월대보름\"\t\"6\"\t\"7\""));
         QVERIFY(rows[6].endsWith(QStringLiteral("\t\"11(2/23)\"")));

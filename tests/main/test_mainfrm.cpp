@@ -32,7 +32,9 @@ class TestMainFrm : public QObject {
     std::unique_ptr<TdmMain> dm;
 
 private slots:
-    void initTestCase() { UP_RegisterForm("frmProbe", [](QWidget* o) { return new TfrmProbe(o); }); }
+    void initTestCase() {
+        UP_RegisterForm("frmProbe", [](QWidget* o) { return new TfrmProbe(o); });
+    }
     void init() {
         inst = std::make_unique<TTestInstall>();
         dm = std::make_unique<TdmMain>();
@@ -56,9 +58,12 @@ private slots:
     }
 
     void smallDesktop() {
-        QCOMPARE(UF_FitToDesktop(QRect(100, 50, 1280, 720), QRect(0, 0, 1024, 768)), QRect(0, 50, 1024, 720));
-        QCOMPARE(UF_FitToDesktop(QRect(100, 50, 1280, 900), QRect(0, 0, 1920, 800)), QRect(100, 0, 1280, 800));
-        QCOMPARE(UF_FitToDesktop(QRect(100, 50, 1280, 720), QRect(0, 0, 1920, 1080)), QRect(100, 50, 1280, 720));
+        QCOMPARE(UF_FitToDesktop(QRect(100, 50, 1280, 720), QRect(0, 0, 1024, 768)),
+                 QRect(0, 50, 1024, 720));
+        QCOMPARE(UF_FitToDesktop(QRect(100, 50, 1280, 900), QRect(0, 0, 1920, 800)),
+                 QRect(100, 0, 1280, 800));
+        QCOMPARE(UF_FitToDesktop(QRect(100, 50, 1280, 720), QRect(0, 0, 1920, 1080)),
+                 QRect(100, 50, 1280, 720));
     }
 
     void settingsReadAndClamped() {
@@ -89,7 +94,8 @@ private slots:
         ui.answerYes();
         w.btnCloseClick();
         QVERIFY(!w.isVisible());
-        QCOMPARE(ui.texts(TUiRequest::YesNo).last(), QStringLiteral("프로그램을 종료하시겠습니까?"));
+        QCOMPARE(ui.texts(TUiRequest::YesNo).last(),
+                 QStringLiteral("프로그램을 종료하시겠습니까?"));
         TIniFile ini(UF_UserIniPath());
         QCOMPARE(ini.ReadInteger("Setup", "Left", -1), 40);
         QCOMPARE(ini.ReadInteger("Setup", "Width", -1), 1280);
@@ -111,7 +117,8 @@ private slots:
         QCOMPARE(w.pgcMain->count(), 2);
         QCOMPARE(w.pgcMain->currentIndex(), 1);
         w.UP_OpenForm("frmNothing", false);
-        QCOMPARE(ui.texts(TUiRequest::Error).last(), QStringLiteral("등록된 프로그램이 없습니다! [frmNothing]"));
+        QCOMPARE(ui.texts(TUiRequest::Error).last(),
+                 QStringLiteral("등록된 프로그램이 없습니다! [frmNothing]"));
         // closing the window with a page open is refused
         QVERIFY(!w.close());
         QCOMPARE(ui.texts(TUiRequest::Error).last(),

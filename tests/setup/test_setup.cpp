@@ -28,18 +28,28 @@ private slots:
 
         TDatabase db;
         db.Open(dir.filePath("data/Larkspur8.db"), UF_DbKey());
-        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name LIKE 'pims\\_%' ESCAPE '\\'"),
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name LIKE "
+                            "'pims\\_%' ESCAPE '\\'"),
                  QStringLiteral("11"));
-        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM pims_env WHERE gbn = 0 AND base_code = 0"), QStringLiteral("1"));
-        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM pims_hday WHERE gbn = '+'"), QStringLiteral("366"));
-        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM pims_hday WHERE gbn = '-'"), QStringLiteral("360"));
-        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM pims_hday WHERE gbn = '+' AND md = '0229'"), QStringLiteral("1"));
-        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM pims_hday WHERE gbn = '-' AND md = '0230'"), QStringLiteral("1"));
-        QCOMPARE(scalar(db, "SELECT cont || off_yn FROM pims_hday WHERE gbn = '-' AND md = '0815'"), QStringLiteral("추석1"));
-        QCOMPARE(scalar(db, "SELECT cont || off_yn FROM pims_hday WHERE gbn = '+' AND md = '1009'"), QStringLiteral("한글날1"));
-        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM pims_env WHERE gbn = 41 AND b_value = '1'"), QStringLiteral("2"));
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM pims_env WHERE gbn = 0 AND base_code = 0"),
+                 QStringLiteral("1"));
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM pims_hday WHERE gbn = '+'"),
+                 QStringLiteral("366"));
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM pims_hday WHERE gbn = '-'"),
+                 QStringLiteral("360"));
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM pims_hday WHERE gbn = '+' AND md = '0229'"),
+                 QStringLiteral("1"));
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM pims_hday WHERE gbn = '-' AND md = '0230'"),
+                 QStringLiteral("1"));
+        QCOMPARE(scalar(db, "SELECT cont || off_yn FROM pims_hday WHERE gbn = '-' AND md = '0815'"),
+                 QStringLiteral("추석1"));
+        QCOMPARE(scalar(db, "SELECT cont || off_yn FROM pims_hday WHERE gbn = '+' AND md = '1009'"),
+                 QStringLiteral("한글날1"));
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM pims_env WHERE gbn = 41 AND b_value = '1'"),
+                 QStringLiteral("2"));
         // every code group the windows pick from has codes in use
-        QCOMPARE(scalar(db, "SELECT COUNT(DISTINCT gbn) FROM pims_env WHERE gbn IN (11,12,31,41,42,43) AND use_yn = '1'"),
+        QCOMPARE(scalar(db, "SELECT COUNT(DISTINCT gbn) FROM pims_env WHERE gbn IN "
+                            "(11,12,31,41,42,43) AND use_yn = '1'"),
                  QStringLiteral("6"));
 
         TDatabase notes;
