@@ -6,6 +6,7 @@
 #include "core/LarkLib.h"
 #include "core/MainDM.h"
 #include "core/UiHook.h"
+#include "main/BoardData.h"
 #include "main/BoardRules.h"
 #include "schedule/ScheduleDlg.h"
 
@@ -236,10 +237,6 @@ void TSchBoard::resizeEvent(QResizeEvent* AEvent) {
     if (u_WeekOpen) setPane(gxWeek, true, G_WeekSchSize);
 }
 
-bool TSchBoard::eventFilter(QObject* AObj, QEvent* AEvent) {
-    return QWidget::eventFilter(AObj, AEvent);
-}
-
 void TSchBoard::navigate(int ADelta, bool AYears) {
     qelCalMain->setFocus();
     UP_ShowMonth(UF_NavigateDate(qelCalMain->Year(), qelCalMain->Month(), ADelta, AYears));
@@ -292,103 +289,27 @@ void TSchBoard::UP_ShowMonth(const QDate& ADate) {
     cbxMonth->setCurrentIndex(ADate.month() - 1);
     qelCalMain->GoToDate(ADate);
     const QDate from = qelCalMain->StartDate(), to = qelCalMain->EndDate();
+    for (int r = 0; r < 6; ++r) {
+        int week = 0;
+        u_WeekKeys[size_t(r)] = UF_WeekKey(from.addDays(7 * r), &week);
+        lbWeek[size_t(r)]->setText(QString::number(week));
+    }
     try {
-        TDatabase* db = &dmMain->dbMain;
-        QHash<QDate, TSchRow> sch;
-        {
-            TQuery q(db);
-            q.SQL = {QStringLiteral("SELECT sch_date, cont, bg_color"),
-                     QStringLiteral("FROM pims_sch"),
-                     QStringLiteral("WHERE sch_date BETWEEN :f_date AND :t_date"),
-                     QStringLiteral("ORDER BY sch_date")};
-            q.SetParam(QStringLiteral("f_date"), from);
-            q.SetParam(QStringLiteral("t_date"), to);
-            q.Open();
-            for (; !q.Eof(); q.Next()) {
-                TSchRow r;
-                r.Cont = q.Fields(1).AsString();
-                if (!q.Fields(2).IsNull()) r.Color = UF_IntToColor(q.Fields(2).AsLargeInt());
-                sch.insert(q.Fields(0).AsDate(), r);
-            }
-        }
-        QHash<QDate, std::array<bool, 3>> marks;
-        {
-            TQuery q(db);
-            q.SQL = {
-                QStringLiteral(
-                    "SELECT 1 AS gbn, strftime('%Y-%m-%d', reg_date) AS reg_date, COUNT(*) AS cnt"),
-                QStringLiteral("FROM pims_diary"),
-                QStringLiteral("WHERE reg_date BETWEEN :f_date AND :t_date"),
-                QStringLiteral("GROUP BY reg_date"),
-                QStringLiteral("HAVING COUNT(*) > 0"),
-                QStringLiteral("UNION ALL"),
-                QStringLiteral("SELECT 2, strftime('%Y-%m-%d', reg_date), COUNT(*)"),
-                QStringLiteral("FROM pims_acnt"),
-                QStringLiteral("WHERE reg_date BETWEEN :f_date AND :t_date"),
-                QStringLiteral("GROUP BY reg_date"),
-                QStringLiteral("HAVING COUNT(*) > 0"),
-                QStringLiteral("UNION ALL"),
-                QStringLiteral("SELECT 3, strftime('%Y-%m-%d', pay_date), COUNT(*)"),
-                QStringLiteral("FROM pims_tax"),
-                QStringLiteral("WHERE pay_date BETWEEN :f_date AND :t_date"),
-                QStringLiteral("GROUP BY pay_date"),
-                QStringLiteral("HAVING COUNT(*) > 0"),
-                QStringLiteral("ORDER BY 1, 2")};
-            q.SetParam(QStringLiteral("f_date"), from);
-            q.SetParam(QStringLiteral("t_date"), to);
-            q.Open();
-            for (; !q.Eof(); q.Next()) {
-                const int kind = q.Fields(0).AsInteger();
-                const QDate d =
-                    QDate::fromString(q.Fields(1).AsString(), QStringLiteral("yyyy-MM-dd"));
-                if (kind >= 1 && kind <= 3 && d.isValid()) marks[d][size_t(kind - 1)] = true;
-            }
-        }
-        THDayMap hday;
-        {
-            TQuery q(db);
-            q.SQL = {QStringLiteral("SELECT gbn, md, cont, cont_leap, off_yn"),
-                     QStringLiteral("FROM pims_hday"), QStringLiteral("ORDER BY gbn, md")};
-            q.Open();
-            hday.reserve(q.RecordCount());
-            for (; !q.Eof(); q.Next())
-                hday.insert(q.Fields(0).AsString() + q.Fields(1).AsString(),
-                            {q.Fields(2).AsString(), q.Fields(3).AsString(),
-                             q.Fields(4).AsString() == QLatin1String("1")});
-        }
+        const TMonthData m = UF_LoadMonth(dmMain->dbMain, from, to,
+                                          UF_MonthKey(ADate.year(), ADate.month()), u_WeekKeys);
         const QDate today = UF_Today();
         for (QDate x = from; x <= to; x = x.addDays(1)) {
             TQelData d = qelCalMain->GetData(x);
-            const auto s = sch.constFind(x);
-            const std::array<bool, 3> m = marks.value(x, {false, false, false});
-            UP_FillDayRecord(d, x, today, qelCalMain->Lunar()->GetLunarI(x), hday,
-                             s == sch.cend() ? nullptr : &*s, m.data());
+            const auto sch = m.Sch.constFind(x);
+            const std::array<bool, 3> marks = m.Marks.value(x, {false, false, false});
+            UP_FillDayRecord(d, x, today, qelCalMain->Lunar()->GetLunarI(x), m.HDay,
+                             sch == m.Sch.cend() ? nullptr : &*sch, marks.data());
             qelCalMain->SetData(x, d);
         }
-        {
-            TQuery q(db);
-            q.SQL = {QStringLiteral("SELECT cont FROM pims_schym WHERE ym = ") +
-                     UF_QuotedStr(UF_MonthKey(ADate.year(), ADate.month()))};
-            q.Open();
-            if (!q.IsEmpty() && !q.Fields(0).IsNull())
-                redMonth->setPlainText(UF_EditorText(q.Fields(0).AsString()));
-        }
-        for (int r = 0; r < 6; ++r) {
-            int week = 0;
-            u_WeekKeys[size_t(r)] = UF_WeekKey(from.addDays(7 * r), &week);
-            lbWeek[size_t(r)]->setText(QString::number(week));
-        }
-        {
-            TQuery q(db);
-            q.SQL = {QStringLiteral("SELECT sch_week, cont"), QStringLiteral("FROM pims_schw"),
-                     QStringLiteral("WHERE sch_week BETWEEN ") + UF_QuotedStr(u_WeekKeys[0]),
-                     QStringLiteral("AND ") + UF_QuotedStr(u_WeekKeys[5])};
-            q.Open();
-            for (; !q.Eof(); q.Next())
-                for (int r = 0; r < 6; ++r)
-                    if (u_WeekKeys[size_t(r)] == q.Fields(0).AsString())
-                        redWeek[size_t(r)]->setPlainText(UF_EditorText(q.Fields(1).AsString()));
-        }
+        redMonth->setPlainText(UF_EditorText(m.MonthNote));
+        for (int r = 0; r < 6; ++r)
+            redWeek[size_t(r)]->setPlainText(
+                UF_EditorText(m.WeekNotes.value(u_WeekKeys[size_t(r)])));
     } catch (const std::exception& e) {
         TdmMain::UP_ShowDbError(this, e);
     }
@@ -511,5 +432,3 @@ void TSchBoard::UP_ExportMonth() {
     }
     UP_MsgInfo(this, QStringLiteral("자료 변환"), QStringLiteral("자료변환이 완료되었습니다!"));
 }
-
-void TSchBoard::layoutWeekRows() {}

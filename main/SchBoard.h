@@ -57,7 +57,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* AEvent) override;
-    bool eventFilter(QObject* AObj, QEvent* AEvent) override;
 
 private:
     void buildBar();
@@ -65,7 +64,6 @@ private:
     void navigate(int ADelta, bool AYears);
     void yearOrMonthChosen();
     void setPane(QFrame* APane, bool AOpen, int APercent);
-    void layoutWeekRows();
     void calKeyDown(int& AKey, Qt::KeyboardModifiers AShift);
 
     int u_Busy = 0; // the year edit's tag: controls do not react meanwhile

@@ -1,0 +1,76 @@
+#include "main/BoardData.h"
+
+#include "core/LarkLib.h"
+#include "core/MainDM.h"
+#include "core/db/Query.h"
+
+TMonthData UF_LoadMonth(TDatabase& ADb, const QDate& AFrom, const QDate& ATo,
+                        const QString& AMonthKey, const std::array<QString, 6>& AWeekKeys) {
+    TMonthData m;
+    TQuery qrSch(&ADb);
+    qrSch.SQL = {QStringLiteral("SELECT sch_date, cont, bg_color"), QStringLiteral("FROM pims_sch"),
+                 QStringLiteral("WHERE sch_date BETWEEN :f_date AND :t_date"),
+                 QStringLiteral("ORDER BY sch_date")};
+    qrSch.SetParam(QStringLiteral("f_date"), AFrom);
+    qrSch.SetParam(QStringLiteral("t_date"), ATo);
+    qrSch.Open();
+    for (; !qrSch.Eof(); qrSch.Next()) {
+        TSchRow r;
+        r.Cont = qrSch.Fields(1).AsString();
+        if (!qrSch.Fields(2).IsNull()) r.Color = UF_IntToColor(qrSch.Fields(2).AsLargeInt());
+        m.Sch.insert(qrSch.Fields(0).AsDate(), r);
+    }
+
+    TQuery qrImg(&ADb);
+    qrImg.SQL = {
+        QStringLiteral(
+            "SELECT 1 AS gbn, strftime('%Y-%m-%d', reg_date) AS reg_date, COUNT(*) AS cnt"),
+        QStringLiteral("FROM pims_diary"),
+        QStringLiteral("WHERE reg_date BETWEEN :f_date AND :t_date"),
+        QStringLiteral("GROUP BY reg_date"),
+        QStringLiteral("HAVING COUNT(*) > 0"),
+        QStringLiteral("UNION ALL"),
+        QStringLiteral("SELECT 2, strftime('%Y-%m-%d', reg_date), COUNT(*)"),
+        QStringLiteral("FROM pims_acnt"),
+        QStringLiteral("WHERE reg_date BETWEEN :f_date AND :t_date"),
+        QStringLiteral("GROUP BY reg_date"),
+        QStringLiteral("HAVING COUNT(*) > 0"),
+        QStringLiteral("UNION ALL"),
+        QStringLiteral("SELECT 3, strftime('%Y-%m-%d', pay_date), COUNT(*)"),
+        QStringLiteral("FROM pims_tax"),
+        QStringLiteral("WHERE pay_date BETWEEN :f_date AND :t_date"),
+        QStringLiteral("GROUP BY pay_date"),
+        QStringLiteral("HAVING COUNT(*) > 0"),
+        QStringLiteral("ORDER BY 1, 2")};
+    qrImg.SetParam(QStringLiteral("f_date"), AFrom);
+    qrImg.SetParam(QStringLiteral("t_date"), ATo);
+    qrImg.Open();
+    for (; !qrImg.Eof(); qrImg.Next()) {
+        const int kind = qrImg.Fields(0).AsInteger();
+        const QDate d = QDate::fromString(qrImg.Fields(1).AsString(), QStringLiteral("yyyy-MM-dd"));
+        if (kind >= 1 && kind <= 3 && d.isValid()) m.Marks[d][size_t(kind - 1)] = true;
+    }
+
+    TQuery qrHDay(&ADb);
+    qrHDay.SQL = {QStringLiteral("SELECT gbn, md, cont, cont_leap, off_yn"),
+                  QStringLiteral("FROM pims_hday"), QStringLiteral("ORDER BY gbn, md")};
+    qrHDay.Open();
+    m.HDay.reserve(qrHDay.RecordCount());
+    for (; !qrHDay.Eof(); qrHDay.Next())
+        m.HDay.insert(qrHDay.Fields(0).AsString() + qrHDay.Fields(1).AsString(),
+                      {qrHDay.Fields(2).AsString(), qrHDay.Fields(3).AsString(),
+                       qrHDay.Fields(4).AsString() == QLatin1String("1")});
+
+    TQuery q(&ADb);
+    q.SQL = {QStringLiteral("SELECT cont FROM pims_schym WHERE ym = ") + UF_QuotedStr(AMonthKey)};
+    q.Open();
+    if (!q.IsEmpty()) m.MonthNote = q.Fields(0).AsString();
+
+    q.SQL = {QStringLiteral("SELECT sch_week, cont"), QStringLiteral("FROM pims_schw"),
+             QStringLiteral("WHERE sch_week BETWEEN ") + UF_QuotedStr(AWeekKeys[0]),
+             QStringLiteral("AND ") + UF_QuotedStr(AWeekKeys[5])};
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        m.WeekNotes.insert(q.Fields(0).AsString(), q.Fields(1).AsString());
+    return m;
+}

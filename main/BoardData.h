@@ -1,0 +1,21 @@
+#pragma once
+#include "main/BoardRules.h"
+
+#include <QHash>
+#include <array>
+
+class TDatabase;
+
+// Everything the board shows for one month grid, read in one go.
+struct TMonthData {
+    QHash<QDate, TSchRow> Sch;
+    QHash<QDate, std::array<bool, 3>> Marks; // diary, cash book, bills by payment date
+    THDayMap HDay;
+    QString MonthNote;
+    QHash<QString, QString> WeekNotes; // by week key
+};
+
+// Reads the days AFrom..ATo, all anniversaries, the month note of AMonthKey
+// and the week notes of the six row keys; throws on a database error.
+TMonthData UF_LoadMonth(TDatabase& ADb, const QDate& AFrom, const QDate& ATo,
+                        const QString& AMonthKey, const std::array<QString, 6>& AWeekKeys);
