@@ -1,0 +1,89 @@
+#include "core/ChildFrm.h"
+#include "core/LarkLib.h"
+#include "core/PopupDlg.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+class TfrmSample : public TfrmChild {
+public:
+    TfrmSample() : TfrmChild(QStringLiteral("표본")) { memo = new QPlainTextEdit(this); }
+    int shows = 0;
+    QPlainTextEdit* memo;
+
+protected:
+    void FormShow() override { ++shows; }
+};
+
+class TdlgSample : public TdlgPopup {
+public:
+    TdlgSample() {
+        own = new QPushButton(QStringLiteral("색"), this);
+        own->setProperty("faceColor", QColor(0xFF, 0, 0));
+        plain = new QPushButton(QStringLiteral("보통"), this);
+        memo = new QPlainTextEdit(this);
+    }
+    QPushButton *own, *plain;
+    QPlainTextEdit* memo;
+};
+} // namespace
+
+class TestBases : public QObject {
+    Q_OBJECT
+private slots:
+    void childShowsOnceAndFreesOnClose() {
+        QPointer<TfrmSample> w = new TfrmSample;
+        QCOMPARE(w->u_Title, QStringLiteral("표본"));
+        w->show();
+        w->hide(); // as when the main window is locked
+        w->show();
+        QCOMPARE(w->shows, 1);
+        QVERIFY(!w->u_IsFirst);
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+
+    void downKeyIsTracked() {
+        TfrmSample w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        w.memo->setFocus();
+        QTest::keyPress(w.memo, Qt::Key_Down);
+        QVERIFY(w.u_IsDnKey);
+        QTest::keyRelease(w.memo, Qt::Key_Down);
+        QVERIFY(!w.u_IsDnKey);
+    }
+
+    void themeUsesTheUsersMemoFontAndKeepsOwnFaces() {
+        const QString oldName = G_FontName;
+        const int oldSize = G_FontSize;
+        G_FontName = QStringLiteral("NanumGothic");
+        G_FontSize = 12;
+        TdlgSample d;
+        d.show();
+        QCOMPARE(d.memo->font().family(), QStringLiteral("NanumGothic"));
+        QCOMPARE(d.memo->font().pointSize(), 12);
+        QVERIFY(d.own->styleSheet().contains(QStringLiteral("#ff0000")));
+        QVERIFY(d.plain->styleSheet().isEmpty()); // takes the window's face colour
+        QVERIFY(d.styleSheet().contains(G_ClrButton.name()));
+        G_FontName = oldName;
+        G_FontSize = oldSize;
+    }
+
+    void modelessDialogFreesItself() {
+        QPointer<TdlgSample> d = new TdlgSample;
+        d->ShowModeless();
+        QApplication::setActiveWindow(d);
+        d->memo->setFocus();
+        // the window's shortcut wins over the focused editor
+        QTest::keyClick(d->memo, Qt::Key_X, Qt::AltModifier);
+        QTRY_VERIFY(d.isNull());
+    }
+};
+
+QTEST_MAIN(TestBases)
+#include "test_bases.moc"
