@@ -6,14 +6,15 @@
 #include <cstdio>
 
 // Median wall time in milliseconds of running a program to its end.
-inline double UF_MedianRunMs(const QString& AProgram, const QProcessEnvironment& AEnv, int ARuns) {
+inline double UF_MedianRunMs(const QString& AProgram, const QProcessEnvironment& AEnv, int ARuns,
+                             const QStringList& AArgs = {}) {
     QVector<double> ms;
     for (int i = 0; i < ARuns; ++i) {
         QProcess p;
         p.setProcessEnvironment(AEnv);
         QElapsedTimer t;
         t.start();
-        p.start(AProgram, {});
+        p.start(AProgram, AArgs);
         if (!p.waitForFinished(30000) || p.exitCode() != 0) {
             std::fprintf(stderr, "%s failed: %s\n", qPrintable(AProgram),
                          p.readAllStandardError().constData());

@@ -28,10 +28,13 @@ int main(int argc, char** argv) {
     UF_MedianRunMs(bin + "Larkspur8", env, 2); // warm the file cache
     const double floor =
         UF_MedianRunMs(QCoreApplication::applicationDirPath() + "/bench_bare_window", env, runs);
+    const double text = UF_MedianRunMs(
+        QCoreApplication::applicationDirPath() + "/bench_bare_window", env, runs, {"text"});
     const double lark = UF_MedianRunMs(bin + "Larkspur8", env, runs);
     std::printf("platform %s, %d runs each, median:\n", qPrintable(env.value("QT_QPA_PLATFORM")),
                 runs);
-    std::printf("  bare window  %8.1f ms\n  Larkspur8    %8.1f ms\n  ratio        %8.2f\n", floor,
-                lark, lark / floor);
+    std::printf("  bare window            %8.1f ms\n  bare window with text  %8.1f ms\n"
+                "  Larkspur8              %8.1f ms\n  ratio to the bare window %6.2f\n",
+                floor, text, lark, lark / floor);
     return 0;
 }

@@ -25,8 +25,9 @@ void TDatabase::openFile(const QString& AFileName, const QString& AKey, int AFla
              SQLITE_OK)
         fail = "the cipher could not be set";
     // The key is a strong built-in text, not a user's passphrase: a long key
-    // derivation adds no protection and would cost every start 17 ms.
-    else if (sqlite3_exec(db, "PRAGMA kdf_iter = 4000;", nullptr, nullptr, nullptr) != SQLITE_OK)
+    // derivation adds no protection and would cost every start (17 ms at the
+    // library's default).
+    else if (sqlite3_exec(db, "PRAGMA kdf_iter = 256;", nullptr, nullptr, nullptr) != SQLITE_OK)
         fail = "the key derivation could not be set";
     if (fail) {
         sqlite3_close(db);
