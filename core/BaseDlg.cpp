@@ -242,21 +242,10 @@ void TdlgBase::cxgBaseDblClick() {
 }
 
 bool TdlgBase::FormKeyDown(QKeyEvent* AEvent) {
-    if (AEvent->modifiers() == Qt::ControlModifier && !Picking()) {
-        switch (AEvent->key()) {
-        case Qt::Key_N:
-            btnNewClick();
-            return true;
-        case Qt::Key_D:
-            btnDelClick();
-            return true;
-        case Qt::Key_S:
-            btnSaveClick();
-            return true;
-        default:
-            break;
-        }
-    }
+    if (!Picking() && UF_EditKeys(
+                          AEvent, [this] { btnNewClick(); }, [this] { btnDelClick(); },
+                          [this] { btnSaveClick(); }))
+        return true;
     return TdlgPopup::FormKeyDown(AEvent);
 }
 

@@ -51,6 +51,18 @@ bool TdlgPopup::FormKeyDown(QKeyEvent* AEvent) {
     return false;
 }
 
+bool TdlgPopup::UF_EditKeys(QKeyEvent* AEvent, const std::function<void()>& ANew,
+                            const std::function<void()>& ADel, const std::function<void()>& ASave) {
+    if (AEvent->modifiers() != Qt::ControlModifier) return false;
+    const std::function<void()>* action = AEvent->key() == Qt::Key_N   ? &ANew
+                                          : AEvent->key() == Qt::Key_D ? &ADel
+                                          : AEvent->key() == Qt::Key_S ? &ASave
+                                                                       : nullptr;
+    if (!action || !*action) return false;
+    (*action)();
+    return true;
+}
+
 void TdlgPopup::keyPressEvent(QKeyEvent* AEvent) {
     if (FormKeyDown(AEvent)) return;
     QDialog::keyPressEvent(AEvent);

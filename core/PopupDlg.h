@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <functional>
 
 class TKeyNav;
 
@@ -24,6 +25,9 @@ protected:
     void keyPressEvent(QKeyEvent* AEvent) override;
     // Alt+X closes; derived dialogs add their own shortcuts here.
     virtual bool FormKeyDown(QKeyEvent* AEvent);
+    // Ctrl+N, Ctrl+D and Ctrl+S of the editing dialogs mirror their buttons.
+    bool UF_EditKeys(QKeyEvent* AEvent, const std::function<void()>& ANew,
+                     const std::function<void()>& ADel, const std::function<void()>& ASave);
 
 private:
     TKeyNav* nav_;

@@ -250,21 +250,10 @@ bool TdlgColorTable::UP_SaveData(bool AShowMsg) {
 }
 
 bool TdlgColorTable::FormKeyDown(QKeyEvent* AEvent) {
-    if (AEvent->modifiers() == Qt::ControlModifier) {
-        switch (AEvent->key()) {
-        case Qt::Key_N:
-            btnNewClick();
-            return true;
-        case Qt::Key_D:
-            btnDelClick();
-            return true;
-        case Qt::Key_S:
-            btnSaveClick();
-            return true;
-        default:
-            break;
-        }
-    }
+    if (UF_EditKeys(
+            AEvent, [this] { btnNewClick(); }, [this] { btnDelClick(); },
+            [this] { btnSaveClick(); }))
+        return true;
     return TdlgPopup::FormKeyDown(AEvent);
 }
 

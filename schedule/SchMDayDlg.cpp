@@ -284,10 +284,7 @@ bool TdlgSchMDay::UP_SaveData(bool AShowMsg) {
 }
 
 bool TdlgSchMDay::FormKeyDown(QKeyEvent* AEvent) {
-    if (AEvent->modifiers() == Qt::ControlModifier && AEvent->key() == Qt::Key_S) {
-        btnSaveClick();
-        return true;
-    }
+    if (UF_EditKeys(AEvent, {}, {}, [this] { btnSaveClick(); })) return true;
     return TdlgPopup::FormKeyDown(AEvent);
 }
 

@@ -1,5 +1,6 @@
 #include "tests/common/TestEnv.h"
 
+#include "core/db/Query.h"
 #include "setup/SetupDb.h"
 
 #include <QDir>
@@ -35,4 +36,11 @@ TTestInstall::~TTestInstall() {
 
 QString TTestInstall::path() const {
     return QDir(dir_.path()).absolutePath() + u'/';
+}
+
+QString UF_Scalar(TDatabase& ADb, const QString& ASQL) {
+    TQuery q(&ADb);
+    q.SQL = QStringList{ASQL};
+    q.Open();
+    return q.IsEmpty() ? QStringLiteral("<none>") : q.Fields(0).AsString();
 }

@@ -17,5 +17,10 @@ private:
     QByteArray oldHome_;
 };
 
+class TDatabase;
+
+// First value of the first row of ASQL; "<none>" when there is no row.
+QString UF_Scalar(TDatabase& ADb, const QString& ASQL);
+
 // Folder of the built programs (build/bin/), with a trailing '/'.
 QString UF_BinDir();

@@ -89,12 +89,7 @@ class TestBaseDlg : public QObject {
     std::unique_ptr<TTestInstall> inst;
     std::unique_ptr<TdmMain> dm;
 
-    QString scalar(const QString& sql) {
-        TQuery q(&dm->dbMain);
-        q.SQL = QStringList{sql};
-        q.Open();
-        return q.IsEmpty() ? QStringLiteral("<none>") : q.Fields(0).AsString();
-    }
+    QString scalar(const QString& sql) { return UF_Scalar(dm->dbMain, sql); }
     QStringList column(const QString& sql) {
         TQuery q(&dm->dbMain);
         q.SQL = QStringList{sql};

@@ -18,12 +18,7 @@ class TestMainDM : public QObject {
     QString stamp() {
         return scalar("SELECT s_value FROM pims_env WHERE gbn = 0 AND base_code = 0");
     }
-    QString scalar(const QString& sql) {
-        TQuery q(&dm->dbMain);
-        q.SQL = QStringList{sql};
-        q.Open();
-        return q.IsEmpty() ? QStringLiteral("<none>") : q.Fields(0).AsString();
-    }
+    QString scalar(const QString& sql) { return UF_Scalar(dm->dbMain, sql); }
 
 private slots:
     void init() {

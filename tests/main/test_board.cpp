@@ -24,12 +24,7 @@ class TestBoard : public QObject {
     std::unique_ptr<TSchBoard> board;
 
     void sql(const QString& s) { QVERIFY(dm->dbMain.ExecSQL(s) >= 0); }
-    QString scalar(const QString& s) {
-        TQuery q(&dm->dbMain);
-        q.SQL = QStringList{s};
-        q.Open();
-        return q.IsEmpty() ? QStringLiteral("<none>") : q.Fields(0).AsString();
-    }
+    QString scalar(const QString& s) { return UF_Scalar(dm->dbMain, s); }
     QDate dateOfLunar(int lunar, const QDate& from) {
         for (QDate d = from; d < from.addDays(120); d = d.addDays(1))
             if (board->qelCalMain->Lunar()->GetLunarI(d) == lunar) return d;

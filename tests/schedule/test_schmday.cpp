@@ -35,12 +35,7 @@ class TestSchMDay : public QObject {
     std::unique_ptr<TTestInstall> inst;
     std::unique_ptr<TdmMain> dm;
 
-    QString scalar(const QString& sql) {
-        TQuery q(&dm->dbMain);
-        q.SQL = QStringList{sql};
-        q.Open();
-        return q.IsEmpty() ? QStringLiteral("<none>") : q.Fields(0).AsString();
-    }
+    QString scalar(const QString& sql) { return UF_Scalar(dm->dbMain, sql); }
     QString row(const QString& gbn, const QString& md) {
         return scalar(QStringLiteral("SELECT cont || '|' || cont_leap || '|' || off_yn FROM "
                                      "pims_hday WHERE gbn = '%1' AND md = '%2'")

@@ -2,19 +2,11 @@
 #include "core/db/Database.h"
 #include "core/db/Query.h"
 #include "setup/SetupDb.h"
+#include "tests/common/TestEnv.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-QString scalar(TDatabase& db, const QString& sql) {
-    TQuery q(&db);
-    q.SQL = QStringList{sql};
-    q.Open();
-    return q.IsEmpty() ? QString() : q.Fields(0).AsString();
-}
-} // namespace
 
 class TestSetup : public QObject {
     Q_OBJECT
@@ -28,34 +20,37 @@ private slots:
 
         TDatabase db;
         db.Open(dir.filePath("data/Larkspur8.db"), UF_DbKey());
-        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name LIKE "
-                            "'pims\\_%' ESCAPE '\\'"),
+        QCOMPARE(UF_Scalar(db,
+                           "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name LIKE "
+                           "'pims\\_%' ESCAPE '\\'"),
                  QStringLiteral("11"));
-        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM pims_env WHERE gbn = 0 AND base_code = 0"),
+        QCOMPARE(UF_Scalar(db, "SELECT COUNT(*) FROM pims_env WHERE gbn = 0 AND base_code = 0"),
                  QStringLiteral("1"));
-        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM pims_hday WHERE gbn = '+'"),
+        QCOMPARE(UF_Scalar(db, "SELECT COUNT(*) FROM pims_hday WHERE gbn = '+'"),
                  QStringLiteral("366"));
-        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM pims_hday WHERE gbn = '-'"),
+        QCOMPARE(UF_Scalar(db, "SELECT COUNT(*) FROM pims_hday WHERE gbn = '-'"),
                  QStringLiteral("360"));
-        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM pims_hday WHERE gbn = '+' AND md = '0229'"),
+        QCOMPARE(UF_Scalar(db, "SELECT COUNT(*) FROM pims_hday WHERE gbn = '+' AND md = '0229'"),
                  QStringLiteral("1"));
-        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM pims_hday WHERE gbn = '-' AND md = '0230'"),
+        QCOMPARE(UF_Scalar(db, "SELECT COUNT(*) FROM pims_hday WHERE gbn = '-' AND md = '0230'"),
                  QStringLiteral("1"));
-        QCOMPARE(scalar(db, "SELECT cont || off_yn FROM pims_hday WHERE gbn = '-' AND md = '0815'"),
-                 QStringLiteral("추석1"));
-        QCOMPARE(scalar(db, "SELECT cont || off_yn FROM pims_hday WHERE gbn = '+' AND md = '1009'"),
-                 QStringLiteral("한글날1"));
-        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM pims_env WHERE gbn = 41 AND b_value = '1'"),
+        QCOMPARE(
+            UF_Scalar(db, "SELECT cont || off_yn FROM pims_hday WHERE gbn = '-' AND md = '0815'"),
+            QStringLiteral("추석1"));
+        QCOMPARE(
+            UF_Scalar(db, "SELECT cont || off_yn FROM pims_hday WHERE gbn = '+' AND md = '1009'"),
+            QStringLiteral("한글날1"));
+        QCOMPARE(UF_Scalar(db, "SELECT COUNT(*) FROM pims_env WHERE gbn = 41 AND b_value = '1'"),
                  QStringLiteral("2"));
         // every code group the windows pick from has codes in use
-        QCOMPARE(scalar(db, "SELECT COUNT(DISTINCT gbn) FROM pims_env WHERE gbn IN "
-                            "(11,12,31,41,42,43) AND use_yn = '1'"),
+        QCOMPARE(UF_Scalar(db, "SELECT COUNT(DISTINCT gbn) FROM pims_env WHERE gbn IN "
+                               "(11,12,31,41,42,43) AND use_yn = '1'"),
                  QStringLiteral("6"));
 
         TDatabase notes;
         notes.Open(dir.filePath("data/Larknote8.db"), UF_DbKey());
-        QCOMPARE(scalar(notes, "SELECT group_concat(gbn) FROM info_env"), QStringLiteral("0,1"));
-        QCOMPARE(scalar(notes, "SELECT COUNT(*) FROM info_cont"), QStringLiteral("0"));
+        QCOMPARE(UF_Scalar(notes, "SELECT group_concat(gbn) FROM info_env"), QStringLiteral("0,1"));
+        QCOMPARE(UF_Scalar(notes, "SELECT COUNT(*) FROM info_cont"), QStringLiteral("0"));
     }
 
     void existingDatabaseIsLeftAlone() {
@@ -74,7 +69,7 @@ private slots:
         QVERIFY(report.contains("Larknote8.db created"));
         TDatabase db;
         db.Open(dir.filePath("data/Larkspur8.db"), UF_DbKey());
-        QCOMPARE(scalar(db, "SELECT cont FROM pims_sch"), QStringLiteral("mine"));
+        QCOMPARE(UF_Scalar(db, "SELECT cont FROM pims_sch"), QStringLiteral("mine"));
     }
 
     void unwritableFolderFails() {
