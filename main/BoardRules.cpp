@@ -7,9 +7,12 @@ QString UF_MonthKey(int AYear, int AMonth) {
 }
 
 QString UF_WeekKey(const QDate& ARowStart, int* AWeek) {
-    const int week = ARowStart.weekNumber();
+    // the ISO week-year, not the calendar year: 1 January 2023 is in 2022's
+    // week 52, and 31 December 2023 keeps 202352 to itself
+    int weekYear = 0;
+    const int week = ARowStart.weekNumber(&weekYear);
     if (AWeek) *AWeek = week;
-    return QString::number(ARowStart.year()).rightJustified(4, u'0') +
+    return QString::number(weekYear).rightJustified(4, u'0') +
            QString::number(week).rightJustified(2, u'0');
 }
 

@@ -13,7 +13,8 @@ struct TQelData;
 // Key of a month note: "yyyymm".
 QString UF_MonthKey(int AYear, int AMonth);
 // Key of the week note of a grid row starting on ARowStart (a Sunday): the
-// calendar year of that day and its ISO week number, "yyyyww"; AWeek gets the number.
+// ISO week-year of that day and its ISO week number, "yyyyww"; AWeek gets
+// the number. Every row has a key of its own.
 QString UF_WeekKey(const QDate& ARowStart, int* AWeek = nullptr);
 
 // Where month navigation lands: AYear/AMonth moved by ADelta months (or
