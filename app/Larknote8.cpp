@@ -1,5 +1,6 @@
 // Larknote8: the tree of notes.
 #include "core/AppStart.h"
+#include "core/Translations.h"
 #include "core/LarkLib.h"
 #include "core/LoginDlg.h"
 #include "core/platform/SingleInstance.h"
@@ -12,6 +13,7 @@
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     QApplication app(argc, argv);
+    UF_InstallKoreanTranslations();
     const QString title = QStringLiteral("정보관리 < Larkspur Diary 8 >");
     TSingleInstance guard;
     if (!UF_StartGuard(guard, QStringLiteral("_VudiZiva"), title)) return 1;

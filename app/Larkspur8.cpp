@@ -1,5 +1,6 @@
 // Larkspur8: the calendar, diary, cash book, bills, work manager and address book.
 #include "core/AppStart.h"
+#include "core/Translations.h"
 #include "core/LoginDlg.h"
 #include "core/MainDM.h"
 #include "core/platform/SingleInstance.h"
@@ -12,6 +13,7 @@
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     QApplication app(argc, argv);
+    UF_InstallKoreanTranslations();
     const QString title = QStringLiteral("Larkspur Diary 8");
     TSingleInstance guard;
     if (!UF_StartGuard(guard, QString(), title)) return 1;

@@ -27,6 +27,7 @@ QString UF_DbKey() {
 
 void UP_InitAppGlobals() {
     G_AppTitle = UF_DecodeSecret(QLatin1String(kTitle));
+    G_ApplicationTitle = G_AppTitle;
     G_Edition = UF_DecodeSecret(QLatin1String(kEdition));
     if (QCoreApplication::instance()) QCoreApplication::setApplicationName(G_AppTitle);
     G_AppPath = UF_ProgramFolder();

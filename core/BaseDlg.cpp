@@ -249,11 +249,10 @@ bool TdlgBase::FormKeyDown(QKeyEvent* AEvent) {
     return TdlgPopup::FormKeyDown(AEvent);
 }
 
-void TdlgBase::done(int AResult) {
-    if (!Picking() && qrMaster->Active() && !UF_Save(false)) {
-        // nothing is dropped without the user's word
-        if (UF_MsgYesNo(this, G_AppTitle, C_CloseUnsavedText, false) != 6) return;
-        qrMaster->CancelUpdates();
-    }
-    TdlgPopup::done(AResult);
+bool TdlgBase::UF_SaveOnLeave() {
+    return Picking() || !qrMaster->Active() || UF_Save(false);
+}
+
+void TdlgBase::UP_DropOnLeave() {
+    qrMaster->CancelUpdates();
 }

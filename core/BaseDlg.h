@@ -42,7 +42,8 @@ public:
     void cxgBaseDblClick();
 
     // Every way of closing passes here: maintenance saves first.
-    void done(int AResult) override;
+    bool UF_SaveOnLeave() override;
+    void UP_DropOnLeave() override;
 
 protected:
     void showEvent(QShowEvent* AEvent) override;

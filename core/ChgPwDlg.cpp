@@ -20,6 +20,7 @@ QLabel* caption(const QString& text, QWidget* parent, int y) {
 QLineEdit* passwordEdit(QWidget* parent, int y) {
     auto* e = new QLineEdit(parent);
     e->setEchoMode(QLineEdit::Password);
+    e->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }")); // "*"
     e->setMaxLength(32);
     e->setGeometry(80, y, 137, 21);
     return e;

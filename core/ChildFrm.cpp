@@ -3,6 +3,7 @@
 #include "core/KeyNav.h"
 #include "core/Theme.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 
 TfrmChild::TfrmChild(const QString& ACaption, QWidget* AParent) : QWidget(AParent) {
@@ -22,6 +23,20 @@ void TfrmChild::showEvent(QShowEvent* AEvent) {
     UP_ApplyTheme(this, true);
     nav_->Attach();
     FormShow();
+}
+
+bool TfrmChild::UF_Leave(TLeaveMode AMode) {
+    return UF_LeaveStep(
+        this, [this] { return UF_SaveOnLeave(); }, AMode, [this] { UP_DropOnLeave(); });
+}
+
+void TfrmChild::closeEvent(QCloseEvent* AEvent) {
+    if (!UF_Leave(TLeaveMode::Ask)) {
+        AEvent->ignore();
+        return;
+    }
+    FormClose();
+    AEvent->accept();
 }
 
 bool TfrmChild::FormKeyDown(QKeyEvent* AEvent) {

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/LeaveStep.h"
+
 #include <QWidget>
 
 class TKeyNav;
@@ -16,7 +18,19 @@ public:
     bool u_IsFirst = true;
     int Tag = 0;
 
+    // The leave step: save what was typed; when that fails stay (AMode Stay)
+    // or ask whether to leave without saving (Ask). True when it may be left.
+    bool UF_Leave(TLeaveMode AMode);
+
 protected:
+    // Closing (Alt+X, the page's close, quit) passes the leave step.
+    void closeEvent(QCloseEvent* AEvent) override;
+    // Stores what the user typed; false when that failed (the error shown).
+    virtual bool UF_SaveOnLeave() { return true; }
+    // The user chose to leave without saving: drop what is pending.
+    virtual void UP_DropOnLeave() {}
+    // Runs once the window is really closing.
+    virtual void FormClose() {}
     void showEvent(QShowEvent* AEvent) override;
     void keyPressEvent(QKeyEvent* AEvent) override;
     virtual void FormShow() {}

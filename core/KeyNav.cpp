@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -51,7 +53,9 @@ bool TKeyNav::handleKey(QWidget* AFocus, QKeyEvent* AKey) {
         if (qobject_cast<QPlainTextEdit*>(p) || qobject_cast<QTextEdit*>(p) ||
             qobject_cast<QAbstractItemView*>(p) || p->property("keepKeys").toBool())
             return false;
-    if (qobject_cast<QAbstractButton*>(AFocus) && (k == Qt::Key_Return || k == Qt::Key_Enter))
+    // push buttons take Enter; check boxes and radio buttons pass it on
+    if (qobject_cast<QAbstractButton*>(AFocus) && !qobject_cast<QCheckBox*>(AFocus) &&
+        !qobject_cast<QRadioButton*>(AFocus) && (k == Qt::Key_Return || k == Qt::Key_Enter))
         return false;
     if (auto* cbx = qobject_cast<QComboBox*>(AFocus); cbx && cbx->view()->isVisible()) return false;
     QWidget* target = k == Qt::Key_Up ? AFocus->previousInFocusChain() : AFocus->nextInFocusChain();

@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 QString G_AppTitle;
+QString G_ApplicationTitle;
 QString G_Edition;
 QString G_AppPath;
 QString G_ImgPath;

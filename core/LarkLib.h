@@ -8,6 +8,9 @@ class QWidget;
 
 // Process-wide values, filled by the data module at creation.
 extern QString G_AppTitle;
+// The application title: G_AppTitle, and once the main window exists its
+// caption with the program folder, so reports tell two installations apart.
+extern QString G_ApplicationTitle;
 extern QString G_Edition;
 extern QString G_AppPath; // program folder with a trailing '/'
 extern QString G_ImgPath; // G_AppPath + "data/img/"
@@ -43,6 +46,9 @@ inline const QString C_CloseUnsavedText =
 
 // Message text of every long operation.
 inline const QString C_WaitText = QStringLiteral("지금 처리 중 입니다. 잠시만 기다려 주세요!");
+
+// Answers of UF_MsgYesNo and the message boxes.
+inline constexpr int C_IdOk = 1, C_IdCancel = 2, C_IdYes = 6, C_IdNo = 7;
 
 // Message routines; AHND is the owner window (may be null).
 void UP_MsgInfo(QWidget* AHND, const QString& ACaption, const QString& AText);

@@ -52,6 +52,7 @@ TdlgLogin::TdlgLogin(QWidget* AParent) : QDialog(AParent) {
     edPasswd->setFrame(false);
     edPasswd->setCursor(Qt::PointingHandCursor);
     edPasswd->setEchoMode(QLineEdit::Password);
+    edPasswd->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 46; }")); // "."
     edPasswd->setMaxLength(32);
     edPasswd->installEventFilter(this);
 }

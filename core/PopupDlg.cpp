@@ -1,6 +1,7 @@
 #include "core/PopupDlg.h"
 
 #include "core/KeyNav.h"
+#include "core/LeaveStep.h"
 #include "core/Theme.h"
 
 #include <QApplication>
@@ -41,6 +42,17 @@ void TdlgPopup::showEvent(QShowEvent* AEvent) {
 void TdlgPopup::ShowModeless() {
     setAttribute(Qt::WA_DeleteOnClose);
     show();
+}
+
+bool TdlgPopup::UF_Leave() {
+    return UF_LeaveStep(
+        this, [this] { return UF_SaveOnLeave(); }, TLeaveMode::Ask, [this] { UP_DropOnLeave(); });
+}
+
+void TdlgPopup::done(int AResult) {
+    if (!UF_Leave()) return;
+    FormClose();
+    QDialog::done(AResult);
 }
 
 bool TdlgPopup::FormKeyDown(QKeyEvent* AEvent) {

@@ -19,8 +19,20 @@ public:
 
     // Shows the dialog without blocking; it frees itself when closed.
     void ShowModeless();
+    // The leave step: save what was typed; when that fails, ask whether to
+    // leave without saving. True when the dialog may be left.
+    bool UF_Leave();
 
 protected:
+    // Every way of closing (OK, Esc, close box, Alt+X) passes the leave step.
+    void done(int AResult) override;
+    // Stores what the user typed before the dialog is left; false when that
+    // failed (the error shown). Dialogs that hold typed text override it.
+    virtual bool UF_SaveOnLeave() { return true; }
+    // The user chose to leave without saving: drop what is pending.
+    virtual void UP_DropOnLeave() {}
+    // Runs once the dialog is really closing (sizes to user.ini and the like).
+    virtual void FormClose() {}
     void showEvent(QShowEvent* AEvent) override;
     void keyPressEvent(QKeyEvent* AEvent) override;
     // Alt+X closes; derived dialogs add their own shortcuts here.

@@ -66,9 +66,14 @@ TMonthData UF_LoadMonth(TDatabase& ADb, const QDate& AFrom, const QDate& ATo,
     q.Open();
     if (!q.IsEmpty()) m.MonthNote = q.Fields(0).AsString();
 
+    // by the six keys themselves: a text range over them is reversed or
+    // skips a row where a grid crosses the new year
+    QStringList keys;
+    for (const QString& k : AWeekKeys)
+        keys << UF_QuotedStr(k);
     q.SQL = {QStringLiteral("SELECT sch_week, cont"), QStringLiteral("FROM pims_schw"),
-             QStringLiteral("WHERE sch_week BETWEEN ") + UF_QuotedStr(AWeekKeys[0]),
-             QStringLiteral("AND ") + UF_QuotedStr(AWeekKeys[5])};
+             QStringLiteral("WHERE sch_week IN ( ") + keys.join(QStringLiteral(", ")) +
+                 QStringLiteral(" )")};
     q.Open();
     for (; !q.Eof(); q.Next())
         m.WeekNotes.insert(q.Fields(0).AsString(), q.Fields(1).AsString());

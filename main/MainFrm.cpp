@@ -2,6 +2,7 @@
 
 #include "calendar/QelCalendar.h"
 #include "core/ChgPwDlg.h"
+#include "core/ChildFrm.h"
 #include "core/Clock.h"
 #include "core/IniFile.h"
 #include "core/KeyNav.h"
@@ -12,6 +13,7 @@
 #include "main/PrgLst.h"
 #include "main/SchBoard.h"
 #include "main/TitleArt.h"
+#include "main/WindowEdges.h"
 #include "schedule/ColorDlg.h"
 #include "schedule/SchMDayDlg.h"
 #include "schedule/ScheduleDlg.h"
@@ -53,6 +55,16 @@ QToolButton* flatButton(QWidget* parent, const QString& name, const QString& hin
     b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
+// The maximise button's glyph: the user's picture when there is one, else ours.
+QIcon maximizeGlyph(bool AMaximized) {
+    const QString file = G_AppPath + (AMaximized ? QStringLiteral("buttons/nomalize.bmp")
+                                                 : QStringLiteral("buttons/maximize.bmp"));
+    if (QFile::exists(file)) return QIcon(file);
+    return QIcon(UF_TitleArt(AMaximized ? TTitleArt::Restore : TTitleArt::Maximize));
+}
+
+const int kFrame = 3;       // the coloured frame that sizes the window
+const int kSnapPixels = 15; // distance at which a moved window snaps to the screen's edges
 } // namespace
 
 TfrmMain::TfrmMain(QWidget* AParent) : QWidget(AParent) {
@@ -67,7 +79,8 @@ TfrmMain::TfrmMain(QWidget* AParent) : QWidget(AParent) {
     tsMain->u_Main = this;
     pgcMain->addWidget(tsMain);
     auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(3, 3, 3, 3);
+    v->setContentsMargins(kFrame, kFrame, kFrame, kFrame);
+    setMouseTracking(true);
     v->setSpacing(0);
     v->addWidget(pnMain);
     v->addWidget(pgcMain, 1);
@@ -85,8 +98,8 @@ TfrmMain::TfrmMain(QWidget* AParent) : QWidget(AParent) {
     const QString caption = G_AppTitle + QStringLiteral(" - ") + G_Edition +
                             QStringLiteral(" ( Version ") + UF_GetVersion() + QStringLiteral(" )");
     setWindowTitle(caption);
-    // the program folder shows in the tray, so two installations can be told apart
-    triMain->setToolTip(caption + QStringLiteral(" [ ") + G_AppPath + QStringLiteral(" ]"));
+    G_ApplicationTitle = caption + QStringLiteral(" [ ") + G_AppPath + QStringLiteral(" ]");
+    triMain->setToolTip(G_ApplicationTitle);
     imgTitle->setToolTip(caption);
     if (QFile::exists(G_AppPath + QStringLiteral("user.ico"))) {
         QApplication::setWindowIcon(QIcon(G_AppPath + QStringLiteral("user.ico")));
@@ -166,8 +179,7 @@ void TfrmMain::buildTitle() {
         flatButton(pnMain, QStringLiteral("btnMaximize"), QStringLiteral("최대화"), QIcon(), 27);
     btnClose = flatButton(pnMain, QStringLiteral("btnClose"), QStringLiteral("종료"),
                           QIcon(UF_TitleArt(TTitleArt::Close)), 27);
-    const QString maxGlyph = G_AppPath + QStringLiteral("buttons/maximize.bmp");
-    if (QFile::exists(maxGlyph)) btnMaximize->setIcon(QIcon(maxGlyph));
+    btnMaximize->setIcon(maximizeGlyph(false));
     lbVersion = new QLabel(QStringLiteral("Version ") + UF_GetVersion(), pnMain);
     lbVersion->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(G_ClrMain.name()));
     lbVersion->setAlignment(Qt::AlignRight);
@@ -434,7 +446,6 @@ void TfrmMain::UM_Refresh(const QDate& ADate, const QString& ASchedule, const QS
 }
 
 void TfrmMain::UP_ToggleMaximize() {
-    const QString glyphs = G_AppPath + QStringLiteral("buttons/");
     if (!u_IsMaximized) {
         u_X = x();
         u_Y = y();
@@ -446,27 +457,45 @@ void TfrmMain::UP_ToggleMaximize() {
         setMinimumSize(area.size());
         setMaximumSize(area.size());
         setGeometry(area);
-        btnMaximize->setIcon(QFile::exists(glyphs + QStringLiteral("nomalize.bmp"))
-                                 ? QIcon(glyphs + QStringLiteral("nomalize.bmp"))
-                                 : QIcon());
+        btnMaximize->setIcon(maximizeGlyph(true));
     } else {
         u_IsMaximized = false;
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         setMinimumSize(1024, 720);
         setGeometry(u_X, u_Y, u_Width, u_Height);
-        btnMaximize->setIcon(QFile::exists(glyphs + QStringLiteral("maximize.bmp"))
-                                 ? QIcon(glyphs + QStringLiteral("maximize.bmp"))
-                                 : QIcon());
+        btnMaximize->setIcon(maximizeGlyph(false));
     }
 }
 
+bool TfrmMain::UF_SaveTyped(TLeaveMode AMode) {
+    if (!UF_LeaveStep(
+            this, [this] { return tsMain->UP_SaveNotes(QStringLiteral("A")); }, AMode))
+        return false;
+    if (TdlgSchedule* d = tsMain->ScheduleDialog())
+        if (!UF_LeaveStep(
+                d, [d] { return d->UP_SaveData(false); }, AMode))
+            return false;
+    for (int i = 1; i < pgcMain->count(); ++i)
+        if (auto* page = qobject_cast<TfrmChild*>(pgcMain->widget(i));
+            page && !page->UF_Leave(AMode)) {
+            pgcMain->setCurrentIndex(i);
+            UP_SetMenuMark();
+            return false;
+        }
+    return true;
+}
+
 void TfrmMain::UP_Lock() {
+    // what was typed is stored before the program hides; when that fails
+    // the user stays, with the text, and sees why
+    if (!UF_SaveTyped(TLeaveMode::Stay)) return;
     btnLock->setProperty("tag", 1);
     u_Locked = true;
     u_LockedPage = pgcMain->currentIndex();
     pgcMain->setCurrentIndex(0);
     for (int i = 1; i < pgcMain->count(); ++i)
         pgcMain->widget(i)->hide();
+    if (TdlgSchedule* d = tsMain->ScheduleDialog()) d->hide();
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         triMain->show();
     } else {
@@ -479,6 +508,8 @@ void TfrmMain::UP_Lock() {
         b->setObjectName(QStringLiteral("btnUnlock"));
         l->addWidget(b);
         connect(b, &QPushButton::clicked, this, &TfrmMain::UP_Unlock);
+        // closing it is a request to come back, through the login
+        w->installEventFilter(this);
         u_LockedWin = w;
         w->show();
     }
@@ -491,40 +522,46 @@ bool TfrmMain::UP_Unlock() {
     if (!pw || !UF_CheckLoginFor(*pw)) return false;
     show();
     triMain->hide();
-    if (u_LockedWin) u_LockedWin->deleteLater();
+    if (u_LockedWin) {
+        u_LockedWin->removeEventFilter(this);
+        u_LockedWin->deleteLater();
+    }
     btnLock->setProperty("tag", 0);
     u_Locked = false;
     for (int i = 1; i < pgcMain->count(); ++i)
         pgcMain->widget(i)->show();
     pgcMain->setCurrentIndex(qMin(u_LockedPage, pgcMain->count() - 1));
     UP_SetMenuMark();
+    if (TdlgSchedule* d = tsMain->ScheduleDialog()) d->show();
+    return true;
+}
+
+bool TfrmMain::UF_ClosePage(QWidget* APage) {
+    // the page's own leave step runs in its close; a refusal keeps it open
+    if (!APage->close()) {
+        pgcMain->setCurrentWidget(APage);
+        UP_SetMenuMark();
+        return false;
+    }
+    pgcMain->setCurrentIndex(0);
+    delete APage;
     return true;
 }
 
 void TfrmMain::btnCloseClick() {
     if (pgcMain->currentIndex() > 0) {
-        QWidget* page = pgcMain->currentWidget();
-        pgcMain->setCurrentIndex(0);
-        page->hide();
-        if (page->close()) delete page;
-        btnSch->click();
+        if (UF_ClosePage(pgcMain->currentWidget())) btnSch->click();
         return;
     }
-    if (G_AlertFin &&
-        UF_MsgYesNo(this, G_AppTitle, QStringLiteral("프로그램을 종료하시겠습니까?"), false) != 6)
+    if (G_AlertFin && UF_MsgYesNo(this, G_AppTitle, QStringLiteral("프로그램을 종료하시겠습니까?"),
+                                  false) != C_IdYes)
         return;
-    while (pgcMain->count() > 1) {
-        QWidget* page = pgcMain->widget(1);
-        page->hide();
-        page->close();
-        delete page;
-    }
+    while (pgcMain->count() > 1)
+        if (!UF_ClosePage(pgcMain->widget(1))) return;
     close();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* AEvent) {
-    writeSettings();
-    tsMain->UP_SaveNotes(QStringLiteral("A"));
     if (dockedCount() > 0) {
         UP_MsgError(this, G_AppTitle,
                     QStringLiteral("\"일별일정/기념일\"을 제외한 나머지 탭을 닫고 종료하세요!\r\n"
@@ -532,7 +569,17 @@ void TfrmMain::closeEvent(QCloseEvent* AEvent) {
         AEvent->ignore();
         return;
     }
-    if (TdlgSchedule* d = tsMain->ScheduleDialog()) d->close();
+    if (!UF_LeaveStep(
+            this, [this] { return tsMain->UP_SaveNotes(QStringLiteral("A")); }, TLeaveMode::Ask)) {
+        AEvent->ignore();
+        return;
+    }
+    // the day dialog's close runs its own leave step
+    if (TdlgSchedule* d = tsMain->ScheduleDialog(); d && !d->close()) {
+        AEvent->ignore();
+        return;
+    }
+    writeSettings();
     AEvent->accept();
 }
 
@@ -548,21 +595,75 @@ void TfrmMain::keyPressEvent(QKeyEvent* AEvent) {
     QWidget::keyPressEvent(AEvent);
 }
 
-bool TfrmMain::eventFilter(QObject* AObj, QEvent* AEvent) {
-    if (AObj == pnMain || AObj == imgTitle || AObj == imgLogo) {
-        auto* m = static_cast<QMouseEvent*>(AEvent);
-        if (AEvent->type() == QEvent::MouseButtonPress && !u_IsMaximized &&
-            m->button() == Qt::LeftButton) {
-            if (windowHandle() && windowHandle()->startSystemMove()) return true;
-            u_Dragging = true;
-            u_DragFrom = m->globalPosition().toPoint() - pos();
-            return true;
-        }
-        if (AEvent->type() == QEvent::MouseMove && u_Dragging) {
-            move(m->globalPosition().toPoint() - u_DragFrom);
-            return true;
-        }
-        if (AEvent->type() == QEvent::MouseButtonRelease) u_Dragging = false;
+void TfrmMain::mousePressEvent(QMouseEvent* AEvent) {
+    u_SizeEdges =
+        u_IsMaximized ? Qt::Edges() : UF_EdgesAt(AEvent->position().toPoint(), size(), kFrame);
+    if (u_SizeEdges && AEvent->button() == Qt::LeftButton) {
+        u_SizeFrom = AEvent->globalPosition().toPoint();
+        u_SizeBounds = geometry();
+        return;
     }
+    u_SizeEdges = {};
+    QWidget::mousePressEvent(AEvent);
+}
+
+void TfrmMain::mouseMoveEvent(QMouseEvent* AEvent) {
+    if (u_SizeEdges) {
+        setGeometry(UF_ResizeBounds(u_SizeBounds, u_SizeEdges,
+                                    AEvent->globalPosition().toPoint() - u_SizeFrom,
+                                    minimumSize()));
+        return;
+    }
+    const Qt::Edges e =
+        u_IsMaximized ? Qt::Edges() : UF_EdgesAt(AEvent->position().toPoint(), size(), kFrame);
+    const bool diagonalA =
+        e == (Qt::LeftEdge | Qt::TopEdge) || e == (Qt::RightEdge | Qt::BottomEdge);
+    const bool diagonalB =
+        e == (Qt::RightEdge | Qt::TopEdge) || e == (Qt::LeftEdge | Qt::BottomEdge);
+    setCursor(diagonalA                            ? Qt::SizeFDiagCursor
+              : diagonalB                          ? Qt::SizeBDiagCursor
+              : e & (Qt::LeftEdge | Qt::RightEdge) ? Qt::SizeHorCursor
+              : e & (Qt::TopEdge | Qt::BottomEdge) ? Qt::SizeVerCursor
+                                                   : Qt::ArrowCursor);
+    QWidget::mouseMoveEvent(AEvent);
+}
+
+void TfrmMain::mouseReleaseEvent(QMouseEvent* AEvent) {
+    u_SizeEdges = {};
+    QWidget::mouseReleaseEvent(AEvent);
+}
+
+QRect TfrmMain::desktopArea() const {
+    QScreen* sc = screen() ? screen() : QGuiApplication::primaryScreen();
+    return sc ? sc->availableGeometry() : QRect();
+}
+
+bool TfrmMain::eventFilter(QObject* AObj, QEvent* AEvent) {
+    if (AObj == u_LockedWin && AEvent->type() == QEvent::Close) {
+        AEvent->ignore();
+        UP_Unlock();
+        return true;
+    }
+    const bool titleMouse =
+        (AObj == pnMain || AObj == imgTitle || AObj == imgLogo) &&
+        (AEvent->type() == QEvent::MouseButtonPress || AEvent->type() == QEvent::MouseMove ||
+         AEvent->type() == QEvent::MouseButtonRelease);
+    if (!titleMouse) return QWidget::eventFilter(AObj, AEvent);
+    auto* m = static_cast<QMouseEvent*>(AEvent);
+    const QPoint at = m->globalPosition().toPoint();
+    if (AEvent->type() == QEvent::MouseButtonPress && !u_IsMaximized &&
+        m->button() == Qt::LeftButton) {
+        u_Dragging = true;
+        u_DragFrom = at - pos();
+        return true;
+    }
+    if (AEvent->type() == QEvent::MouseMove && u_Dragging) {
+        // moved by hand, not by the window manager, so that it snaps to the screen's edges
+        move(UF_SnapToEdges(QRect(at - u_DragFrom, frameGeometry().size()), desktopArea(),
+                            kSnapPixels)
+                 .topLeft());
+        return true;
+    }
+    if (AEvent->type() == QEvent::MouseButtonRelease) u_Dragging = false;
     return QWidget::eventFilter(AObj, AEvent);
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/LeaveStep.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -38,6 +40,10 @@ public:
     void UP_SetMenuMark();
     void UM_Refresh(const QDate& ADate, const QString& ASchedule, const QString& ASolar,
                     const QString& ALunar, const QColor& AColor);
+    // Stores every typed text (notes, the day dialog, module pages); false
+    // when one could not be stored and the user stays with it.
+    bool UF_SaveTyped(TLeaveMode AMode);
+    // Saves first; a failed save leaves the program unlocked.
     void UP_Lock();
     // False when the login failed: the program stays locked.
     bool UP_Unlock();
@@ -54,6 +60,9 @@ protected:
     void resizeEvent(QResizeEvent* AEvent) override;
     void keyPressEvent(QKeyEvent* AEvent) override;
     bool eventFilter(QObject* AObj, QEvent* AEvent) override;
+    void mousePressEvent(QMouseEvent* AEvent) override;
+    void mouseMoveEvent(QMouseEvent* AEvent) override;
+    void mouseReleaseEvent(QMouseEvent* AEvent) override;
     void paintEvent(QPaintEvent* AEvent) override;
 
 private:
@@ -64,6 +73,9 @@ private:
     void layoutTitle();
     void openUrl(const char* AScrambled);
     int dockedCount() const;
+    // Closes a module page through its leave step; false when it stays open.
+    bool UF_ClosePage(QWidget* APage);
+    QRect desktopArea() const;
 
     bool u_Locked = false;
     bool u_Shown = false;
@@ -71,6 +83,9 @@ private:
     int u_LockedPage = 0;
     QPoint u_DragFrom;
     bool u_Dragging = false;
+    Qt::Edges u_SizeEdges; // frame edges being dragged
+    QPoint u_SizeFrom;
+    QRect u_SizeBounds;
     TKeyNav* u_Nav;
     QPointer<QWidget> u_LockedWin;
 };

@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/Cp949.h"
 #include "core/LarkLib.h"
+#include "core/LeaveStep.h"
 #include "core/MainDM.h"
 #include "core/UiHook.h"
 #include "main/BoardData.h"
@@ -156,9 +157,10 @@ void TSchBoard::buildPanes() {
     connect(btnSchMonth, &QPushButton::clicked, this, &TSchBoard::UP_ToggleMonth);
     connect(btnSchWeek, &QPushButton::clicked, this, &TSchBoard::UP_ToggleWeek);
 
-    auto caption = [this](QFrame* pane, const QString& text, QPushButton*& save) {
+    auto caption = [this](QFrame* pane, const QString& name, const QString& text,
+                          QPushButton*& save) {
         auto* cap = new QFrame(pane);
-        cap->setObjectName(text.trimmed());
+        cap->setObjectName(name);
         cap->setFixedHeight(24);
         cap->setStyleSheet(QStringLiteral("QFrame { background: %1; }").arg(G_ClrTitle.name()));
         auto* h = new QHBoxLayout(cap);
@@ -171,20 +173,24 @@ void TSchBoard::buildPanes() {
         return cap;
     };
     gxMonth = new QFrame(this);
+    gxMonth->setObjectName(QStringLiteral("gxMonth"));
     auto* mv = new QVBoxLayout(gxMonth);
     mv->setContentsMargins(0, 0, 0, 0);
     mv->setSpacing(0);
-    mv->addWidget(caption(gxMonth, QStringLiteral(" 월간 일정"), btnSaveM));
+    mv->addWidget(
+        caption(gxMonth, QStringLiteral("pnMonth"), QStringLiteral(" 월간 일정"), btnSaveM));
     redMonth = noteEditor(gxMonth, QStringLiteral("#FFFFF2"));
     mv->addWidget(redMonth, 1);
     connect(redMonth, &QPlainTextEdit::textChanged, this, [this] { btnSaveM->setEnabled(true); });
     connect(btnSaveM, &QPushButton::clicked, this, [this] { UP_SaveNotes(QStringLiteral("M")); });
 
     gxWeek = new QFrame(this);
+    gxWeek->setObjectName(QStringLiteral("gxWeek"));
     auto* wv = new QVBoxLayout(gxWeek);
     wv->setContentsMargins(0, 0, 0, 0);
     wv->setSpacing(0);
-    wv->addWidget(caption(gxWeek, QStringLiteral(" 주간 일정"), btnSaveW));
+    wv->addWidget(
+        caption(gxWeek, QStringLiteral("pnWeek"), QStringLiteral(" 주간 일정"), btnSaveW));
     for (int r = 0; r < 6; ++r) {
         auto* row = new QWidget(gxWeek);
         auto* h = new QHBoxLayout(row);
@@ -275,9 +281,20 @@ void TSchBoard::calKeyDown(int& AKey, Qt::KeyboardModifiers AShift) {
     }
 }
 
-void TSchBoard::UP_ShowMonth(const QDate& ADate) {
+void TSchBoard::showShownMonthInControls() {
     ++u_Busy;
-    UP_SaveNotes(QStringLiteral("A"));
+    edYear->setValue(qelCalMain->Year());
+    cbxMonth->setCurrentIndex(qelCalMain->Month() - 1);
+    --u_Busy;
+}
+
+bool TSchBoard::UP_ShowMonth(const QDate& ADate) {
+    if (!UF_LeaveStep(
+            this, [this] { return UP_SaveNotes(QStringLiteral("A")); }, TLeaveMode::Stay)) {
+        showShownMonthInControls();
+        return false;
+    }
+    ++u_Busy;
     redMonth->clear();
     for (QPlainTextEdit* e : redWeek)
         e->clear();
@@ -289,14 +306,14 @@ void TSchBoard::UP_ShowMonth(const QDate& ADate) {
     cbxMonth->setCurrentIndex(ADate.month() - 1);
     qelCalMain->GoToDate(ADate);
     const QDate from = qelCalMain->StartDate(), to = qelCalMain->EndDate();
+    u_MonthKey = UF_MonthKey(ADate.year(), ADate.month());
     for (int r = 0; r < 6; ++r) {
         int week = 0;
         u_WeekKeys[size_t(r)] = UF_WeekKey(from.addDays(7 * r), &week);
         lbWeek[size_t(r)]->setText(QString::number(week));
     }
     try {
-        const TMonthData m = UF_LoadMonth(dmMain->dbMain, from, to,
-                                          UF_MonthKey(ADate.year(), ADate.month()), u_WeekKeys);
+        const TMonthData m = UF_LoadMonth(dmMain->dbMain, from, to, u_MonthKey, u_WeekKeys);
         const QDate today = UF_Today();
         for (QDate x = from; x <= to; x = x.addDays(1)) {
             TQelData d = qelCalMain->GetData(x);
@@ -318,17 +335,18 @@ void TSchBoard::UP_ShowMonth(const QDate& ADate) {
     --u_Busy;
     qelCalMain->update();
     qelCalMain->setFocus();
+    return true;
 }
 
 bool TSchBoard::UP_SaveNotes(const QString& AKind) {
     const bool month = btnSaveM->isEnabled() && AKind != QLatin1String("W");
     const bool weeks = btnSaveW->isEnabled() && AKind != QLatin1String("M");
-    if (!month && !weeks) return true;
+    if ((!month && !weeks) || u_MonthKey.isEmpty()) return true; // no month shown yet
     TDatabase& db = dmMain->dbMain;
     try {
         if (!db.InTransaction()) db.StartTransaction();
         if (month) {
-            const QString k = UF_MonthKey(edYear->value(), cbxMonth->currentIndex() + 1);
+            const QString k = u_MonthKey;
             TQuery q(&db);
             q.SQL = {QStringLiteral("DELETE FROM pims_schym WHERE ym = ") + UF_QuotedStr(k)};
             q.ExecSQL();
@@ -384,8 +402,9 @@ void TSchBoard::UP_ShowSchedule(const QDate& ADate) {
     u_Schedule->activateWindow();
     if (ADate >= qelCalMain->StartDate() && ADate <= qelCalMain->EndDate()) {
         const TQelData d = qelCalMain->GetData(ADate);
-        u_Schedule->UM_View(ADate, qelCalMain->Lunar()->GetLunarI(ADate), d.Text3, d.Text1, d.Text2,
-                            d.BGColor);
+        if (!u_Schedule->UM_View(ADate, qelCalMain->Lunar()->GetLunarI(ADate), d.Text3, d.Text1,
+                                 d.Text2, d.BGColor))
+            qelCalMain->GoToDate(u_Schedule->u_Date); // show which day's text is still held
     }
 }
 

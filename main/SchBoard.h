@@ -36,7 +36,9 @@ public:
     std::array<QLabel*, 6> lbWeek;
     std::array<QPlainTextEdit*, 6> redWeek;
 
-    void UP_ShowMonth(const QDate& ADate);
+    // False when the notes of the month shown could not be saved: the board
+    // stays on that month with the text intact.
+    bool UP_ShowMonth(const QDate& ADate);
     // "A" both silently, "M" month note, "W" week notes (with a message);
     // false when saving failed (the texts stay for another try).
     bool UP_SaveNotes(const QString& AKind);
@@ -65,9 +67,11 @@ private:
     void yearOrMonthChosen();
     void setPane(QFrame* APane, bool AOpen, int APercent);
     void calKeyDown(int& AKey, Qt::KeyboardModifiers AShift);
+    void showShownMonthInControls();
 
     int u_Busy = 0; // the year edit's tag: controls do not react meanwhile
     int u_ShownYear = 0;
+    QString u_MonthKey; // of the month shown, which its note is saved under
     bool u_MonthOpen = false, u_WeekOpen = false;
     std::array<QString, 6> u_WeekKeys;
     QPointer<TdlgSchedule> u_Schedule;

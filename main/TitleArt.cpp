@@ -35,6 +35,14 @@ QPixmap glyph(TTitleArt kind) {
     case TTitleArt::Minimize:
         p.drawLine(6, 16, 17, 16);
         break;
+    case TTitleArt::Maximize:
+        p.drawRect(QRectF(6, 6, 11, 11));
+        break;
+    case TTitleArt::Restore:
+        p.drawRect(QRectF(5, 9, 9, 9));
+        p.drawPolyline(QPolygonF(
+            {QPointF(9, 9), QPointF(9, 5), QPointF(18, 5), QPointF(18, 14), QPointF(14, 14)}));
+        break;
     default:
         p.drawLine(6, 6, 17, 17);
         p.drawLine(17, 6, 6, 17);

@@ -14,6 +14,8 @@ enum class TTitleArt {
     Etc,
     Lock,
     Minimize,
+    Maximize,
+    Restore,
     Close,
     AppIcon
 };

@@ -257,10 +257,10 @@ bool TdlgColorTable::FormKeyDown(QKeyEvent* AEvent) {
     return TdlgPopup::FormKeyDown(AEvent);
 }
 
-void TdlgColorTable::done(int AResult) {
-    if (u_Modified && !UP_SaveData(false) &&
-        UF_MsgYesNo(this, G_AppTitle, C_CloseUnsavedText, false) != 6)
-        return;
+bool TdlgColorTable::UF_SaveOnLeave() {
+    return !u_Modified || UP_SaveData(false);
+}
+
+void TdlgColorTable::UP_DropOnLeave() {
     u_Modified = false;
-    TdlgPopup::done(AResult);
 }

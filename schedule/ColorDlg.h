@@ -47,7 +47,8 @@ public:
 protected:
     void showEvent(QShowEvent* AEvent) override;
     bool FormKeyDown(QKeyEvent* AEvent) override;
-    void done(int AResult) override;
+    bool UF_SaveOnLeave() override;
+    void UP_DropOnLeave() override;
 
 private:
     void updateTag();

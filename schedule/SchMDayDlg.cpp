@@ -288,11 +288,10 @@ bool TdlgSchMDay::FormKeyDown(QKeyEvent* AEvent) {
     return TdlgPopup::FormKeyDown(AEvent);
 }
 
-void TdlgSchMDay::done(int AResult) {
-    if (qrMaster->Active()) {
-        if (!UP_SaveData(false) && UF_MsgYesNo(this, G_AppTitle, C_CloseUnsavedText, false) != 6)
-            return;
-        qrMaster->Close();
-    }
-    TdlgPopup::done(AResult);
+bool TdlgSchMDay::UF_SaveOnLeave() {
+    return !qrMaster->Active() || UP_SaveData(false);
+}
+
+void TdlgSchMDay::FormClose() {
+    qrMaster->Close();
 }

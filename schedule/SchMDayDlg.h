@@ -59,7 +59,8 @@ public:
 protected:
     void showEvent(QShowEvent* AEvent) override;
     bool FormKeyDown(QKeyEvent* AEvent) override;
-    void done(int AResult) override;
+    bool UF_SaveOnLeave() override;
+    void FormClose() override;
     bool eventFilter(QObject* AObj, QEvent* AEvent) override;
 
 private:

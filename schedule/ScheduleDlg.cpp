@@ -2,6 +2,7 @@
 
 #include "core/IniFile.h"
 #include "core/LarkLib.h"
+#include "core/LeaveStep.h"
 #include "core/MainDM.h"
 #include "core/UiHook.h"
 #include "schedule/ColorDlg.h"
@@ -99,9 +100,11 @@ QString TdlgSchedule::UF_Caption(const QDate& ADate, int ALunarDate) {
     return c;
 }
 
-void TdlgSchedule::UM_View(const QDate& ADate, int ALunarDate, const QString& ASchedule,
+bool TdlgSchedule::UM_View(const QDate& ADate, int ALunarDate, const QString& ASchedule,
                            const QString& ASolar, const QString& ALunar, const QColor& AColor) {
-    UP_SaveData(false);
+    if (!UF_LeaveStep(
+            this, [this] { return UP_SaveData(false); }, TLeaveMode::Stay))
+        return false;
     u_Date = ADate;
     u_Lunar = ALunarDate;
     setWindowTitle(UF_Caption(ADate, ALunarDate));
@@ -111,6 +114,7 @@ void TdlgSchedule::UM_View(const QDate& ADate, int ALunarDate, const QString& AS
     memLunar->setPlainText(UF_EditorText(ALunar));
     for (QPlainTextEdit* m : {memSch, memSolar, memLunar})
         m->setProperty("tag", 0);
+    return true;
 }
 
 bool TdlgSchedule::UP_SaveData(bool AShowMsg) {
@@ -195,12 +199,14 @@ void TdlgSchedule::showEvent(QShowEvent* AEvent) {
            ini.ReadInteger(QStringLiteral("TdlgSchedule"), QStringLiteral("Height"), 267));
 }
 
-void TdlgSchedule::done(int AResult) {
+bool TdlgSchedule::UF_SaveOnLeave() {
+    return UP_SaveData(false);
+}
+
+void TdlgSchedule::FormClose() {
     TIniFile ini(UF_UserIniPath());
     ini.WriteInteger(QStringLiteral("TdlgSchedule"), QStringLiteral("Height"), height());
     ini.WriteInteger(QStringLiteral("TdlgSchedule"), QStringLiteral("Width"), width());
-    UP_SaveData(false);
-    TdlgPopup::done(AResult);
 }
 
 void TdlgSchedule::resizeEvent(QResizeEvent* AEvent) {

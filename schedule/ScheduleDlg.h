@@ -22,7 +22,9 @@ public:
     QDate u_Date;
     int u_Lunar = 0;
 
-    void UM_View(const QDate& ADate, int ALunarDate, const QString& ASchedule,
+    // False when the day shown until now could not be saved: the dialog
+    // stays on it with the text intact.
+    bool UM_View(const QDate& ADate, int ALunarDate, const QString& ASchedule,
                  const QString& ASolar, const QString& ALunar, const QColor& AColor);
     // False when saving failed (the texts stay for another try).
     bool UP_SaveData(bool AShowMsg);
@@ -39,8 +41,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* AEvent) override;
-    // every way of closing (close box, Esc, Alt+X) ends here
-    void done(int AResult) override;
+    bool UF_SaveOnLeave() override;
+    void FormClose() override;
     void resizeEvent(QResizeEvent* AEvent) override;
     bool FormKeyDown(QKeyEvent* AEvent) override;
 

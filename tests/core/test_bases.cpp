@@ -2,6 +2,9 @@
 #include "core/LarkLib.h"
 #include "core/PopupDlg.h"
 
+#include "tests/common/ScriptedUi.h"
+
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -25,10 +28,32 @@ public:
         own = new QPushButton(QStringLiteral("색"), this);
         own->setProperty("faceColor", QColor(0xFF, 0, 0));
         plain = new QPushButton(QStringLiteral("보통"), this);
+        plain->setDefault(true);
         memo = new QPlainTextEdit(this);
+        check = new QCheckBox(QStringLiteral("확인"), this);
+        after = new QLineEdit(this);
+        connect(plain, &QPushButton::clicked, this, [this] { ++pressed; });
     }
     QPushButton *own, *plain;
     QPlainTextEdit* memo;
+    QCheckBox* check;
+    QLineEdit* after;
+    int pressed = 0;
+    bool saves = true;
+    int dropped = 0;
+
+protected:
+    bool UF_SaveOnLeave() override { return saves; }
+    void UP_DropOnLeave() override { ++dropped; }
+};
+
+class TfrmTyped : public TfrmChild {
+public:
+    TfrmTyped() : TfrmChild(QStringLiteral("입력")) {}
+    bool saves = false;
+
+protected:
+    bool UF_SaveOnLeave() override { return saves; }
 };
 } // namespace
 
@@ -72,6 +97,44 @@ private slots:
         QVERIFY(d.styleSheet().contains(G_ClrButton.name()));
         G_FontName = oldName;
         G_FontSize = oldSize;
+    }
+
+    void enterOnCheckBoxMovesFocus() {
+        TdlgSample d;
+        d.show();
+        QApplication::setActiveWindow(&d);
+        d.check->setFocus();
+        QTest::keyClick(d.check, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), d.after);
+        QCOMPARE(d.pressed, 0); // not the default button
+        QVERIFY(d.isVisible());
+    }
+
+    // Every way out of a dialog or module window passes its leave step.
+    void leaveStepOfTheBases() {
+        TScriptedUi ui;
+        TdlgSample d;
+        d.show();
+        d.saves = false;
+        ui.answerNo();
+        d.reject(); // Esc
+        QVERIFY(d.isVisible());
+        ui.answerYes();
+        d.close();
+        QVERIFY(!d.isVisible());
+        QCOMPARE(d.dropped, 1);
+        QCOMPARE(ui.texts(TUiRequest::YesNo), QStringList(2, C_CloseUnsavedText));
+
+        QPointer<TfrmTyped> w = new TfrmTyped;
+        w->show();
+        ui.answerNo();
+        QVERIFY(!w->close());
+        QVERIFY(!w->UF_Leave(TLeaveMode::Stay)); // no question when the user can stay
+        QCOMPARE(ui.texts(TUiRequest::YesNo).size(), 3);
+        w->saves = true;
+        QVERIFY(w->close());
+        QTRY_VERIFY(w.isNull());
+        QVERIFY(ui.unexpected.isEmpty() && ui.pending() == 0);
     }
 
     void modelessDialogFreesItself() {

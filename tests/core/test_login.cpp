@@ -157,6 +157,17 @@ private slots:
         QCOMPARE(dm->UF_GetBaseValue(nullptr, false, 1).size(), 12);
     }
 
+    void passwordEchoCharacters() {
+        TdlgChgPw dlg;
+        dlg.show();
+        dlg.edNew->setText(QStringLiteral("abc"));
+        QCOMPARE(dlg.edNew->displayText(), QStringLiteral("***"));
+        TdlgLogin login;
+        login.show();
+        login.edPasswd->setText(QStringLiteral("abc"));
+        QCOMPARE(login.edPasswd->displayText(), QStringLiteral("..."));
+    }
+
     void enterMovesFocus() {
         TdlgChgPw dlg;
         dlg.show();

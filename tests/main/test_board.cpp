@@ -10,7 +10,9 @@
 #include "tests/common/ScriptedUi.h"
 #include "tests/common/TestEnv.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QSpinBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -24,6 +26,12 @@ class TestBoard : public QObject {
     std::unique_ptr<TSchBoard> board;
 
     void sql(const QString& s) { QVERIFY(dm->dbMain.ExecSQL(s) >= 0); }
+    // A database that refuses to store: every insert into ATable fails.
+    void refuseInserts(const QString& ATable) {
+        sql(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE INSERT ON %1 BEGIN SELECT "
+                           "RAISE(ABORT, 'refused'); END")
+                .arg(ATable));
+    }
     QString scalar(const QString& s) { return UF_Scalar(dm->dbMain, s); }
     QDate dateOfLunar(int lunar, const QDate& from) {
         for (QDate d = from; d < from.addDays(120); d = d.addDays(1))
@@ -52,8 +60,139 @@ private slots:
             march << UF_WeekKey(QDate(2015, 3, 1).addDays(7 * r));
         QCOMPARE(march, (QStringList{"201509", "201510", "201511", "201512", "201513", "201514"}));
         QCOMPARE(UF_WeekKey(QDate(2015, 12, 27)), QStringLiteral("201552"));
-        QCOMPARE(UF_WeekKey(QDate(2016, 1, 3)), QStringLiteral("201653"));
+        QCOMPARE(UF_WeekKey(QDate(2016, 1, 3)), QStringLiteral("201553")); // ISO week-year
         QCOMPARE(UF_WeekKey(QDate(2016, 1, 10)), QStringLiteral("201601"));
+        // 1 January and 31 December 2023 are both Sundays of a week 52: two keys
+        QCOMPARE(UF_WeekKey(QDate(2023, 1, 1)), QStringLiteral("202252"));
+        QCOMPARE(UF_WeekKey(QDate(2023, 12, 31)), QStringLiteral("202352"));
+    }
+
+    // Every row of a grid that crosses the new year keeps its note.
+    void januaryWeekNotes_data() {
+        QTest::addColumn<QDate>("month");
+        for (int y : {2012, 2016, 2017, 2023})
+            QTest::newRow(qPrintable(QString::number(y))) << QDate(y, 1, 1);
+        QTest::newRow("2023-12") << QDate(2023, 12, 1);
+    }
+    void januaryWeekNotes() {
+        QFETCH(QDate, month);
+        TScriptedUi ui;
+        board->UP_ShowMonth(month);
+        for (int r = 0; r < 6; ++r)
+            board->redWeek[size_t(r)]->setPlainText(QStringLiteral("주%1").arg(r));
+        QVERIFY(board->UP_ShowMonth(month.addMonths(2)));
+        QCOMPARE(scalar("SELECT COUNT(DISTINCT sch_week) FROM pims_schw"), QStringLiteral("6"));
+        QVERIFY(board->UP_ShowMonth(month));
+        for (int r = 0; r < 6; ++r)
+            QCOMPARE(board->redWeek[size_t(r)]->toPlainText(), QStringLiteral("주%1").arg(r));
+        QVERIFY(ui.shown.isEmpty());
+    }
+
+    void decemberAndJanuaryNotesKeptApart() {
+        TScriptedUi ui;
+        board->UP_ShowMonth(QDate(2023, 1, 1)); // first row: Sunday 1 January 2023
+        board->redWeek[0]->setPlainText(QStringLiteral("새해"));
+        board->UP_ShowMonth(QDate(2023, 12, 1)); // last row: Sunday 31 December 2023
+        QCOMPARE(board->WeekKey(5), QStringLiteral("202352"));
+        QCOMPARE(board->redWeek[5]->toPlainText(), QString());
+        board->redWeek[5]->setPlainText(QStringLiteral("송년"));
+        board->UP_ShowMonth(QDate(2023, 1, 1));
+        QCOMPARE(board->redWeek[0]->toPlainText(), QStringLiteral("새해"));
+        QCOMPARE(scalar("SELECT cont FROM pims_schw WHERE sch_week = '202352'"),
+                 QStringLiteral("송년"));
+    }
+
+    void monthNoteSavedUnderShownMonth() {
+        TScriptedUi ui;
+        sql("INSERT INTO pims_schym (ym, cont) VALUES ('201505', '오월')");
+        board->UP_ShowMonth(QDate(2015, 3, 1));
+        board->redMonth->setPlainText(QStringLiteral("삼월"));
+        board->cbxMonth->setCurrentIndex(4); // the user picks May
+        QCOMPARE(board->qelCalMain->Month(), 5);
+        QCOMPARE(scalar("SELECT cont FROM pims_schym WHERE ym = '201503'"), QStringLiteral("삼월"));
+        QCOMPARE(board->redMonth->toPlainText(), QStringLiteral("오월"));
+    }
+
+    // Every way to another month with a save the database refuses: the board
+    // stays on its month with the text, and leaves once the save goes through.
+    void waysOutKeepTextOnRefusedSave_data() {
+        QTest::addColumn<QString>("way");
+        for (const char* w : {"next month", "previous year", "month box", "year box", "PageDown",
+                              "Left on first cell", "today"})
+            QTest::newRow(w) << QString::fromLatin1(w);
+    }
+    void waysOutKeepTextOnRefusedSave() {
+        QFETCH(QString, way);
+        TScriptedUi ui;
+        board->show();
+        board->UP_ShowMonth(QDate(2015, 3, 10));
+        board->redWeek[2]->setPlainText(QStringLiteral("주간"));
+        board->redMonth->setPlainText(QStringLiteral("월간"));
+        refuseInserts("pims_schw");
+        auto goOut = [&] {
+            if (way == "next month")
+                board->btnNextMonth->click();
+            else if (way == "previous year")
+                board->btnPreYear->click();
+            else if (way == "month box")
+                board->cbxMonth->setCurrentIndex(6);
+            else if (way == "year box") {
+                board->edYear->setValue(2019);
+                emit board->edYear->editingFinished();
+            } else if (way == "PageDown")
+                QTest::keyClick(board->qelCalMain, Qt::Key_PageDown);
+            else if (way == "Left on first cell") {
+                board->qelCalMain->GoToDate(board->qelCalMain->StartDate());
+                QTest::keyClick(board->qelCalMain, Qt::Key_Left);
+            } else
+                board->btnToday->click();
+        };
+        UP_SetNow(QDateTime(QDate(2016, 8, 1), QTime(9, 0)));
+        goOut();
+        QCOMPARE(ui.texts(TUiRequest::Error), QStringList{C_SaveErrText});
+        QCOMPARE(board->qelCalMain->Month(), 3);
+        QCOMPARE(board->qelCalMain->Year(), 2015);
+        QCOMPARE(board->cbxMonth->currentIndex(), 2);
+        QCOMPARE(board->edYear->value(), 2015);
+        QCOMPARE(board->redWeek[2]->toPlainText(), QStringLiteral("주간"));
+        QCOMPARE(board->redMonth->toPlainText(), QStringLiteral("월간"));
+        QVERIFY(board->btnSaveW->isEnabled());
+        QCOMPARE(scalar("SELECT COUNT(*) FROM pims_schym"), QStringLiteral("0")); // all or nothing
+
+        sql("DROP TRIGGER refuse_pims_schw");
+        goOut();
+        QVERIFY(board->qelCalMain->Year() != 2015 || board->qelCalMain->Month() != 3);
+        QCOMPARE(scalar("SELECT cont FROM pims_schw WHERE sch_week = '201511'"),
+                 QStringLiteral("주간"));
+        QCOMPARE(scalar("SELECT cont FROM pims_schym WHERE ym = '201503'"), QStringLiteral("월간"));
+    }
+
+    // The day dialog: another day or closing, with a save the database refuses.
+    void dayDialogWaysOutOnRefusedSave() {
+        TScriptedUi ui;
+        board->UP_ShowMonth(QDate(2015, 3, 1));
+        board->UP_ShowSchedule(QDate(2015, 3, 14));
+        TdlgSchedule* dlg = board->ScheduleDialog();
+        dlg->memSch->setPlainText(QStringLiteral("지키기"));
+        refuseInserts("pims_sch");
+        board->qelCalMain->GoToDate(QDate(2015, 3, 15));
+        board->UP_ShowSchedule(QDate(2015, 3, 15));
+        QCOMPARE(ui.texts(TUiRequest::Error).size(), 1);
+        QCOMPARE(dlg->u_Date, QDate(2015, 3, 14)); // stays on its day
+        QCOMPARE(board->qelCalMain->CalendarDate(), QDate(2015, 3, 14));
+        QCOMPARE(dlg->memSch->toPlainText(), QStringLiteral("지키기"));
+
+        ui.answerNo(); // Esc: not saved, "close without saving?" no
+        QTest::keyClick(dlg->memSch, Qt::Key_Escape);
+        QCOMPARE(ui.texts(TUiRequest::YesNo), QStringList{C_CloseUnsavedText});
+        QVERIFY(board->ScheduleDialog() && dlg->isVisible());
+        QCOMPARE(dlg->memSch->toPlainText(), QStringLiteral("지키기"));
+        sql("DROP TRIGGER refuse_pims_sch");
+        dlg->close();
+        QTRY_VERIFY(!board->ScheduleDialog());
+        QCOMPARE(scalar("SELECT cont FROM pims_sch WHERE sch_date = '2015-03-14'"),
+                 QStringLiteral("지키기"));
+        QVERIFY(ui.unexpected.isEmpty());
     }
 
     void navigation_data() {

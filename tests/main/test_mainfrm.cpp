@@ -7,6 +7,8 @@
 #include "main/MainFrm.h"
 #include "main/PrgLst.h"
 #include "main/SchBoard.h"
+#include "main/WindowEdges.h"
+#include "schedule/ScheduleDlg.h"
 #include "tests/common/ScriptedUi.h"
 #include "tests/common/TestEnv.h"
 
@@ -127,6 +129,74 @@ private slots:
         w.btnCloseClick(); // closes the page
         QCOMPARE(w.pgcMain->count(), 1);
         QCOMPARE(w.pgcMain->currentIndex(), 0);
+    }
+
+    // Quitting and locking with a save the database refuses keep the text.
+    void quitAndLockWithRefusedSave() {
+        TScriptedUi ui;
+        G_AlertFin = false;
+        TfrmMain w;
+        w.show();
+        w.tsMain->redMonth->setPlainText(QStringLiteral("지킬 글"));
+        QVERIFY(dm->dbMain.ExecSQL("CREATE TRIGGER refuse BEFORE INSERT ON pims_schym BEGIN "
+                                   "SELECT RAISE(ABORT, 'refused'); END") >= 0);
+        w.UP_Lock();
+        QVERIFY(!w.Locked() && w.isVisible());
+        QCOMPARE(ui.texts(TUiRequest::Error), QStringList{C_SaveErrText});
+
+        ui.answerNo(); // "close without saving?" no
+        w.btnCloseClick();
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.tsMain->redMonth->toPlainText(), QStringLiteral("지킬 글"));
+        QCOMPARE(ui.texts(TUiRequest::YesNo), QStringList{C_CloseUnsavedText});
+        ui.answerYes(); // the user's word drops it
+        w.btnCloseClick();
+        QVERIFY(!w.isVisible());
+        QVERIFY(ui.unexpected.isEmpty() && ui.pending() == 0);
+        G_AlertFin = true;
+    }
+
+    // Locking hides the day dialog too; closing the small locked window asks
+    // for the login instead of quitting.
+    void lockedWindowCloseUnlocks() {
+        TScriptedUi ui;
+        TfrmMain w;
+        w.show();
+        w.tsMain->UP_ShowSchedule(QDate(2026, 12, 12));
+        TdlgSchedule* dlg = w.tsMain->ScheduleDialog();
+        dlg->memSch->setPlainText(QStringLiteral("잠그기 전"));
+        w.UP_Lock();
+        QVERIFY(w.Locked() && !dlg->isVisible());
+        QCOMPARE(UF_Scalar(dm->dbMain, "SELECT cont FROM pims_sch WHERE sch_date = '2026-12-12'"),
+                 QStringLiteral("잠그기 전"));
+        QVERIFY(!w.LockedWindow()->close()); // no password set: the login lets the user in
+        QVERIFY(!w.Locked() && w.isVisible() && dlg->isVisible());
+        QVERIFY(ui.unexpected.isEmpty());
+    }
+
+    void frameMovesAndSizes() {
+        const QRect desk(0, 0, 1920, 1040);
+        QCOMPARE(UF_SnapToEdges(QRect(12, 900, 1280, 130), desk, 15), QRect(0, 910, 1280, 130));
+        QCOMPARE(UF_SnapToEdges(QRect(16, 20, 100, 100), desk, 15), QRect(16, 20, 100, 100));
+        QCOMPARE(UF_SnapToEdges(QRect(1830, -14, 100, 100), desk, 15), QRect(1820, 0, 100, 100));
+        QCOMPARE(UF_EdgesAt(QPoint(1, 1), QSize(100, 100), 3), Qt::LeftEdge | Qt::TopEdge);
+        QCOMPARE(UF_EdgesAt(QPoint(99, 50), QSize(100, 100), 3), Qt::Edges(Qt::RightEdge));
+        QCOMPARE(UF_EdgesAt(QPoint(50, 50), QSize(100, 100), 3), Qt::Edges());
+        const QSize min(1024, 720);
+        QCOMPARE(UF_ResizeBounds(QRect(0, 0, 1280, 720), Qt::RightEdge, QPoint(40, 9), min),
+                 QRect(0, 0, 1320, 720));
+        // never below the minimum, the opposite edge fixed
+        QCOMPARE(UF_ResizeBounds(QRect(0, 0, 1280, 800), Qt::LeftEdge | Qt::TopEdge,
+                                 QPoint(500, 500), min),
+                 QRect(256, 80, 1024, 720));
+
+        TfrmMain w;
+        w.show();
+        const QRect before = w.geometry();
+        QTest::mousePress(&w, Qt::LeftButton, {}, QPoint(w.width() - 1, 300));
+        QTest::mouseMove(&w, QPoint(w.width() + 49, 300));
+        QTest::mouseRelease(&w, Qt::LeftButton, {}, QPoint(w.width() + 49, 300));
+        QCOMPARE(w.geometry(), before.adjusted(0, 0, 50, 0));
     }
 
     void lockAndUnlock() {
