@@ -248,13 +248,8 @@ void TQelCalendar::focusOutEvent(QFocusEvent* AEvent) {
 }
 
 void TQelCalendar::changeEvent(QEvent* AEvent) {
-    if (AEvent->type() == QEvent::FontChange) {
-        for (auto& f : FFonts)
-            f.reset();
-        for (auto& m : FMetrics)
-            m.reset();
-        update();
-    }
+    // Line spacing and laid-out texts follow the new font too.
+    if (AEvent->type() == QEvent::FontChange) UP_FontChanged();
     QWidget::changeEvent(AEvent);
 }
 

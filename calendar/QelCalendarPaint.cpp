@@ -107,7 +107,13 @@ void TQelCalendar::DrawCell(QPainter& APainter, int ACol, int ARow, const QRect&
         }
         APainter.setFont(UF_Font(t.Style));
         APainter.setPen(t.Color);
-        APainter.drawStaticText(t.Pos, UF_StaticText(t.Text, t.Style));
+        // A static text draws its underline and strike-out shifted by the
+        // painter's translation, that is into another cell whenever the
+        // calendar is not at its window's origin; plain drawing gets them right.
+        if (t.Style & (fsUnderline | fsStrikeOut))
+            APainter.drawText(t.Pos + QPoint(0, UF_Metrics(t.Style).ascent()), t.Text);
+        else
+            APainter.drawStaticText(t.Pos, UF_StaticText(t.Text, t.Style));
     }
     if (clipped) APainter.restore();
     if (!plan.Lines.isEmpty()) {

@@ -22,8 +22,12 @@ QDate UF_NavigateDate(int AYear, int AMonth, int ADelta, bool AYears) {
     return ADelta < 0 ? first.addDays(first.daysInMonth() - 1) : first;
 }
 
-void UP_FillDayRecord(TQelData& AData, const QDate& ADate, const QDate& AToday, int ALunar,
-                      const THDayMap& AHDay, const TSchRow* ASch, const bool AMarks[3]) {
+namespace {
+const QString C_Substitute = QStringLiteral("대체공휴일");
+
+void UP_FillDay(TQelData& AData, const QDate& ADate, const QDate& AToday, int ALunar, bool AEve,
+                bool ASubstitute, const THDayMap& AHDay, const TSchRow* ASch,
+                const bool AMarks[3]) {
     AData.Today = ADate == AToday;
     auto solar = AHDay.constFind(QStringLiteral("+") + ADate.toString(QStringLiteral("MMdd")));
     if (solar != AHDay.cend()) {
@@ -37,7 +41,14 @@ void UP_FillDayRecord(TQelData& AData, const QDate& ADate, const QDate& AToday, 
         AHDay.constFind(QStringLiteral("-") + QString::number(std::abs(n)).rightJustified(4, u'0'));
     if (lunar != AHDay.cend()) {
         AData.Text2 = leap ? lunar->ContLeap : lunar->Cont;
-        AData.OffDay = AData.OffDay || lunar->Off;
+        // the holiday is the ordinary month's day; its leap twin is a working day
+        AData.OffDay = AData.OffDay || (lunar->Off && !leap);
+    }
+    // The eve is the 29th in short years, which no month-and-day row can say.
+    if (AEve) AData.OffDay = true;
+    if (ASubstitute) {
+        AData.Text1 = UF_SolarDayText(AData.Text1, true);
+        AData.OffDay = true;
     }
     if (ASch) {
         if (ASch->Color.isValid()) AData.BGColor = ASch->Color;
@@ -46,6 +57,31 @@ void UP_FillDayRecord(TQelData& AData, const QDate& ADate, const QDate& AToday, 
     AData.Marking1 = AMarks[0];
     AData.Marking2 = AMarks[1];
     AData.Marking3 = AMarks[2];
+}
+} // namespace
+
+void UP_FillDayRecord(TQelData& AData, const QDate& ADate, const QDate& AToday,
+                      const TLunarOf& ALunar, const THDayMap& AHDay, const TSchRow* ASch,
+                      const bool AMarks[3]) {
+    UP_FillDay(AData, ADate, AToday, ALunar(ADate), UF_IsLunarNewYearEve(ALunar(ADate.addDays(1))),
+               UF_IsSubstituteHoliday(ADate, ALunar), AHDay, ASch, AMarks);
+}
+
+void UP_FillDayRecord(TQelData& AData, const QDate& ADate, const QDate& AToday, int ALunar,
+                      const THDayMap& AHDay, const TSchRow* ASch, const bool AMarks[3]) {
+    UP_FillDay(AData, ADate, AToday, ALunar, false, false, AHDay, ASch, AMarks);
+}
+
+QString UF_SolarDayText(const QString& AStored, bool ASubstitute) {
+    if (!ASubstitute) return AStored;
+    return AStored.isEmpty() ? C_Substitute : AStored + u'\n' + C_Substitute;
+}
+
+QString UF_StoredSolarText(const QString& AText1, bool ASubstitute) {
+    if (!ASubstitute) return AText1;
+    if (AText1 == C_Substitute) return {};
+    if (AText1.endsWith(u'\n' + C_Substitute)) return AText1.chopped(C_Substitute.size() + 1);
+    return AText1;
 }
 
 namespace {

@@ -1,4 +1,6 @@
 #pragma once
+#include "main/DayOff.h"
+
 #include <QColor>
 #include <QDate>
 #include <QHash>
@@ -38,9 +40,23 @@ struct TSchRow {
 };
 
 // Fills a day record: today, solar and lunar anniversaries, off day, the
-// schedule and the three markers. ALunar is the day's lunar date number.
-void UP_FillDayRecord(TQelData& AData, const QDate& ADate, const QDate& AToday, int ALunar,
-                      const THDayMap& AHDay, const TSchRow* ASch, const bool AMarks[3]);
+// schedule and the three markers. ALunar gives lunar date numbers: the eve
+// of the lunar new year and substitute holidays depend on other days too. A
+// leap month shows its own text, but only the ordinary month's day is off.
+void UP_FillDayRecord(TQelData& AData, const QDate& ADate, const QDate& AToday,
+                      const TLunarOf& ALunar, const THDayMap& AHDay, const TSchRow* ASch,
+                      const bool AMarks[3]);
+// The older form, until every caller passes the converter: it cannot see
+// the eve of the lunar new year nor substitute holidays.
+[[deprecated("pass the lunar converter")]] void
+UP_FillDayRecord(TQelData& AData, const QDate& ADate, const QDate& AToday, int ALunar,
+                 const THDayMap& AHDay, const TSchRow* ASch, const bool AMarks[3]);
+
+// A substitute holiday shows "대체공휴일" as the last line of the solar text.
+// UF_SolarDayText adds it to the stored anniversaries; UF_StoredSolarText
+// takes it off again before the text goes back to the anniversary editor.
+QString UF_SolarDayText(const QString& AStored, bool ASubstitute);
+QString UF_StoredSolarText(const QString& AText1, bool ASubstitute);
 
 // The month export: weekday names, then 42 cells seven to a line, code page
 // 949 text with CR LF. ALunar gives each cell's lunar date number.

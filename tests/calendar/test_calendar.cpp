@@ -373,6 +373,57 @@ private slots:
         QVERIFY(withLine > UF_CountColor(cal->grab().toImage(), under, Qt::black) + 5);
     }
 
+    // Decorations belong to their own cell also when the calendar sits at an
+    // offset inside its window. The same day is drawn with and without the
+    // decoration; every pixel that differs is the decoration's.
+    void decorationsInOwnCell_data() {
+        QTest::addColumn<QString>("decorated");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<int>("minPixels");
+        QTest::newRow("today's underline") << QString() << QString() << 8;
+        QTest::newRow("underlined line") << "_밑줄 긴 글자"
+                                         << "밑줄 긴 글자" << 30;
+        QTest::newRow("struck-out line") << "-취소 긴 글자"
+                                         << "취소 긴 글자" << 30;
+    }
+    void decorationsInOwnCell() {
+        QFETCH(QString, decorated);
+        QFETCH(QString, plain);
+        QFETCH(int, minPixels);
+        QWidget window;
+        window.resize(900, 760);
+        auto* cal = new TQelCalendar(&window);
+        cal->setFont(UF_TestFont());
+        cal->setGeometry(57, 83, 700, 620);
+        cal->SetYear(2024);
+        cal->SetMonth(5);
+        cal->GoToDate(QDate(2024, 5, 1));
+        const QDate day(2024, 5, 15);
+        const bool today = decorated.isEmpty();
+        auto render = [&](const QString& AText, bool AToday) {
+            cal->SetText(day, AText, "", "", AToday, false, false, false, false, Qt::white);
+            return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage with = render(decorated, today);
+        const QImage without = render(plain, false);
+        const int i = UF_Index(*cal, day);
+        const QRect cell = cal->CellRect(i % 7, i / 7 + 1).translated(cal->pos());
+        // A line shows as one row with many changed pixels (glyph strokes
+        // already in the line's colour do not change).
+        int outside = 0, widest = 0;
+        for (int y = 0; y < with.height(); ++y) {
+            int inRow = 0;
+            for (int x = 0; x < with.width(); ++x) {
+                if (with.pixel(x, y) == without.pixel(x, y)) continue;
+                ++inRow;
+                if (!cell.contains(x, y)) ++outside;
+            }
+            widest = std::max(widest, inRow);
+        }
+        QCOMPARE(outside, 0);
+        QVERIFY2(widest >= minPixels, qPrintable(QString::number(widest)));
+    }
+
     void lunarLabels_data() {
         QTest::addColumn<int>("lunar");
         QTest::addColumn<int>("index");
@@ -535,6 +586,22 @@ private slots:
             0);
         QCOMPARE(UF_CountColor(image, QRect(r.left(), r.bottom() - 2, r.width(), 3), Qt::black), 0);
         QVERIFY(UF_CountColor(image, plan.BlockClip, Qt::black) > 50);
+    }
+
+    // A new font size moves the text lines apart at once.
+    void fontChangeSpacing() {
+        auto cal = UF_Make(2024, 5, {1400, 1400});
+        cal->SetText(QDate(2024, 5, 14), "a\nb", "", "", false, false, false, false, false,
+                     Qt::white);
+        auto step = [&] {
+            const TQelCellPlan plan = UF_Plan(*cal, 16);
+            return plan.Texts.last().Pos.y() - plan.Texts[plan.Texts.size() - 2].Pos.y();
+        };
+        step(); // measured with the first font
+        QFont big = cal->font();
+        big.setPointSize(20);
+        cal->setFont(big);
+        QCOMPARE(step(), UF_RoundEven(1.2 * QFontInfo(big).pixelSize()));
     }
 
     void separatorLines() {
