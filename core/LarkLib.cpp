@@ -206,8 +206,10 @@ int UF_ColorToInt(const QColor& AColor) {
 }
 
 void UP_InitFonts() {
-    QFont::insertSubstitutions(QStringLiteral("굴림체"), {QStringLiteral("NanumGothicCoding"),
-                                                          QStringLiteral("NanumGothic")});
+    // NanumGothic's digits are of equal width and its zero is plain; the
+    // coding face marks its zero, which reads badly in dates and amounts
+    QFont::insertSubstitutions(QStringLiteral("굴림체"), {QStringLiteral("NanumGothic"),
+                                                          QStringLiteral("NanumGothicCoding")});
     QFont::insertSubstitutions(QStringLiteral("굴림"), {QStringLiteral("NanumGothic"),
                                                         QStringLiteral("NanumGothicCoding")});
 }

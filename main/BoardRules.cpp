@@ -67,11 +67,6 @@ void UP_FillDayRecord(TQelData& AData, const QDate& ADate, const QDate& AToday,
                UF_IsSubstituteHoliday(ADate, ALunar), AHDay, ASch, AMarks);
 }
 
-void UP_FillDayRecord(TQelData& AData, const QDate& ADate, const QDate& AToday, int ALunar,
-                      const THDayMap& AHDay, const TSchRow* ASch, const bool AMarks[3]) {
-    UP_FillDay(AData, ADate, AToday, ALunar, false, false, AHDay, ASch, AMarks);
-}
-
 QString UF_SolarDayText(const QString& AStored, bool ASubstitute) {
     if (!ASubstitute) return AStored;
     return AStored.isEmpty() ? C_Substitute : AStored + u'\n' + C_Substitute;

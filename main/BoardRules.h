@@ -46,11 +46,6 @@ struct TSchRow {
 void UP_FillDayRecord(TQelData& AData, const QDate& ADate, const QDate& AToday,
                       const TLunarOf& ALunar, const THDayMap& AHDay, const TSchRow* ASch,
                       const bool AMarks[3]);
-// The older form, until every caller passes the converter: it cannot see
-// the eve of the lunar new year nor substitute holidays.
-[[deprecated("pass the lunar converter")]] void
-UP_FillDayRecord(TQelData& AData, const QDate& ADate, const QDate& AToday, int ALunar,
-                 const THDayMap& AHDay, const TSchRow* ASch, const bool AMarks[3]);
 
 // A substitute holiday shows "대체공휴일" as the last line of the solar text.
 // UF_SolarDayText adds it to the stored anniversaries; UF_StoredSolarText

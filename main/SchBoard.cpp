@@ -9,6 +9,7 @@
 #include "core/UiHook.h"
 #include "main/BoardData.h"
 #include "main/BoardRules.h"
+#include "main/DayOff.h"
 #include "schedule/ScheduleDlg.h"
 
 #include <QComboBox>
@@ -281,6 +282,10 @@ void TSchBoard::calKeyDown(int& AKey, Qt::KeyboardModifiers AShift) {
     }
 }
 
+TLunarOf TSchBoard::lunarConverter() const {
+    return [cal = qelCalMain](const QDate& ADate) { return cal->Lunar()->GetLunarI(ADate); };
+}
+
 void TSchBoard::showShownMonthInControls() {
     ++u_Busy;
     edYear->setValue(qelCalMain->Year());
@@ -315,12 +320,13 @@ bool TSchBoard::UP_ShowMonth(const QDate& ADate) {
     try {
         const TMonthData m = UF_LoadMonth(dmMain->dbMain, from, to, u_MonthKey, u_WeekKeys);
         const QDate today = UF_Today();
+        const TLunarOf lunarOf = lunarConverter();
         for (QDate x = from; x <= to; x = x.addDays(1)) {
             TQelData d = qelCalMain->GetData(x);
             const auto sch = m.Sch.constFind(x);
             const std::array<bool, 3> marks = m.Marks.value(x, {false, false, false});
-            UP_FillDayRecord(d, x, today, qelCalMain->Lunar()->GetLunarI(x), m.HDay,
-                             sch == m.Sch.cend() ? nullptr : &*sch, marks.data());
+            UP_FillDayRecord(d, x, today, lunarOf, m.HDay, sch == m.Sch.cend() ? nullptr : &*sch,
+                             marks.data());
             qelCalMain->SetData(x, d);
         }
         redMonth->setPlainText(UF_EditorText(m.MonthNote));
@@ -402,7 +408,10 @@ void TSchBoard::UP_ShowSchedule(const QDate& ADate) {
     u_Schedule->activateWindow();
     if (ADate >= qelCalMain->StartDate() && ADate <= qelCalMain->EndDate()) {
         const TQelData d = qelCalMain->GetData(ADate);
-        if (!u_Schedule->UM_View(ADate, qelCalMain->Lunar()->GetLunarI(ADate), d.Text3, d.Text1,
+        // the computed "대체공휴일" line is no anniversary of the date
+        const QString solar =
+            UF_StoredSolarText(d.Text1, UF_IsSubstituteHoliday(ADate, lunarConverter()));
+        if (!u_Schedule->UM_View(ADate, qelCalMain->Lunar()->GetLunarI(ADate), d.Text3, solar,
                                  d.Text2, d.BGColor))
             qelCalMain->GoToDate(u_Schedule->u_Date); // show which day's text is still held
     }
@@ -414,7 +423,7 @@ void TSchBoard::UM_Refresh(const QDate& ADate, const QString& ASchedule, const Q
     ++u_Busy;
     TQelData d = qelCalMain->GetData(ADate);
     d.Text3 = ASchedule;
-    d.Text1 = ASolar;
+    d.Text1 = UF_SolarDayText(ASolar, UF_IsSubstituteHoliday(ADate, lunarConverter()));
     d.Text2 = ALunar;
     d.BGColor = AColor;
     qelCalMain->SetData(ADate, d);

@@ -1,4 +1,5 @@
 #pragma once
+#include "main/DayOff.h"
 #include "schedule/ScheduleDlg.h"
 
 #include <QDate>
@@ -68,6 +69,7 @@ private:
     void setPane(QFrame* APane, bool AOpen, int APercent);
     void calKeyDown(int& AKey, Qt::KeyboardModifiers AShift);
     void showShownMonthInControls();
+    TLunarOf lunarConverter() const;
 
     int u_Busy = 0; // the year edit's tag: controls do not react meanwhile
     int u_ShownYear = 0;

@@ -12,10 +12,10 @@
 
 #include <QComboBox>
 #include <QFile>
-#include <QSpinBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <memory>
 
@@ -253,7 +253,7 @@ private slots:
         board->UP_ShowMonth(leap);
         const TQelData l = board->qelCalMain->GetData(leap);
         QCOMPARE(l.Text2, QStringLiteral("B"));
-        QVERIFY(l.OffDay);
+        QVERIFY(!l.OffDay); // the holiday is the ordinary month's day
         QVERIFY(ui.shown.isEmpty());
     }
 

@@ -134,9 +134,9 @@ private slots:
     // Quitting and locking with a save the database refuses keep the text.
     void quitAndLockWithRefusedSave() {
         TScriptedUi ui;
-        G_AlertFin = false;
         TfrmMain w;
         w.show();
+        G_AlertFin = false; // after the window read user.ini
         w.tsMain->redMonth->setPlainText(QStringLiteral("지킬 글"));
         QVERIFY(dm->dbMain.ExecSQL("CREATE TRIGGER refuse BEFORE INSERT ON pims_schym BEGIN "
                                    "SELECT RAISE(ABORT, 'refused'); END") >= 0);
