@@ -43,7 +43,9 @@ TdmMain::TdmMain(QObject* AParent) : QObject(AParent) {
     UP_InitAppGlobals();
     qrTmp = new TQuery(&dbMain, this);
     initStyles();
-    dbMain.Open(G_AppPath + QStringLiteral("data/Larkspur8.db"), UF_DbKey());
+    // The change stamp every save writes; the setup puts it there.
+    dbMain.Open(G_AppPath + QStringLiteral("data/Larkspur8.db"), UF_DbKey(),
+                {QStringLiteral("pims_env"), QStringLiteral("gbn = 0 AND base_code = 0")});
     dmMain = this;
 }
 
@@ -85,17 +87,20 @@ void TdmMain::UP_ApplyPalette() {
     styGroupBox.TextColor = G_ClrHot;
 }
 
+// A caller's open transaction is the caller's to commit or roll back: the
+// operations below commit or roll back only one they started themselves.
 int TdmMain::UF_ExecSQL(QWidget* AHND, const QString& ASQL) {
     if (!dbMain.Connected()) return 0;
+    const bool own = !dbMain.InTransaction();
     try {
-        if (!dbMain.InTransaction()) dbMain.StartTransaction();
+        if (own) dbMain.StartTransaction();
         qrTmp->Close();
         qrTmp->SQL = QStringList{ASQL};
         const int rows = qrTmp->ExecSQL();
-        dbMain.Commit();
+        if (own) dbMain.Commit();
         return rows;
     } catch (const std::exception& e) {
-        dbMain.RollbackQuietly();
+        if (own) dbMain.RollbackQuietly();
         UP_ShowDbError(AHND, e);
         return 0;
     }
@@ -129,8 +134,9 @@ std::optional<QString> TdmMain::UF_TryGetBaseValue(QWidget* AHND, bool ADecYN, i
 
 bool TdmMain::UF_ChgBaseValue(QWidget* AHND, const QString& AValue, int ACode) {
     if (!dbMain.Connected()) return false;
+    const bool own = !dbMain.InTransaction();
     try {
-        if (!dbMain.InTransaction()) dbMain.StartTransaction();
+        if (own) dbMain.StartTransaction();
         UP_UpdateDateTime(AHND);
         const QString code = QString::number(ACode);
         qrTmp->Close();
@@ -150,11 +156,11 @@ bool TdmMain::UF_ChgBaseValue(QWidget* AHND, const QString& AValue, int ACode) {
                                      UF_QuotedStr(AValue) +
                                      QStringLiteral(" WHERE gbn = 0 AND base_code = ") + code};
         const bool written = qrTmp->ExecSQL() > 0;
-        dbMain.Commit();
+        if (own) dbMain.Commit();
         return written;
     } catch (const std::exception& e) {
         qrTmp->Close();
-        dbMain.RollbackQuietly();
+        if (own) dbMain.RollbackQuietly();
         UP_ShowDbError(AHND, e);
         return false;
     }

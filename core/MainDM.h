@@ -25,7 +25,8 @@ class TdmMain : public QObject {
     Q_OBJECT
 public:
     // Opens data/Larkspur8.db under the program folder; throws EDbError
-    // naming the file and the cause when it cannot be opened.
+    // naming the file and the cause when it cannot be opened or lacks the
+    // settings row (0, 0).
     explicit TdmMain(QObject* AParent = nullptr);
     ~TdmMain() override;
 

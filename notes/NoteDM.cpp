@@ -13,7 +13,9 @@ TdmMain* dmMain = nullptr;
 TdmMain::TdmMain(QObject* AParent) : QObject(AParent) {
     UP_InitAppGlobals();
     qrTmp = new TQuery(&dbMain, this);
-    dbMain.Open(G_AppPath + QStringLiteral("data/Larknote8.db"), UF_DbKey());
+    // The change stamp every save writes; the setup puts it there.
+    dbMain.Open(G_AppPath + QStringLiteral("data/Larknote8.db"), UF_DbKey(),
+                {QStringLiteral("info_env"), QStringLiteral("gbn = 0")});
     dmMain = this;
 }
 

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <functional>
 
 namespace {
@@ -154,7 +155,13 @@ void UP_CreateLarknoteSchema(TDatabase& ADb) {
 
 bool UF_SetupInstallation(const QString& AFolder, bool ADemo, QString& AReport) {
     QString folder = QDir(AFolder).absolutePath() + u'/';
-    if (!QDir().mkpath(folder + QStringLiteral("data/img"))) {
+    const QString data = folder + QStringLiteral("data");
+    // The diary, addresses and pictures are the owner's alone: a new data
+    // folder is closed to other users (the databases are made 0600 too).
+    const bool newData = !QFileInfo::exists(data);
+    if (!QDir().mkpath(data + QStringLiteral("/img")) ||
+        (newData && !QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                     QFileDevice::ExeOwner))) {
         AReport += QStringLiteral("%1data/img/ could not be created\n").arg(folder);
         return false;
     }

@@ -70,6 +70,9 @@ public:
     bool IsFolder(int AIndex) const { return entries_.at(AIndex).Kind == TKind::Folder; }
     qint64 EntrySize(int AIndex) const { return entries_.at(AIndex).Size; }
 
+    // Entries read into memory are pictures: one larger than this is refused
+    // as damaged, whatever its header says.
+    static constexpr qint64 C_MaxMemoryEntry = qint64(256) << 20;
     QByteArray ExtractToMemory(int AIndex) const;
     // Creates AFolder and sub-folders as needed and replaces existing files;
     // files not in the archive stay. Links, special files and names that

@@ -8,6 +8,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <functional>
+#include <new>
 #include <vector>
 
 using namespace ArcSupport;
@@ -98,10 +99,14 @@ void TArchiveReader::Open(const QString& APath) {
     path_.clear();
     entries_.clear();
     QList<TEntry> list;
-    readPass(format_, APath, password_, [&](archive*, archive_entry* AEntry, int) {
-        list.append(Describe(AEntry));
-        return true;
-    });
+    try {
+        readPass(format_, APath, password_, [&](archive*, archive_entry* AEntry, int) {
+            list.append(Describe(AEntry));
+            return true;
+        });
+    } catch (const std::bad_alloc&) {
+        UP_Fail(APath, QStringLiteral("not enough memory to read the entry list"));
+    }
     path_ = APath;
     entries_ = list;
 }
@@ -118,17 +123,35 @@ QByteArray TArchiveReader::ExtractToMemory(int AIndex) const {
             QStringLiteral("there is no entry %1 (the archive holds %2)").arg(AIndex).arg(Count()));
     if (IsFolder(AIndex))
         UP_Fail(path_, QStringLiteral("entry '%1' is a folder").arg(EntryName(AIndex)));
+    // A picture beyond the cap is a damaged or hostile archive; the size in
+    // its header may lie either way, so the bytes read are counted too.
+    auto tooLarge = [this](const QString& AName) {
+        UP_Fail(path_, QStringLiteral("the archive is damaged: entry '%1' is larger than %2 MB")
+                           .arg(AName)
+                           .arg(C_MaxMemoryEntry >> 20));
+    };
     QByteArray data;
     bool found = false;
-    readPass(format_, path_, password_, [&](archive* A, archive_entry* AEntry, int AAt) {
-        if (AAt < AIndex) return true;
-        if (archive_entry_size_is_set(AEntry) && archive_entry_size(AEntry) > 0)
-            data.reserve(qsizetype(archive_entry_size(AEntry)));
-        readData(A, AEntry, path_, !password_.isEmpty(),
-                 [&](const char* ABytes, qsizetype ASize) { data.append(ABytes, ASize); });
-        found = true;
-        return false;
-    });
+    try {
+        readPass(format_, path_, password_, [&](archive* A, archive_entry* AEntry, int AAt) {
+            if (AAt < AIndex) return true;
+            const QString name = entryName(AEntry);
+            if (archive_entry_size_is_set(AEntry)) {
+                const la_int64_t declared = archive_entry_size(AEntry);
+                if (declared > C_MaxMemoryEntry) tooLarge(name);
+                if (declared > 0) data.reserve(qsizetype(declared));
+            }
+            readData(A, AEntry, path_, !password_.isEmpty(),
+                     [&](const char* ABytes, qsizetype ASize) {
+                         if (ASize > C_MaxMemoryEntry - data.size()) tooLarge(name);
+                         data.append(ABytes, ASize);
+                     });
+            found = true;
+            return false;
+        });
+    } catch (const std::bad_alloc&) {
+        UP_Fail(path_, QStringLiteral("not enough memory to extract entry %1").arg(AIndex));
+    }
     if (!found) UP_Fail(path_, QStringLiteral("entry %1 is missing; the file changed").arg(AIndex));
     return data;
 }

@@ -1,7 +1,36 @@
 #include "core/db/Database.h"
 
+#include "core/db/Statement.h"
+
+#include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Every parameter of the page encryption, so the files keep opening when the
+// library's defaults change. The values are SQLCipher 3.4.1's own (the files
+// were first written under them) except the cipher and the key derivation.
+// The key is a strong built-in text, not a user's passphrase: a long key
+// derivation adds no protection and would cost every start (17 ms at the
+// library's default). The cipher must come right after the key, or it is
+// silently ignored.
+const char* const kCipherPragmas[] = {
+    "PRAGMA cipher = 'aes-128-cbc';",
+    "PRAGMA kdf_iter = 256;",
+    "PRAGMA fast_kdf_iter = 2;",
+    "PRAGMA cipher_page_size = 1024;",
+    "PRAGMA cipher_use_hmac = ON;",
+    "PRAGMA cipher_hmac_pgno = le;",
+    "PRAGMA cipher_hmac_salt_mask = \"x'3a'\";",
+};
+
+} // namespace
 
 TDatabase::~TDatabase() {
     Close();
@@ -17,21 +46,18 @@ void TDatabase::openFile(const QString& AFileName, const QString& AKey, int AFla
         throw EDbError(rc, QStringLiteral("%1: %2").arg(AFileName, why));
     }
     const QByteArray key = AKey.toUtf8();
-    const char* fail = nullptr;
+    QString fail;
     if (sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK)
-        fail = "the key could not be set";
-    // The cipher must be chosen after the key, or it is silently ignored.
-    else if (sqlite3_exec(db, "PRAGMA cipher = 'aes-128-cbc';", nullptr, nullptr, nullptr) !=
-             SQLITE_OK)
-        fail = "the cipher could not be set";
-    // The key is a strong built-in text, not a user's passphrase: a long key
-    // derivation adds no protection and would cost every start (17 ms at the
-    // library's default).
-    else if (sqlite3_exec(db, "PRAGMA kdf_iter = 256;", nullptr, nullptr, nullptr) != SQLITE_OK)
-        fail = "the key derivation could not be set";
-    if (fail) {
+        fail = QStringLiteral("the key could not be set");
+    for (const char* pragma : kCipherPragmas) {
+        if (!fail.isEmpty()) break;
+        if (sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail = QStringLiteral("the encryption could not be set up (%1 %2)")
+                       .arg(QLatin1String(pragma), QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    if (!fail.isEmpty()) {
         sqlite3_close(db);
-        throw EDbError(SQLITE_ERROR, QStringLiteral("%1: %2").arg(AFileName, QLatin1String(fail)));
+        throw EDbError(SQLITE_ERROR, QStringLiteral("%1: %2").arg(AFileName, fail));
     }
     // A wrong key or a file that is not a database shows only at the first read.
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
@@ -50,15 +76,55 @@ void TDatabase::openFile(const QString& AFileName, const QString& AKey, int AFla
     fileName_ = AFileName;
 }
 
-void TDatabase::Open(const QString& AFileName, const QString& AKey) {
+void TDatabase::Open(const QString& AFileName, const QString& AKey, const TRequiredRow& ARequired) {
     if (!QFileInfo(AFileName).isFile())
         throw EDbError(SQLITE_CANTOPEN,
                        QStringLiteral("%1: 데이터베이스 파일이 없습니다 (file does not exist)")
                            .arg(AFileName));
     openFile(AFileName, AKey, SQLITE_OPEN_READWRITE);
+    try {
+        checkContent(ARequired);
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+// SQLCipher takes an empty or zero-byte file for an empty database; it
+// would open and fail only at the first window.
+void TDatabase::checkContent(const TRequiredRow& ARequired) {
+    auto count = [this](const QString& ASQL, const QString& AName = QString()) {
+        TStatement st(this, ASQL);
+        st.Bind([&](const QString&) { return QVariant(AName); });
+        return st.Step() ? st.Column(0).toLongLong() : 0;
+    };
+    auto refuse = [this](const QString& AWhy) {
+        throw EDbError(SQLITE_NOTADB, QStringLiteral("%1: %2").arg(fileName_, AWhy));
+    };
+    if (count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")) == 0)
+        refuse(QStringLiteral("데이터베이스에 테이블이 없습니다 "
+                              "(the file holds no tables: it is empty or was never set up)"));
+    if (ARequired.Table.isEmpty()) return;
+    if (count(QStringLiteral(
+                  "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = :name"),
+              ARequired.Table) == 0)
+        refuse(QStringLiteral("필수 테이블이 없습니다 (table %1 is missing)").arg(ARequired.Table));
+    if (count(QStringLiteral("SELECT count(*) FROM %1 WHERE %2")
+                  .arg(ARequired.Table, ARequired.Where)) == 0)
+        refuse(QStringLiteral("필수 자료가 없습니다 (table %1 has no row where %2)")
+                   .arg(ARequired.Table, ARequired.Where));
 }
 
 void TDatabase::Create(const QString& AFileName, const QString& AKey) {
+    // SQLite would create the file readable by everyone (under the usual umask).
+    const QByteArray path = QFile::encodeName(AFileName);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0 || ::fchmod(fd, 0600) != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        if (fd >= 0) ::close(fd);
+        throw EDbError(SQLITE_CANTOPEN, QStringLiteral("%1: %2").arg(AFileName, why));
+    }
+    ::close(fd);
     openFile(AFileName, AKey, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
 }
 

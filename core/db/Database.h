@@ -5,6 +5,13 @@
 
 struct sqlite3;
 
+// A row a program cannot run without; a file that lacks it is not one of
+// its databases, however well it opens.
+struct TRequiredRow {
+    QString Table;
+    QString Where; // condition that picks the row
+};
+
 // The one connection of a program: an SQLCipher file keyed with a text key,
 // AES-128. Open never creates a file.
 class TDatabase {
@@ -15,9 +22,11 @@ public:
     TDatabase& operator=(const TDatabase&) = delete;
 
     // Throws EDbError naming the file and the cause: missing file, not a
-    // database, or a key that does not open it.
-    void Open(const QString& AFileName, const QString& AKey);
-    // Creates a new, empty encrypted file (the setup program only).
+    // database, a key that does not open it, no tables at all (an empty or
+    // zero-byte file), or ARequired missing.
+    void Open(const QString& AFileName, const QString& AKey, const TRequiredRow& ARequired = {});
+    // Creates a new, empty encrypted file readable by its owner only (the
+    // setup program only).
     void Create(const QString& AFileName, const QString& AKey);
     void Close();
     bool Connected() const { return db_ != nullptr; }
@@ -39,6 +48,7 @@ public:
 
 private:
     void openFile(const QString& AFileName, const QString& AKey, int AFlags);
+    void checkContent(const TRequiredRow& ARequired);
     sqlite3* db_ = nullptr;
     QString fileName_;
 };

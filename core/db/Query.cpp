@@ -120,6 +120,26 @@ void TField::SetValue(const QVariant& AValue) {
     q_->setFieldValue(i_, AValue);
 }
 
+// ---- TCalcRow --------------------------------------------------------------
+
+int TCalcRow::index(const QString& AField) const {
+    const int f = q_.FieldIndex(AField);
+    if (f < 0) throw EDbError(SQLITE_ERROR, QStringLiteral("Field '%1' not found").arg(AField));
+    return f;
+}
+
+QVariant TCalcRow::Value(const QString& AField) const {
+    return values_.value(index(AField));
+}
+
+void TCalcRow::SetValue(const QString& AField, const QVariant& AValue) {
+    const int f = index(AField);
+    if (!q_.fields_[f].Calculated)
+        throw EDbError(SQLITE_MISUSE,
+                       QStringLiteral("Field '%1' is not a calculated field").arg(AField));
+    values_[f] = q_.convertIn(f, AValue);
+}
+
 // ---- TQuery ---------------------------------------------------------------
 
 TQuery::TQuery(TDatabase* ADatabase, QObject* AParent) : QObject(AParent), db_(ADatabase) {}
@@ -170,6 +190,52 @@ QVariant TQuery::convertIn(int AField, const QVariant& v) const {
     }
 }
 
+void TQuery::AddCalcField(const QString& AName, TFieldType AType, const QString& ADisplayLabel) {
+    if (Active())
+        throw EDbError(SQLITE_MISUSE,
+                       QStringLiteral("Calculated field '%1' must be declared while the query is "
+                                      "closed")
+                           .arg(AName));
+    for (const TFieldDef& f : std::as_const(calcDefs_))
+        if (f.FieldName.compare(AName, Qt::CaseInsensitive) == 0)
+            throw EDbError(SQLITE_MISUSE,
+                           QStringLiteral("Calculated field '%1' is declared twice").arg(AName));
+    TFieldDef f;
+    f.FieldName = AName;
+    f.DataType = AType;
+    f.DisplayLabel = ADisplayLabel.isEmpty() ? AName : ADisplayLabel;
+    f.Calculated = true;
+    calcDefs_.append(f);
+    settings_.remove(AName.toLower());
+}
+
+void TQuery::calcFields(QVector<QVariant>& AValues) const {
+    if (!OnCalcFields || calcDefs_.isEmpty()) return;
+    TCalcRow row(*this, AValues);
+    OnCalcFields(row);
+}
+
+bool TQuery::sameData(const QVector<QVariant>& A, const QVector<QVariant>& B) const {
+    for (int i = 0; i < fields_.size(); ++i)
+        if (!fields_[i].Calculated && A.value(i) != B.value(i)) return false;
+    return true;
+}
+
+void TQuery::keepSettings() {
+    for (const TFieldDef& f : std::as_const(fields_))
+        settings_.insert(f.FieldName.toLower(), f);
+}
+
+void TQuery::restoreSettings(QList<TFieldDef>& AFields) const {
+    for (TFieldDef& f : AFields) {
+        const auto kept = settings_.constFind(f.FieldName.toLower());
+        if (kept == settings_.cend()) continue;
+        f.DisplayLabel = kept->DisplayLabel;
+        f.Tag = kept->Tag;
+        f.Visible = kept->Visible;
+    }
+}
+
 void TQuery::Open() {
     if (Active()) Close();
     TStatement st(db_, sqlText(SQL));
@@ -187,11 +253,19 @@ void TQuery::Open() {
             f.DataType = typeFromDecl(decl, f.Size);
             typed[i] = true;
         }
+        for (const TFieldDef& c : std::as_const(calcDefs_))
+            if (c.FieldName.compare(f.FieldName, Qt::CaseInsensitive) == 0)
+                throw EDbError(SQLITE_MISUSE,
+                               QStringLiteral("Calculated field '%1' is also a column of the query")
+                                   .arg(c.FieldName));
         fields.append(f);
     }
+    fields += calcDefs_;
+    restoreSettings(fields);
+    const int total = int(fields.size());
     QList<QVector<QVariant>> raw;
     while (st.Step()) {
-        QVector<QVariant> vals(n);
+        QVector<QVariant> vals(total);
         for (int i = 0; i < n; ++i) {
             vals[i] = st.Column(i);
             if (!typed[i] && !vals[i].isNull()) {
@@ -207,12 +281,15 @@ void TQuery::Open() {
         TRow r;
         for (int i = 0; i < n; ++i)
             vals[i] = convertIn(i, vals[i]);
+        calcFields(vals);
         r.values = vals;
         r.old = vals;
+        r.id = ++nextId_;
         rows.append(std::move(r));
     }
     rows_ = std::move(rows);
     deleted_.clear();
+    changes_.clear();
     state_ = dsBrowse;
     modified_ = false;
     rebuildView();
@@ -223,9 +300,11 @@ void TQuery::Open() {
 }
 
 void TQuery::Close() {
+    keepSettings();
     fields_.clear();
     rows_.clear();
     deleted_.clear();
+    changes_.clear();
     view_.clear();
     cur_ = -1;
     eof_ = true;
@@ -271,7 +350,12 @@ void TQuery::setFieldValue(int AField, const QVariant& AValue) {
     if (state_ == dsBrowse) Edit();
     if (state_ != dsEdit && state_ != dsInsert)
         throw EDbError(SQLITE_MISUSE, QStringLiteral("The dataset is not in edit or insert mode"));
+    if (fields_[AField].Calculated)
+        throw EDbError(SQLITE_READONLY, QStringLiteral("Field '%1' is calculated and cannot be "
+                                                       "modified")
+                                            .arg(fields_[AField].FieldName));
     buffer_[AField] = convertIn(AField, AValue);
+    calcFields(buffer_);
     modified_ = true;
     emit RowChanged(cur_);
 }
@@ -379,7 +463,9 @@ void TQuery::Append() {
     if (BeforeInsert && !BeforeInsert(*this)) return;
     TRow r;
     r.values = QVector<QVariant>(fields_.size());
+    calcFields(r.values);
     r.status = rsInserted;
+    r.id = ++nextId_;
     rows_.append(r);
     insertRaw_ = int(rows_.size()) - 1;
     view_.append(insertRaw_);
@@ -402,7 +488,9 @@ void TQuery::Insert() {
     const int raw = view_.isEmpty() ? int(rows_.size()) : view_[at];
     TRow r;
     r.values = QVector<QVariant>(fields_.size());
+    calcFields(r.values);
     r.status = rsInserted;
+    r.id = ++nextId_;
     rows_.insert(raw, r);
     for (int& v : view_)
         if (v >= raw) ++v;
@@ -421,9 +509,11 @@ void TQuery::Insert() {
 void TQuery::Post() {
     if (state_ != dsEdit && state_ != dsInsert) return;
     if (BeforePost) BeforePost(*this); // may throw to refuse
+    calcFields(buffer_);
     TRow& row = rows_[view_[cur_]];
     const bool inserting = state_ == dsInsert;
-    const bool changed = row.values != buffer_;
+    const bool changed = !sameData(row.values, buffer_);
+    if (CachedUpdates && (inserting || changed)) logPost(row, buffer_, inserting);
     row.values = buffer_;
     if (!inserting && changed && row.status == rsUnmodified) row.status = rsModified;
     state_ = dsBrowse;
@@ -469,14 +559,15 @@ void TQuery::Delete() {
     const int raw = view_[cur_];
     TRow row = rows_.takeAt(raw);
     row.origin = raw;
-    if (row.status != rsInserted) {
-        if (!CachedUpdates) {
-            rows_.insert(raw, row); // keep it until the database has removed it
-            applyRow(row, DeleteSQL);
-            rows_.removeAt(raw);
-        } else {
-            deleted_.append(row);
-        }
+    if (row.status == rsInserted) { // never written: its insert goes
+        changes_.removeIf([&](const TChange& c) { return c.Row == row.id; });
+    } else if (!CachedUpdates) {
+        rows_.insert(raw, row); // keep it until the database has removed it
+        applyRow(row.values, row.old, DeleteSQL);
+        rows_.removeAt(raw);
+    } else {
+        deleted_.append(row);
+        changes_.append({TChange::Delete, row.id, {}, row.values});
     }
     rebuildView();
     cur_ = qMin(cur_, int(view_.size()) - 1);
@@ -486,23 +577,45 @@ void TQuery::Delete() {
 }
 
 bool TQuery::UpdatesPending() const {
-    if (!deleted_.isEmpty()) return true;
-    for (const TRow& r : rows_)
-        if (r.status != rsUnmodified) return true;
-    return false;
+    return !changes_.isEmpty();
 }
 
-void TQuery::applyRow(const TRow& ARow, const QStringList& ASQL) {
+void TQuery::logPost(const TRow& ARow, const QVector<QVariant>& ANew, bool AInserting) {
+    if (AInserting) {
+        changes_.append({TChange::Insert, ARow.id, ANew, {}});
+        return;
+    }
+    if (ARow.status == rsInserted) {
+        for (TChange& c : changes_)
+            if (c.Row == ARow.id) {
+                c.Values = ANew;
+                return;
+            }
+    }
+    if (!changes_.isEmpty() && changes_.last().Kind == TChange::Update &&
+        changes_.last().Row == ARow.id) {
+        changes_.last().Values = ANew;
+        return;
+    }
+    changes_.append({TChange::Update, ARow.id, ANew, ARow.values});
+}
+
+void TQuery::applyRow(const QVector<QVariant>& AValues, const QVector<QVariant>& AOld,
+                      const QStringList& ASQL) {
     if (ASQL.isEmpty())
         throw EDbError(SQLITE_MISUSE, QStringLiteral("No statement is set for this change"));
+    auto dataField = [this](const QString& AName) {
+        const int f = FieldIndex(AName);
+        return f >= 0 && !fields_[f].Calculated ? f : -1;
+    };
     TStatement st(db_, sqlText(ASQL));
     st.Bind([&](const QString& name) -> QVariant {
         if (name.startsWith(QStringLiteral("Old_"), Qt::CaseInsensitive)) {
-            const int f = FieldIndex(name.mid(4));
-            return f < 0 ? Param(name) : ARow.old.value(f);
+            const int f = dataField(name.mid(4));
+            return f < 0 ? Param(name) : AOld.value(f);
         }
-        const int f = FieldIndex(name);
-        return f < 0 ? Param(name) : ARow.values.value(f);
+        const int f = dataField(name);
+        return f < 0 ? Param(name) : AValues.value(f);
     });
     while (st.Step()) {
     }
@@ -510,22 +623,30 @@ void TQuery::applyRow(const TRow& ARow, const QStringList& ASQL) {
 
 void TQuery::applyAt(int ARaw) {
     TRow& r = rows_[ARaw];
-    applyRow(r, r.status == rsInserted ? InsertSQL : UpdateSQL);
+    applyRow(r.values, r.old, r.status == rsInserted ? InsertSQL : UpdateSQL);
     r.status = rsUnmodified;
     r.old = r.values;
 }
 
 void TQuery::ApplyUpdates() {
     checkBrowse();
-    for (const TRow& r : deleted_)
-        applyRow(r, DeleteSQL);
-    for (const TRow& r : rows_)
-        if (r.status == rsModified) applyRow(r, UpdateSQL);
-    for (const TRow& r : rows_)
-        if (r.status == rsInserted) applyRow(r, InsertSQL);
+    for (const TChange& c : std::as_const(changes_)) {
+        switch (c.Kind) {
+        case TChange::Insert:
+            applyRow(c.Values, c.Old, InsertSQL);
+            break;
+        case TChange::Update:
+            applyRow(c.Values, c.Old, UpdateSQL);
+            break;
+        case TChange::Delete:
+            applyRow(c.Old, c.Old, DeleteSQL);
+            break;
+        }
+    }
 }
 
 void TQuery::CommitUpdates() {
+    changes_.clear();
     deleted_.clear();
     for (TRow& r : rows_) {
         r.status = rsUnmodified;
@@ -544,6 +665,7 @@ void TQuery::CancelUpdates() {
         }
         kept.append(r);
     }
+    changes_.clear();
     std::sort(deleted_.begin(), deleted_.end(),
               [](const TRow& a, const TRow& b) { return a.origin < b.origin; });
     for (TRow& r : deleted_) {

@@ -14,6 +14,8 @@ class TQuery;
 
 enum class TFieldType { Integer, Float, String, Memo, Date, DateTime, Time, Blob };
 
+// DisplayLabel, Tag and Visible are the window's settings: they are kept by
+// field name when the query closes and come back when it opens again.
 struct TFieldDef {
     QString FieldName;
     TFieldType DataType = TFieldType::String;
@@ -21,6 +23,7 @@ struct TFieldDef {
     QString DisplayLabel; // column heading and export heading
     int Tag = 0;          // non-zero: left out of text exports
     bool Visible = true;
+    bool Calculated = false; // computed by OnCalcFields, not a column of the SELECT
 };
 
 // Accessor of one field of the current row (the edit buffer while editing).
@@ -47,10 +50,26 @@ private:
     int i_;
 };
 
+// One row while its calculated fields are computed: every field can be read,
+// only calculated ones set.
+class TCalcRow {
+public:
+    TCalcRow(const TQuery& AQuery, QVector<QVariant>& AValues) : q_(AQuery), values_(AValues) {}
+    QVariant Value(const QString& AField) const; // throws EDbError for an unknown name
+    void SetValue(const QString& AField, const QVariant& AValue);
+
+private:
+    int index(const QString& AField) const;
+    const TQuery& q_;
+    QVector<QVariant>& values_;
+};
+
 // A query on the connection: SQL held as lines, named :params (dates bound as
 // "YYYY-MM-DD"), all rows in memory with a current row, an optional
 // in-memory filter, and cached inserts/updates/deletes applied by the
 // statements in InsertSQL/UpdateSQL/DeleteSQL, which may name :Old_ values.
+// Cached changes are applied in the order they were made, so a key can be
+// handed from row to row (14 to 15, then 13 to 14) under a unique key.
 class TQuery : public QObject {
     Q_OBJECT
 public:
@@ -83,6 +102,15 @@ public:
     TField FieldByName(const QString& AName); // throws EDbError when absent
     TFieldDef& FieldDef(int AIndex) { return fields_[AIndex]; }
     const TFieldDef& FieldDef(int AIndex) const { return fields_[AIndex]; }
+
+    // Calculated fields: declared while the query is closed, added after the
+    // SELECT's columns at every open, filled by OnCalcFields for each row as
+    // it is read, as a field of the row being edited changes, and as it is
+    // posted. They are read-only and never bound by the update statements (a
+    // parameter of the same name is looked up in the parameters).
+    void AddCalcField(const QString& AName, TFieldType AType,
+                      const QString& ADisplayLabel = QString());
+    std::function<void(TCalcRow& ARow)> OnCalcFields;
 
     // Rows and navigation over the visible (filtered) rows.
     int RecordCount() const { return int(view_.size()); }
@@ -137,27 +165,47 @@ signals:
 
 private:
     friend class TField;
+    friend class TCalcRow;
     struct TRow {
         QVector<QVariant> values;
-        QVector<QVariant> old;
+        QVector<QVariant> old; // as last read or applied
         TRowStatus status = rsUnmodified;
+        int id = 0;     // names the row in the change log
         int origin = 0; // position when deleted, to put a cancelled delete back
+    };
+    // One cached change. Consecutive edits of one row make one change; a new
+    // row is written once, with its last values.
+    struct TChange {
+        enum TKind { Insert, Update, Delete } Kind;
+        int Row;                  // TRow::id
+        QVector<QVariant> Values; // the row after the change
+        QVector<QVariant> Old;    // the row as the database holds it before (Update, Delete)
     };
     QVariant fieldValue(int AField) const;
     void setFieldValue(int AField, const QVariant& AValue);
     QVariant convertIn(int AField, const QVariant& AValue) const;
+    void calcFields(QVector<QVariant>& AValues) const;
+    bool sameData(const QVector<QVariant>& A, const QVector<QVariant>& B) const;
+    void keepSettings();
+    void restoreSettings(QList<TFieldDef>& AFields) const;
+    void logPost(const TRow& ARow, const QVector<QVariant>& ANew, bool AInserting);
     void rebuildView();
     void emitLayout();
     void checkBrowse(); // posts a pending edit
-    void applyRow(const TRow& ARow, const QStringList& ASQL);
+    void applyRow(const QVector<QVariant>& AValues, const QVector<QVariant>& AOld,
+                  const QStringList& ASQL);
     void applyAt(int ARaw);
     QString sqlText(const QStringList& ALines) const { return ALines.join(u'\n'); }
 
     TDatabase* db_;
     QHash<QString, QVariant> params_; // lower-case names
     QList<TFieldDef> fields_;
+    QList<TFieldDef> calcDefs_;
+    QHash<QString, TFieldDef> settings_; // window settings by lower-case field name
     QList<TRow> rows_;
     QList<TRow> deleted_;
+    QList<TChange> changes_;
+    int nextId_ = 0;
     QList<int> view_; // raw row index of each visible row
     int cur_ = -1;
     bool eof_ = true;

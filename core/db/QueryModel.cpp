@@ -75,6 +75,7 @@ QVariant TQueryModel::headerData(int ASection, Qt::Orientation AOrientation, int
 
 Qt::ItemFlags TQueryModel::flags(const QModelIndex& AIndex) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(AIndex);
-    if (!q_->ReadOnly) f |= Qt::ItemIsEditable;
+    const int field = FieldOfColumn(AIndex.column());
+    if (!q_->ReadOnly && !(field >= 0 && q_->FieldDef(field).Calculated)) f |= Qt::ItemIsEditable;
     return f;
 }

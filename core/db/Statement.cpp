@@ -10,9 +10,25 @@ TStatement::TStatement(TDatabase* ADatabase, const QString& ASQL) : db_(ADatabas
     if (!db_ || !db_->Connected())
         throw EDbError(SQLITE_MISUSE, QStringLiteral("the database is not connected"));
     const QByteArray sql = ASQL.toUtf8();
-    int rc = sqlite3_prepare_v2(db_->Handle(), sql.constData(), int(sql.size()), &st_, nullptr);
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(db_->Handle(), sql.constData(), int(sql.size()), &st_, &tail);
     if (rc != SQLITE_OK) db_->RaiseError(rc);
     if (!st_) throw EDbError(SQLITE_MISUSE, QStringLiteral("the statement is empty"));
+    if (!onlyCommentsFollow(tail, sql.constData() + sql.size())) {
+        sqlite3_finalize(st_);
+        st_ = nullptr;
+        throw EDbError(SQLITE_MISUSE,
+                       QStringLiteral("the SQL text holds more than one statement: %1").arg(ASQL));
+    }
+}
+
+// Running only the first statement of several would silently drop the rest.
+bool TStatement::onlyCommentsFollow(const char* ATail, const char* AEnd) const {
+    if (!ATail || ATail >= AEnd) return true;
+    sqlite3_stmt* next = nullptr;
+    const int rc = sqlite3_prepare_v2(db_->Handle(), ATail, int(AEnd - ATail), &next, nullptr);
+    sqlite3_finalize(next);
+    return rc == SQLITE_OK && !next;
 }
 
 TStatement::~TStatement() {

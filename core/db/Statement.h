@@ -8,7 +8,8 @@ struct sqlite3_stmt;
 class TDatabase;
 
 // One prepared statement; parameters are bound by name through a lookup
-// (names given without the leading ':', '@' or '$').
+// (names given without the leading ':', '@' or '$'). A text with more than
+// one statement is refused.
 class TStatement {
 public:
     TStatement(TDatabase* ADatabase, const QString& ASQL);
@@ -25,6 +26,7 @@ public:
     int Changes() const;
 
 private:
+    bool onlyCommentsFollow(const char* ATail, const char* AEnd) const;
     TDatabase* db_;
     sqlite3_stmt* st_ = nullptr;
 };

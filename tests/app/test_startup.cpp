@@ -1,14 +1,19 @@
 // Starts the real programs as processes against temporary installations.
+#include "core/AppInit.h"
 #include "core/db/Database.h"
 #include "core/platform/SingleInstance.h"
+#include "setup/SetupDb.h"
 #include "tests/common/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
+#include <memory>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -41,8 +46,7 @@ TRun runToEnd(const QString& program, const TTestInstall& inst) {
 
 // True once some process holds the single-instance guard of the program file.
 bool guardHeld(const QString& program) {
-    const QString file =
-        QDir::tempPath() + '/' + TSingleInstance::UF_GuardName(program).right(200) + ".lock";
+    const QString file = TSingleInstance::UF_LockFile(TSingleInstance::UF_GuardName(program));
     int fd = ::open(file.toLocal8Bit().constData(), O_RDONLY);
     if (fd < 0) return false;
     const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
@@ -50,11 +54,83 @@ bool guardHeld(const QString& program) {
     return held;
 }
 
+int modeOf(const QString& APath) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(APath).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// Sets or clears an environment variable for one scope.
+class TEnvVar {
+public:
+    TEnvVar(const char* AName, const QString& AValue) : name_(AName), old_(qgetenv(AName)) {
+        if (AValue.isNull())
+            qunsetenv(AName);
+        else
+            qputenv(AName, AValue.toUtf8());
+    }
+    ~TEnvVar() {
+        if (old_.isNull())
+            qunsetenv(name_);
+        else
+            qputenv(name_, old_);
+    }
+
+private:
+    const char* name_;
+    QByteArray old_;
+};
+
 } // namespace
 
 class TestStartup : public QObject {
     Q_OBJECT
+    QTemporaryDir runtime; // this run's runtime folder, inherited by the programs
+    std::unique_ptr<TEnvVar> runtimeVar;
+
 private slots:
+    void initTestCase() {
+        QVERIFY(runtime.isValid());
+        runtimeVar = std::make_unique<TEnvVar>("XDG_RUNTIME_DIR", runtime.path());
+    }
+    void cleanupTestCase() { runtimeVar.reset(); }
+
+    // Not the shared temporary folder, where any user could create the lock
+    // first and keep the program from starting.
+    void guardLivesInTheUsersFolder_data() {
+        QTest::addColumn<bool>("runtimeFolder");
+        QTest::newRow("runtime folder") << true;
+        QTest::newRow("cache folder, no runtime folder") << false;
+    }
+    void guardLivesInTheUsersFolder() {
+        QFETCH(bool, runtimeFolder);
+        QTemporaryDir home;
+        TEnvVar run("XDG_RUNTIME_DIR", runtimeFolder ? home.filePath("run") : QString());
+        TEnvVar cache("XDG_CACHE_HOME", home.filePath("cache"));
+        QDir().mkpath(home.filePath("run"));
+        const QString expected = home.filePath(runtimeFolder ? "run/larkspur8" : "cache/larkspur8");
+        QCOMPARE(TSingleInstance::UF_LockFolder(), expected);
+
+        const QString name = TSingleInstance::UF_GuardName(home.filePath("prog/Larkspur8"));
+        // someone else's lock where the guard used to live blocks nothing
+        const QString shared = QDir::tempPath() + '/' + name.right(200) + ".lock";
+        const int planted = ::open(QFile::encodeName(shared).constData(), O_RDWR | O_CREAT, 0666);
+        QVERIFY(planted >= 0);
+        QCOMPARE(::flock(planted, LOCK_EX | LOCK_NB), 0);
+
+        TSingleInstance first;
+        QVERIFY(first.Acquire(name));
+        ::close(planted);
+        QFile::remove(shared);
+        QCOMPARE(QFileInfo(TSingleInstance::UF_LockFile(name)).absolutePath(), expected);
+        QVERIFY(QFileInfo::exists(TSingleInstance::UF_LockFile(name)));
+        QCOMPARE(modeOf(expected), 0700);
+        QCOMPARE(modeOf(TSingleInstance::UF_LockFile(name)), 0600);
+        TSingleInstance second;
+        QVERIFY(!second.Acquire(name));
+        TSingleInstance other;
+        QVERIFY(other.Acquire(name + "_VudiZiva"));
+    }
+
     void secondStartOfTheSameFileIsRefused() {
         TTestInstall inst;
         const QString program = UF_BinDir() + "Larkspur8";
@@ -99,6 +175,9 @@ private slots:
             QTest::newRow(qPrintable(prog + " missing")) << prog << db << "missing";
             QTest::newRow(qPrintable(prog + " not a database")) << prog << db << "text";
             QTest::newRow(qPrintable(prog + " other key")) << prog << db << "key";
+            QTest::newRow(qPrintable(prog + " zero bytes")) << prog << db << "zero";
+            QTest::newRow(qPrintable(prog + " no tables")) << prog << db << "empty";
+            QTest::newRow(qPrintable(prog + " change stamp row missing")) << prog << db << "row";
         }
     }
     void databaseThatDoesNotOpen() {
@@ -115,6 +194,20 @@ private slots:
             TDatabase db;
             db.Create(inst.file(file), "not the program's key");
             db.ExecSQL("CREATE TABLE t ( a INTEGER )");
+        } else if (damage == "zero") {
+            QFile f(inst.file(file));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        } else if (damage == "empty") {
+            TDatabase db;
+            db.Create(inst.file(file), UF_DbKey());
+        } else if (damage == "row") {
+            QString report;
+            QVERIFY(UF_SetupInstallation(inst.path(), false, report));
+            TDatabase db;
+            db.Open(inst.file(file), UF_DbKey());
+            db.ExecSQL(program == "Larkspur8"
+                           ? "DELETE FROM pims_env WHERE gbn = 0 AND base_code = 0"
+                           : "DELETE FROM info_env WHERE gbn = 0");
         }
         const TRun r = runToEnd(UF_BinDir() + program, inst);
         QVERIFY(r.finished);

@@ -12,6 +12,7 @@
 #include <archive_entry.h>
 #include <clocale>
 #include <functional>
+#include <zlib.h>
 
 Q_DECLARE_METATYPE(TArchiveFormat)
 
@@ -92,6 +93,69 @@ void writeRaw(const QString& APath, TArchiveFormat AFormat, const QList<TRawEntr
     archive_write_free(a);
 }
 
+void putLe(QByteArray& AOut, quint64 AValue, int ABytes) {
+    for (int i = 0; i < ABytes; ++i)
+        AOut.append(char((AValue >> (8 * i)) & 0xff));
+}
+
+// A one-entry stored ZIP whose central directory declares ADeclared bytes
+// for an entry that holds AData; sizes past 32 bits go in a ZIP64 field.
+QByteArray zipDeclaring(quint64 ADeclared, const QByteArray& AName, const QByteArray& AData) {
+    const bool zip64 = ADeclared >= 0xffffffffULL;
+    const quint32 crc =
+        quint32(crc32(0, reinterpret_cast<const Bytef*>(AData.constData()), uInt(AData.size())));
+    QByteArray zip;
+    putLe(zip, 0x04034b50, 4); // local header; sizes left to the central directory
+    putLe(zip, zip64 ? 45 : 20, 2);
+    putLe(zip, 0, 2);    // flags
+    putLe(zip, 0, 2);    // stored
+    putLe(zip, 0, 2);    // time
+    putLe(zip, 0x21, 2); // 1980-01-01
+    putLe(zip, crc, 4);
+    putLe(zip, quint64(AData.size()), 4);
+    putLe(zip, 0, 4);
+    putLe(zip, quint64(AName.size()), 2);
+    putLe(zip, 0, 2);
+    zip += AName + AData;
+
+    const qsizetype central = zip.size();
+    QByteArray extra;
+    if (zip64) {
+        putLe(extra, 0x0001, 2);
+        putLe(extra, 8, 2);
+        putLe(extra, ADeclared, 8);
+    }
+    putLe(zip, 0x02014b50, 4);
+    putLe(zip, 0x031e, 2); // made on Unix
+    putLe(zip, zip64 ? 45 : 20, 2);
+    putLe(zip, 0, 2);
+    putLe(zip, 0, 2);
+    putLe(zip, 0, 2);
+    putLe(zip, 0x21, 2);
+    putLe(zip, crc, 4);
+    putLe(zip, quint64(AData.size()), 4);
+    putLe(zip, zip64 ? 0xffffffffULL : ADeclared, 4);
+    putLe(zip, quint64(AName.size()), 2);
+    putLe(zip, quint64(extra.size()), 2);
+    putLe(zip, 0, 2);                // comment
+    putLe(zip, 0, 2);                // disk
+    putLe(zip, 0, 2);                // internal attributes
+    putLe(zip, 0100644ULL << 16, 4); // regular file
+    putLe(zip, 0, 4);                // offset of the local header
+    zip += AName + extra;
+
+    const qsizetype centralSize = zip.size() - central;
+    putLe(zip, 0x06054b50, 4);
+    putLe(zip, 0, 2);
+    putLe(zip, 0, 2);
+    putLe(zip, 1, 2);
+    putLe(zip, 1, 2);
+    putLe(zip, quint64(centralSize), 4);
+    putLe(zip, quint64(central), 4);
+    putLe(zip, 0, 2);
+    return zip;
+}
+
 } // namespace
 
 class TestArchive : public QObject {
@@ -115,6 +179,8 @@ private slots:
     void badArguments();
     void damagedArchive_data();
     void damagedArchive();
+    void lyingSizeHeader_data();
+    void lyingSizeHeader();
     void unsafeEntries_data();
     void unsafeEntries();
 };
@@ -466,6 +532,40 @@ void TestArchive::unsafeEntries() {
     const QString message = archiveError([&] { reader.ExtractAll(target); });
     QVERIFY2(message.contains("nothing was extracted"), qPrintable(message));
     QCOMPARE(readTree(dir.path()).keys(), QStringList{"evil.arc"});
+}
+
+void TestArchive::lyingSizeHeader_data() {
+    QTest::addColumn<quint64>("declared");
+    QTest::newRow("2^62 bytes") << (quint64(1) << 62);
+    QTest::newRow("just under 4 GB") << quint64(0xfffffffe);
+    QTest::newRow("just over the cap") << quint64(TArchiveReader::C_MaxMemoryEntry + 1);
+}
+
+void TestArchive::lyingSizeHeader() {
+    QFETCH(quint64, declared);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("1_1.photo");
+    writeFile(path, zipDeclaring(declared, "a.jpg", "abc"));
+    // The honest twin opens and extracts: the crafted file is sound but for its size.
+    const QString twin = dir.filePath("twin.photo");
+    writeFile(twin, zipDeclaring(3, "a.jpg", "abc"));
+    TArchiveReader honest(TArchiveFormat::Zip);
+    honest.Open(twin);
+    QCOMPARE(honest.ExtractToMemory(0), QByteArray("abc"));
+
+    TArchiveReader reader(TArchiveFormat::Zip);
+    reader.Open(path);
+    QCOMPARE(quint64(reader.EntrySize(0)), declared);
+    QString message;
+    try {
+        reader.ExtractToMemory(0);
+    } catch (const EArchiveError& e) {
+        message = e.Message;
+    } catch (const std::bad_alloc&) {
+        QFAIL("out of memory escaped the archive layer");
+    }
+    QVERIFY2(message.contains("damaged"), qPrintable(message));
+    QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
 }
 
 QTEST_GUILESS_MAIN(TestArchive)

@@ -1,3 +1,4 @@
+#include "core/AppInit.h"
 #include "core/Clock.h"
 #include "core/Cp949.h"
 #include "core/LarkLib.h"
@@ -9,6 +10,37 @@
 #include <QFile>
 #include <QTest>
 #include <memory>
+#include <sqlite3.h>
+
+namespace {
+
+// Process-wide defaults of the encryption library, set for one test and put
+// back after it.
+class TCipherDefaults {
+public:
+    TCipherDefaults(int APageSize, bool AHmac, int AKdfIter) {
+        set(QStringLiteral("PRAGMA cipher_default_page_size = %1; "
+                           "PRAGMA cipher_default_use_hmac = %2; "
+                           "PRAGMA cipher_default_kdf_iter = %3;")
+                .arg(APageSize)
+                .arg(AHmac ? "ON" : "OFF")
+                .arg(AKdfIter));
+    }
+    ~TCipherDefaults() {
+        set("PRAGMA cipher_default_page_size = 1024; PRAGMA cipher_default_use_hmac = ON; "
+            "PRAGMA cipher_default_kdf_iter = 64000;");
+    }
+
+private:
+    static void set(const QString& ASQL) {
+        sqlite3* db = nullptr;
+        sqlite3_open(":memory:", &db);
+        sqlite3_exec(db, ASQL.toUtf8().constData(), nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+};
+
+} // namespace
 
 class TestMainDM : public QObject {
     Q_OBJECT
@@ -76,6 +108,125 @@ private slots:
         QCOMPARE(dm->UF_GetMax(nullptr, 11, 2), 1); // existing code with i_value 0
         QCOMPARE(dm->UF_GetMax(nullptr, 11, 2), 2);
         QVERIFY(ui.shown.isEmpty());
+    }
+
+    void unusableDatabaseIsRefused_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("zero bytes") << "zero"
+                                    << "no tables";
+        QTest::newRow("no tables") << "empty"
+                                   << "no tables";
+        QTest::newRow("settings table missing") << "drop"
+                                                << "table pims_env is missing";
+        QTest::newRow("change stamp row missing") << "row"
+                                                  << "gbn = 0 AND base_code = 0";
+    }
+    void unusableDatabaseIsRefused() {
+        QFETCH(QString, damage);
+        QFETCH(QString, cause);
+        dm.reset();
+        const QString file = inst->file("data/Larkspur8.db");
+        if (damage == "zero" || damage == "empty") {
+            QVERIFY(QFile::remove(file));
+            if (damage == "zero") {
+                QFile f(file);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+            } else {
+                TDatabase db;
+                db.Create(file, UF_DbKey());
+            }
+        } else {
+            TDatabase db;
+            db.Open(file, UF_DbKey());
+            db.ExecSQL(damage == "drop" ? "DROP TABLE pims_env"
+                                        : "DELETE FROM pims_env WHERE gbn = 0 AND base_code = 0");
+        }
+        try {
+            dm = std::make_unique<TdmMain>();
+            QFAIL("the data module opened a database that is not set up");
+        } catch (const EDbError& e) {
+            QVERIFY2(e.Message.startsWith(file + ": "), qPrintable(e.Message));
+            QVERIFY2(e.Message.contains(cause), qPrintable(e.Message));
+        }
+    }
+
+    // Every parameter of the encryption is the program's own, not the library's.
+    void opensWhenLibraryDefaultsChange() {
+        dm.reset();
+        TCipherDefaults other(4096, false, 1000);
+        try {
+            dm = std::make_unique<TdmMain>();
+        } catch (const EDbError& e) {
+            QFAIL(qPrintable(e.Message));
+        }
+        QCOMPARE(scalar("SELECT COUNT(*) FROM pims_env WHERE gbn = 0"), QStringLiteral("1"));
+        QCOMPARE(scalar("PRAGMA cipher_page_size"), QStringLiteral("1024"));
+        QCOMPARE(scalar("PRAGMA cipher_use_hmac"), QStringLiteral("1"));
+        QCOMPARE(scalar("PRAGMA kdf_iter"), QStringLiteral("256"));
+        QCOMPARE(scalar("PRAGMA cipher"), QStringLiteral("AES-128-CBC"));
+    }
+
+    // A file keyed as the first versions did: the cipher and the key
+    // derivation set, everything else left to the library.
+    void opensFileOfEarlierVersion() {
+        dm.reset();
+        const QString file = inst->file("data/Larkspur8.db");
+        QVERIFY(QFile::remove(file));
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+        const QByteArray key = UF_DbKey().toUtf8();
+        sqlite3_key(db, key.constData(), int(key.size()));
+        QCOMPARE(sqlite3_exec(db,
+                              "PRAGMA cipher = 'aes-128-cbc'; PRAGMA kdf_iter = 256;"
+                              "CREATE TABLE pims_env ( gbn INTEGER, base_code INTEGER, "
+                              "s_value VARCHAR(100), i_value INTEGER, b_value VARCHAR(1), "
+                              "use_yn VARCHAR(1) );"
+                              "INSERT INTO pims_env VALUES (0, 0, 'then', 0, '1', '1');",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(db);
+        dm = std::make_unique<TdmMain>();
+        QCOMPARE(stamp(), QStringLiteral("then"));
+    }
+
+    // A caller's transaction stays the caller's: neither committed nor
+    // rolled back by the operation, whose failure is still reported.
+    void operationInsideCallersTransaction_data() {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("statement") << "exec" << false;
+        QTest::newRow("failing statement") << "exec" << true;
+        QTest::newRow("setting") << "setting" << false;
+        QTest::newRow("failing setting") << "setting" << true;
+    }
+    void operationInsideCallersTransaction() {
+        QFETCH(QString, op);
+        QFETCH(bool, fails);
+        TScriptedUi ui;
+        dm->dbMain.ExecSQL("CREATE TRIGGER refuse_9 BEFORE INSERT ON pims_env "
+                           "WHEN NEW.gbn = 0 AND NEW.base_code = 9 "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        dm->dbMain.StartTransaction();
+        dm->dbMain.ExecSQL("INSERT INTO pims_sch (sch_date, cont) VALUES ('2026-05-01', 'mine')");
+        bool done;
+        if (op == "exec")
+            done = dm->UF_ExecSQL(nullptr, fails ? "UPDATE no_such_table SET x = 1"
+                                                 : "UPDATE pims_env SET i_value = 7 WHERE gbn = 0 "
+                                                   "AND base_code = 0") == 1;
+        else
+            done = dm->UF_ChgBaseValue(nullptr, "v", fails ? 9 : 2);
+        QCOMPARE(done, !fails);
+        QVERIFY(dm->dbMain.InTransaction());
+        QCOMPARE(scalar("SELECT cont FROM pims_sch"), QStringLiteral("mine"));
+        QCOMPARE(ui.texts(TUiRequest::Error),
+                 fails ? QStringList{QStringLiteral("처리 도중 오류가 발생하였습니다!")}
+                       : QStringList());
+        dm->dbMain.Rollback();
+        QCOMPARE(scalar("SELECT COUNT(*) FROM pims_sch"), QStringLiteral("0"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM pims_env WHERE gbn = 0 AND (base_code = 2 OR "
+                        "i_value = 7)"),
+                 QStringLiteral("0"));
     }
 
     void execSqlReportsErrors() {
@@ -262,6 +413,15 @@ private slots:
         w.Open();
         w.FieldDef(0).DataType = TFieldType::DateTime;
         QCOMPARE(UF_ExportValue(w.Fields(0)), QStringLiteral("\"2026-05-01 PM 14:05\""));
+
+        // the headings are the window's labels after a refresh, too
+        q.Refresh();
+        QFile::remove(out);
+        ui.chooseSaveFile(out);
+        dm->UP_ExportToText(nullptr, &q, "diary");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readLine(), Cp949::encode(QStringLiteral("날짜\t제목\tcont\r\n")));
+        f.close();
 
         // empty or closed: nothing at all
         TQuery empty(&dm->dbMain);

@@ -7,6 +7,16 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
+
+namespace {
+
+int modeOf(const QString& APath) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(APath).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+} // namespace
 
 class TestSetup : public QObject {
     Q_OBJECT
@@ -51,6 +61,26 @@ private slots:
         notes.Open(dir.filePath("data/Larknote8.db"), UF_DbKey());
         QCOMPARE(UF_Scalar(notes, "SELECT group_concat(gbn) FROM info_env"), QStringLiteral("0,1"));
         QCOMPARE(UF_Scalar(notes, "SELECT COUNT(*) FROM info_cont"), QStringLiteral("0"));
+    }
+
+    // Another user of the machine must not read the diary or the addresses,
+    // whatever the umask.
+    void filesAreTheOwnersOnly_data() {
+        QTest::addColumn<int>("umask");
+        QTest::newRow("umask 022") << 022;
+        QTest::newRow("umask 000") << 0;
+    }
+    void filesAreTheOwnersOnly() {
+        QFETCH(int, umask);
+        QTemporaryDir dir;
+        const mode_t old = ::umask(mode_t(umask));
+        QString report;
+        const bool ok = UF_SetupInstallation(dir.filePath("app"), false, report);
+        ::umask(old);
+        QVERIFY2(ok, qPrintable(report));
+        QCOMPARE(modeOf(dir.filePath("app/data")), 0700);
+        QCOMPARE(modeOf(dir.filePath("app/data/Larkspur8.db")), 0600);
+        QCOMPARE(modeOf(dir.filePath("app/data/Larknote8.db")), 0600);
     }
 
     void existingDatabaseIsLeftAlone() {
