@@ -491,10 +491,12 @@ private slots:
 
     void lunarWithoutTable() {
         TScriptedUi ui;
-        const QString old = G_AppPath;
-        G_AppPath = install_->file(QStringLiteral("no-such-folder/"));
-        auto cal = UF_Make(2012, 5);
-        G_AppPath = old;
+        std::unique_ptr<TQelCalendar> cal;
+        {
+            TGlobalsGuard keep;
+            G_AppPath = install_->file(QStringLiteral("no-such-folder/"));
+            cal = UF_Make(2012, 5);
+        }
         cal->SetVisibleLunar(true);
         QCOMPARE(cal->Lunar()->RecCnt(), 0);
         QCOMPARE(UF_Plan(*cal, 0).Texts.size(), 1); // the day number alone

@@ -251,10 +251,9 @@ private slots:
 
     void missingTableIsSilent() {
         TScriptedUi ui;
-        const QString oldPath = G_AppPath;
+        TGlobalsGuard keep;
         G_AppPath = scratch_.path() + QStringLiteral("/");
         TQelLunar lunar;
-        G_AppPath = oldPath;
         QCOMPARE(lunar.RecCnt(), 0);
         QCOMPARE(lunar.GetLunarI(QDate(2024, 2, 10)), 0);
         QCOMPARE(lunar.GetLunarS(QDate(2024, 2, 10), false), QString());

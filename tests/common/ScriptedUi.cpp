@@ -9,6 +9,16 @@ TScriptedUi::TScriptedUi() {
 
 TScriptedUi::~TScriptedUi() {
     UF_SetUiHandler(previous_);
+    // a test that failed already has said why; this would only add noise
+    if (QTest::currentTestFailed() || !QTest::currentTestFunction()) return;
+    if (!unexpected.isEmpty())
+        QTest::qFail(qPrintable(QStringLiteral("shown without a scripted answer: ") +
+                                unexpected.join(QStringLiteral(" | "))),
+                     __FILE__, __LINE__);
+    else if (!allowLeftovers_ && pending() > 0)
+        QTest::qFail(
+            qPrintable(QStringLiteral("%1 scripted answer(s) never asked for").arg(pending())),
+            __FILE__, __LINE__);
 }
 
 void TScriptedUi::answer(TUiRequest::Kind AKind, const TUiAnswer& AAnswer) {

@@ -8,8 +8,8 @@
 // Answers every modal interaction of the code under test from a script and
 // records what was shown. Information and error boxes need no script (they
 // only have OK); a question or dialog without a scripted answer is answered
-// with "No"/cancel and recorded in `unexpected`, so the test fails instead of
-// hanging.
+// with "No"/cancel and recorded in `unexpected`. When it goes, the test fails
+// if anything was unexpected or a scripted answer was never asked for.
 class TScriptedUi {
 public:
     TScriptedUi();
@@ -26,6 +26,9 @@ public:
     // Drives the next modal dialog of ours: the function gets the dialog,
     // already shown, works it and returns its result code.
     void onModal(std::function<int(QDialog*)> ADriver);
+
+    // For the rare test that scripts more than the code may ask.
+    void allowLeftovers() { allowLeftovers_ = true; }
 
     QList<TUiRequest> shown;
     QStringList unexpected;
@@ -51,4 +54,5 @@ private:
     QList<QPair<TUiRequest::Kind, TUiAnswer>> script_;
     QList<std::function<int(QDialog*)>> modal_;
     TUiHandler previous_;
+    bool allowLeftovers_ = false;
 };

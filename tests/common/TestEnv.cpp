@@ -1,5 +1,6 @@
 #include "tests/common/TestEnv.h"
 
+#include "core/LarkLib.h"
 #include "core/db/Query.h"
 #include "setup/SetupDb.h"
 
@@ -7,10 +8,47 @@
 #include <QFile>
 #include <stdexcept>
 
+namespace {
+// Runs before main(), so before QTEST_MAIN makes the application: whatever
+// CTest or the caller did not set is set here.
+void setDefault(const char* AName, const QByteArray& AValue) {
+    if (qEnvironmentVariableIsEmpty(AName)) qputenv(AName, AValue);
+}
+const bool kEnvironmentSet = [] {
+    setDefault("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen:configfile=" LARK_TEST_SCREEN));
+    setDefault("LANG", "C.UTF-8");
+    setDefault("LC_ALL", "C.UTF-8");
+    // a crashing test must not hang the run in its stack dump
+    setDefault("QTEST_DISABLE_STACK_DUMP", "1");
+    setDefault("LARK_BIN_DIR", LARK_BIN_DIR);
+    return true;
+}();
+} // namespace
+
 QString UF_BinDir() {
     QString d = qEnvironmentVariable("LARK_BIN_DIR");
     if (!d.endsWith(u'/')) d += u'/';
     return d;
+}
+
+TGlobalsGuard::TGlobalsGuard()
+    : appTitle_(G_AppTitle), applicationTitle_(G_ApplicationTitle), edition_(G_Edition),
+      appPath_(G_AppPath), imgPath_(G_ImgPath), fontName_(G_FontName), alertFin_(G_AlertFin),
+      alertBackup_(G_AlertBackup), monthSchSize_(G_MonthSchSize), weekSchSize_(G_WeekSchSize),
+      fontSize_(G_FontSize) {}
+
+TGlobalsGuard::~TGlobalsGuard() {
+    G_AppTitle = appTitle_;
+    G_ApplicationTitle = applicationTitle_;
+    G_Edition = edition_;
+    G_AppPath = appPath_;
+    G_ImgPath = imgPath_;
+    G_FontName = fontName_;
+    G_AlertFin = alertFin_;
+    G_AlertBackup = alertBackup_;
+    G_MonthSchSize = monthSchSize_;
+    G_WeekSchSize = weekSchSize_;
+    G_FontSize = fontSize_;
 }
 
 TTestInstall::TTestInstall(bool ACreateDatabases) {

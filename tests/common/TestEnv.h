@@ -2,9 +2,23 @@
 #include <QString>
 #include <QTemporaryDir>
 
+// Puts the process-wide values of the helper library back as they were,
+// also when the test that changed them fails half-way.
+class TGlobalsGuard {
+public:
+    TGlobalsGuard();
+    ~TGlobalsGuard();
+
+private:
+    QString appTitle_, applicationTitle_, edition_, appPath_, imgPath_, fontName_;
+    bool alertFin_, alertBackup_;
+    int monthSchSize_, weekSchSize_, fontSize_;
+};
+
 // A temporary installation: LARKSPUR_HOME points at it, data/ holds both
 // encrypted databases made by the setup code, and lunar.lst is copied from
-// the build's bin folder when it exists there.
+// the build's bin folder when it exists there. The process-wide values are
+// put back when it goes.
 class TTestInstall {
 public:
     explicit TTestInstall(bool ACreateDatabases = true);
@@ -13,6 +27,7 @@ public:
     QString file(const QString& ARelative) const { return path() + ARelative; }
 
 private:
+    TGlobalsGuard globals_;
     QTemporaryDir dir_;
     QByteArray oldHome_;
 };

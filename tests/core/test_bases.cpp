@@ -3,6 +3,7 @@
 #include "core/PopupDlg.h"
 
 #include "tests/common/ScriptedUi.h"
+#include "tests/common/TestEnv.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -84,8 +85,7 @@ private slots:
     }
 
     void themeUsesTheUsersMemoFontAndKeepsOwnFaces() {
-        const QString oldName = G_FontName;
-        const int oldSize = G_FontSize;
+        TGlobalsGuard keep;
         G_FontName = QStringLiteral("NanumGothic");
         G_FontSize = 12;
         TdlgSample d;
@@ -95,8 +95,6 @@ private slots:
         QVERIFY(d.own->styleSheet().contains(QStringLiteral("#ff0000")));
         QVERIFY(d.plain->styleSheet().isEmpty()); // takes the window's face colour
         QVERIFY(d.styleSheet().contains(G_ClrButton.name()));
-        G_FontName = oldName;
-        G_FontSize = oldSize;
     }
 
     void enterOnCheckBoxMovesFocus() {

@@ -80,7 +80,6 @@ private slots:
         QCOMPARE(G_WeekSchSize, 40);
         QVERIFY(w.tsMain->MonthOpen() && !w.tsMain->WeekOpen());
         QVERIFY(!G_AlertFin);
-        G_AlertFin = true;
     }
 
     void quitWritesSetupAndSavesNotes() {
@@ -153,7 +152,6 @@ private slots:
         w.btnCloseClick();
         QVERIFY(!w.isVisible());
         QVERIFY(ui.unexpected.isEmpty() && ui.pending() == 0);
-        G_AlertFin = true;
     }
 
     // Locking hides the day dialog too; closing the small locked window asks
