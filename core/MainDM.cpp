@@ -35,7 +35,7 @@ QString UF_ErrorDetail(const std::exception& AError) {
 }
 
 void TdmMain::UP_ShowDbError(QWidget* AHND, const std::exception& AError) {
-    UP_MsgError(AHND, G_AppTitle, kErrText, UF_ErrorDetail(AError));
+    UP_MsgError(AHND, G_ApplicationTitle, kErrText, UF_ErrorDetail(AError));
 }
 
 TdmMain::TdmMain(QObject* AParent) : QObject(AParent) {
