@@ -1,8 +1,9 @@
 // Larknote8: the tree of notes.
 #include "core/AppStart.h"
-#include "core/Translations.h"
+#include "core/LarkApplication.h"
 #include "core/LarkLib.h"
 #include "core/LoginDlg.h"
+#include "core/Translations.h"
 #include "core/platform/SingleInstance.h"
 #include "notes/NoteDM.h"
 
@@ -12,7 +13,7 @@
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
-    QApplication app(argc, argv);
+    TLarkApplication app(argc, argv);
     UF_InstallKoreanTranslations();
     const QString title = QStringLiteral("정보관리 < Larkspur Diary 8 >");
     TSingleInstance guard;

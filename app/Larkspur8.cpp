@@ -1,8 +1,9 @@
 // Larkspur8: the calendar, diary, cash book, bills, work manager and address book.
 #include "core/AppStart.h"
-#include "core/Translations.h"
+#include "core/LarkApplication.h"
 #include "core/LoginDlg.h"
 #include "core/MainDM.h"
+#include "core/Translations.h"
 #include "core/platform/SingleInstance.h"
 #include "main/MainFrm.h"
 
@@ -12,7 +13,7 @@
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
-    QApplication app(argc, argv);
+    TLarkApplication app(argc, argv);
     UF_InstallKoreanTranslations();
     const QString title = QStringLiteral("Larkspur Diary 8");
     TSingleInstance guard;

@@ -1,0 +1,32 @@
+#include "core/LarkApplication.h"
+
+#include "core/LarkLib.h"
+#include "core/MainDM.h"
+
+#include <cstdio>
+
+TLarkApplication::TLarkApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+void TLarkApplication::UP_ShowFailure(const std::exception& AError) {
+    static bool showing = false;
+    if (showing) { // a failure while one is on the screen: say it where it can be read
+        std::fprintf(stderr, "%s\n", AError.what());
+        return;
+    }
+    showing = true;
+    try {
+        UP_MsgError(activeWindow(), G_ApplicationTitle, C_SaveErrText, UF_ErrorDetail(AError));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n%s\n", AError.what(), e.what());
+    }
+    showing = false;
+}
+
+bool TLarkApplication::notify(QObject* AReceiver, QEvent* AEvent) {
+    try {
+        return QApplication::notify(AReceiver, AEvent);
+    } catch (const std::exception& e) {
+        UP_ShowFailure(e);
+    }
+    return false;
+}
