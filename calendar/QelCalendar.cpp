@@ -114,7 +114,7 @@ void TQelCalendar::UpdateCalendar() {
 
 void TQelCalendar::ClearText() {
     for (TQelData& d : FData)
-        d = TQelData{FColor};
+        d = TQelData::Cleared(FColor);
     update();
     UpdateCalendar();
 }

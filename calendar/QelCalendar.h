@@ -27,6 +27,12 @@ struct TQelData {
     QString Text2;         // lunar anniversaries
     QString Text3;         // the day's schedule
     bool operator==(const TQelData&) const = default;
+    // A cleared day on the background AColor.
+    static TQelData Cleared(const QColor& AColor) {
+        TQelData d;
+        d.BGColor = AColor;
+        return d;
+    }
 };
 using TQelText = std::array<TQelData, 42>;
 

@@ -12,6 +12,9 @@ class QWidget;
 // can answer it and read what was shown.
 struct TUiRequest {
     enum Kind { Info, Error, YesNo, OpenFile, SaveFile, Folder, Color, Font, Input, Modal };
+    TUiRequest(Kind AKind = Info, const QString& ACaption = {}, const QString& AText = {},
+               const QString& ADetail = {})
+        : kind(AKind), caption(ACaption), text(AText), detail(ADetail) {}
     Kind kind = Info;
     QString caption;
     QString text;   // message text, input prompt

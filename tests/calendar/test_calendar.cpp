@@ -234,7 +234,7 @@ private slots:
         cal->SetColor(Qt::cyan);
         cal->ClearText();
         for (int i = 0; i < 42; ++i)
-            QCOMPARE(cal->Data(i), TQelData{QColor(Qt::cyan)});
+            QCOMPARE(cal->Data(i), TQelData::Cleared(Qt::cyan));
     }
 
     void goToDate() {

@@ -15,6 +15,7 @@ void setDefault(const char* AName, const QByteArray& AValue) {
     if (qEnvironmentVariableIsEmpty(AName)) qputenv(AName, AValue);
 }
 const bool kEnvironmentSet = [] {
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") qunsetenv("QT_QPA_PLATFORM");
     setDefault("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen:configfile=" LARK_TEST_SCREEN));
     setDefault("LANG", "C.UTF-8");
     setDefault("LC_ALL", "C.UTF-8");

@@ -340,10 +340,10 @@ private slots:
                 QTest::keyClick(g, Qt::Key_Return);
                 break;
             case 1: { // the events a real double click delivers
-                const QPoint at = g->visualRect(idx).center();
-                QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
-                QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
-                QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, at);
+                const QPoint cell = g->visualRect(idx).center();
+                QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell);
+                QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, cell);
+                QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, cell);
                 break;
             }
             default:

@@ -174,7 +174,7 @@ private slots:
         const TMonthData m = UF_LoadMonth(dm.dbMain, day, day, UF_MonthKey(day.year(), day.month()),
                                           {"0", "0", "0", "0", "0", "0"});
         const bool marks[3] = {false, false, false};
-        TQelData d{Qt::white};
+        TQelData d = TQelData::Cleared(Qt::white);
         UP_FillDayRecord(d, day, QDate(2000, 1, 1), lunarOf, m.HDay, nullptr, marks);
         QCOMPARE(d.Text1, text1);
         QCOMPARE(d.Text2, text2);
