@@ -23,18 +23,26 @@ TQelCalendar::TQelCalendar(QWidget* AOwner)
     const QDate today = UF_Today();
     FYear = today.year();
     FMonth = today.month();
-    ClearText();
-    CalcDateRange();
+    // no virtual calls while constructing: a derived class is not there yet
+    for (TQelData& d : FData)
+        d = TQelData::Cleared(FColor);
+    setRange();
+    FDate = FStartDate;
+    UP_MoveTo(0, 1, false);
 }
 
 TQelCalendar::~TQelCalendar() = default;
 
-void TQelCalendar::CalcDateRange() {
+void TQelCalendar::setRange() {
     const TQelRange r = UF_CalcDateRange(FYear, FMonth);
     FStartDate = r.StartDate;
     FEndDate = r.EndDate;
     FStartPos = r.StartPos;
     FEndPos = r.EndPos;
+}
+
+void TQelCalendar::CalcDateRange() {
+    setRange();
     GoToDate(FStartDate);
 }
 

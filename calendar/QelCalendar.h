@@ -162,6 +162,7 @@ private:
         update();
     }
     void UP_SetBitmap(int AIndex, const QPixmap& AValue);
+    void setRange(); // the date range of FYear/FMonth, nothing else
     void CalcDateRange();
     int GetLunarDate(const QDate& ADate) const;
     void UP_MoveTo(int ACol, int ARow, bool AClick);
