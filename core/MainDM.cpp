@@ -4,6 +4,7 @@
 #include "core/BaseDlg.h"
 #include "core/Clock.h"
 #include "core/Cp949.h"
+#include "core/ExportFile.h"
 #include "core/LarkLib.h"
 #include "core/UiHook.h"
 
@@ -336,44 +337,41 @@ QString UF_ExportValue(const TField& AField) {
 void TdmMain::UP_ExportToText(QWidget* AHND, TQuery* AQuery, const QString& AFileName) {
     if (!AQuery || !AQuery->Active() || AQuery->IsEmpty()) return;
     const QString caption = QStringLiteral("자료 변환");
-    const QString file = UF_SaveFileDialog(AHND, caption, AFileName + QStringLiteral(".txt"),
-                                           QStringLiteral("텍스트 파일 (*.txt);;모든 파일 (*.*)"),
-                                           QStringLiteral("txt"));
+    const QString file = UF_AskExportFile(
+        AHND, caption, AFileName + QStringLiteral(".txt"),
+        QStringLiteral("텍스트 파일 (*.txt);;모든 파일 (*.*)"), QStringLiteral("txt"),
+        [&](const QString&) {
+            return u'"' + AFileName +
+                   QStringLiteral("\" 파일이 존재합니다.\r\n기존 파일을 삭제하시겠습니까?");
+        });
     if (file.isEmpty()) return;
-    if (QFile::exists(file) &&
-        UF_MsgYesNo(AHND, caption,
-                    u'"' + AFileName +
-                        QStringLiteral("\" 파일이 존재합니다.\r\n기존 파일을 삭제하시겠습니까?"),
-                    false) != 6)
-        return;
 
     QList<int> fields;
     for (int i = 0; i < AQuery->FieldCount(); ++i)
         if (AQuery->FieldDef(i).Tag == 0) fields << i;
     const int keep = AQuery->RecNo();
     AQuery->DisableControls();
-    bool ok = false;
+    QByteArray bytes;
+    QString failure;
     try {
-        QString text;
         QStringList line;
         for (int f : fields)
             line << AQuery->FieldDef(f).DisplayLabel;
-        text += line.join(u'\t') + QStringLiteral("\r\n");
+        QString text = line.join(u'\t') + QStringLiteral("\r\n");
         for (AQuery->First(); !AQuery->Eof(); AQuery->Next()) {
             line.clear();
             for (int f : fields)
                 line << UF_ExportValue(AQuery->Fields(f));
             text += line.join(u'\t') + QStringLiteral("\r\n");
         }
-        QSaveFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(Cp949::encode(text)) < 0 || !out.commit())
-            throw std::runtime_error(
-                QStringLiteral("%1: %2").arg(file, out.errorString()).toStdString());
-        ok = true;
+        bytes = Cp949::encode(text);
     } catch (const std::exception& e) {
-        UP_MsgError(AHND, caption, C_SaveErrText, QString::fromUtf8(e.what()));
+        failure = QString::fromUtf8(e.what());
     }
     AQuery->MoveTo(keep);
     AQuery->EnableControls();
-    if (ok) UP_MsgInfo(AHND, caption, QStringLiteral("자료변환이 완료되었습니다!"));
+    if (!failure.isEmpty())
+        UP_MsgError(AHND, caption, C_SaveErrText, failure);
+    else if (UF_WriteFileSafely(AHND, caption, file, bytes))
+        UP_MsgInfo(AHND, caption, QStringLiteral("자료변환이 완료되었습니다!"));
 }

@@ -3,6 +3,7 @@
 #include "calendar/QelCalendar.h"
 #include "core/Clock.h"
 #include "core/Cp949.h"
+#include "core/ExportFile.h"
 #include "core/LarkLib.h"
 #include "core/LeaveStep.h"
 #include "core/MainDM.h"
@@ -432,17 +433,15 @@ void TSchBoard::UM_Refresh(const QDate& ADate, const QString& ASchedule, const Q
 
 void TSchBoard::UP_ExportMonth() {
     qelCalMain->setFocus();
-    const QString file = UF_SaveFileDialog(
+    const QString file = UF_AskExportFile(
         this, QStringLiteral("자료 변환"),
         UF_MonthExportName(edYear->value(), cbxMonth->currentIndex() + 1),
-        QStringLiteral("Text File (*.txt);;All Files (*.*)"), QStringLiteral("txt"));
+        QStringLiteral("Text File (*.txt);;All Files (*.*)"), QStringLiteral("txt"),
+        [](const QString& AChosen) {
+            return u'"' + AChosen +
+                   QStringLiteral("\" 파일이 존재합니다.\r\n기존 파일을 삭제하시겠습니까?");
+        });
     if (file.isEmpty()) return;
-    if (QFile::exists(file) &&
-        UF_MsgYesNo(this, G_AppTitle,
-                    u'"' + file +
-                        QStringLiteral("\" 파일이 존재합니다.\r\n기존 파일을 삭제하시겠습니까?"),
-                    false) != 6)
-        return;
     std::array<TQelData, 42> days;
     std::array<int, 42> lunar{};
     for (int j = 0; j < 42; ++j) {
@@ -450,13 +449,9 @@ void TSchBoard::UP_ExportMonth() {
         days[size_t(j)] = qelCalMain->GetData(x);
         lunar[size_t(j)] = qelCalMain->Lunar()->GetLunarI(x);
     }
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) ||
-        out.write(Cp949::encode(UF_MonthExportText(days, qelCalMain->StartDate(), lunar))) < 0 ||
-        !out.commit()) {
-        UP_MsgError(this, QStringLiteral("자료 변환"), C_SaveErrText,
-                    file + QStringLiteral(": ") + out.errorString());
+    if (!UF_WriteFileSafely(
+            this, QStringLiteral("자료 변환"), file,
+            Cp949::encode(UF_MonthExportText(days, qelCalMain->StartDate(), lunar))))
         return;
-    }
     UP_MsgInfo(this, QStringLiteral("자료 변환"), QStringLiteral("자료변환이 완료되었습니다!"));
 }

@@ -1,5 +1,6 @@
 #include "modules/diary/PicDlg.h"
 
+#include "core/ExportFile.h"
 #include "core/LarkLib.h"
 #include "core/UiHook.h"
 
@@ -13,7 +14,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProxyStyle>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -262,24 +262,15 @@ bool TdlgPic::printOn(QPrinter& APrinter) {
 
 void TdlgPic::UP_Save() {
     const QString caption = QStringLiteral("이미지 저장");
-    QString name = UF_SaveFileDialog(this, caption, QString(),
-                                     QStringLiteral("JPEG Image File (*.jpg);;All Files (*.*)"),
-                                     QStringLiteral("jpg"));
-    if (name.isEmpty()) return;
-    name = UF_JpgFileName(name);
-    if (QFileInfo::exists(name) &&
-        UF_MsgYesNo(this, caption,
-                    QStringLiteral("같은 이름의 파일이 이미 존재합니다.\r\n"
-                                   "기존 파일을 삭제하고 저장하시겠습니까?"),
-                    false) != 6)
-        return;
-    // the old file stays whole until the new one is completely written
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(d_Jpg) != d_Jpg.size() || !file.commit()) {
-        UP_MsgError(this, caption, QStringLiteral("처리도중 오류가 발생하였습니다!"),
-                    name + QStringLiteral("\r\n") + file.errorString());
-        return;
-    }
+    const QString name = UF_AskExportFile(
+        this, caption, QString(), QStringLiteral("JPEG Image File (*.jpg);;All Files (*.*)"),
+        QStringLiteral("jpg"),
+        [](const QString&) {
+            return QStringLiteral("같은 이름의 파일이 이미 존재합니다.\r\n"
+                                  "기존 파일을 삭제하고 저장하시겠습니까?");
+        },
+        UF_JpgFileName);
+    if (name.isEmpty() || !UF_WriteFileSafely(this, caption, name, d_Jpg)) return;
     UP_MsgInfo(this, caption, QStringLiteral("저장 되었습니다!"));
 }
 

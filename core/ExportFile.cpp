@@ -1,0 +1,30 @@
+#include "core/ExportFile.h"
+
+#include "core/LarkLib.h"
+#include "core/UiHook.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+QString UF_AskExportFile(QWidget* AOwner, const QString& ACaption, const QString& AProposed,
+                         const QString& AFilter, const QString& ADefaultExt,
+                         const std::function<QString(const QString& AChosen)>& AOverwriteText,
+                         const std::function<QString(const QString&)>& AFixName) {
+    QString file = UF_SaveFileDialog(AOwner, ACaption, AProposed, AFilter, ADefaultExt);
+    if (file.isEmpty()) return {};
+    if (AFixName) file = AFixName(file);
+    if (QFileInfo::exists(file) &&
+        UF_MsgYesNo(AOwner, ACaption, AOverwriteText(file), false) != C_IdYes)
+        return {};
+    return file;
+}
+
+bool UF_WriteFileSafely(QWidget* AOwner, const QString& ACaption, const QString& AFile,
+                        const QByteArray& ABytes) {
+    QSaveFile out(AFile);
+    if (out.open(QIODevice::WriteOnly) && out.write(ABytes) == ABytes.size() && out.commit())
+        return true;
+    UP_MsgError(AOwner, ACaption, C_SaveErrText,
+                AFile + QStringLiteral("\r\n") + out.errorString());
+    return false;
+}
