@@ -1,5 +1,7 @@
 #include "core/UiHook.h"
 
+#include "core/LarkLib.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
@@ -36,10 +38,10 @@ TUiAnswer headlessAnswer(const TUiRequest& r) {
     switch (r.kind) {
     case TUiRequest::Info:
     case TUiRequest::Error:
-        a.code = 1;
+        a.code = C_IdOk;
         break;
     case TUiRequest::YesNo:
-        a.code = r.withCancel ? 2 : 7;
+        a.code = r.withCancel ? C_IdCancel : C_IdNo;
         break;
     default:
         a.code = 0;
@@ -82,13 +84,13 @@ int messageBox(QWidget* owner, QMessageBox::Icon icon, const TUiRequest& r,
     int res = box.exec();
     switch (res) {
     case QMessageBox::Yes:
-        return 6;
+        return C_IdYes;
     case QMessageBox::No:
-        return 7;
+        return C_IdNo;
     case QMessageBox::Cancel:
-        return 2;
+        return C_IdCancel;
     default:
-        return 1;
+        return C_IdOk;
     }
 }
 
@@ -102,7 +104,7 @@ TUiAnswer realAnswer(const TUiRequest& r, QWidget* owner) {
         if (r.detail.isEmpty())
             a.code = messageBox(owner, QMessageBox::Critical, r, QMessageBox::Ok);
         else
-            showErrorWindow(owner, r.caption, r.text, r.detail), a.code = 1;
+            showErrorWindow(owner, r.caption, r.text, r.detail), a.code = C_IdOk;
         break;
     case TUiRequest::YesNo:
         a.code = messageBox(owner, QMessageBox::Question, r,

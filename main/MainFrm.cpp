@@ -399,10 +399,9 @@ void TfrmMain::layoutTitle() {
 void TfrmMain::UP_SetMenuMark() {
     QToolButton* b = btnSch;
     if (pgcMain->currentIndex() > 0) {
-        const QString cls =
-            QString::fromLatin1(pgcMain->currentWidget()->metaObject()->className());
+        const QString form = pgcMain->currentWidget()->objectName();
         for (QToolButton* m : {btnDiary, btnAddr, btnAcnt, btnTaxes, btnWorkMan})
-            if (cls == QStringLiteral("Tfrm") + m->objectName().mid(3)) b = m;
+            if (form == QStringLiteral("frm") + m->objectName().mid(3)) b = m;
     }
     shMenu->setGeometry(b->x(), b->y() + b->height() - 4, b->width(), 6);
 }
@@ -410,8 +409,7 @@ void TfrmMain::UP_SetMenuMark() {
 void TfrmMain::UP_OpenForm(const QString& AName, bool AModal) {
     if (!AModal) {
         for (int i = 1; i < pgcMain->count(); ++i)
-            if (QString::fromLatin1(pgcMain->widget(i)->metaObject()->className()) ==
-                u'T' + AName) {
+            if (pgcMain->widget(i)->objectName() == AName) {
                 pgcMain->setCurrentIndex(i);
                 UP_SetMenuMark();
                 if (AName == QLatin1String("frmDiary")) {

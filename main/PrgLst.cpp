@@ -1,6 +1,7 @@
 #include "main/PrgLst.h"
 
 #include <QHash>
+#include <QWidget>
 
 namespace {
 QHash<QString, TFormFactory>& registry() {
@@ -19,5 +20,9 @@ bool UF_FormRegistered(const QString& AName) {
 
 QWidget* UF_CreateForm(const QString& AName, QWidget* AOwner) {
     auto it = registry().constFind(AName);
-    return it == registry().cend() ? nullptr : (*it)(AOwner);
+    if (it == registry().cend()) return nullptr;
+    QWidget* form = (*it)(AOwner);
+    // found again by this name, as the main window's pages are
+    if (form) form->setObjectName(AName);
+    return form;
 }

@@ -225,7 +225,7 @@ void TdlgPic::UP_Rotate(bool ARight) {
 
 void TdlgPic::UP_Print() {
     if (d_Pic.isNull()) return;
-    if (UF_MsgYesNo(this, G_AppTitle, QStringLiteral("인쇄하시겠습니까?"), false) != 6) return;
+    if (UF_MsgYesNo(this, G_AppTitle, QStringLiteral("인쇄하시겠습니까?"), false) != C_IdYes) return;
     if (d_Printer) {
         printOn(*d_Printer);
         return;

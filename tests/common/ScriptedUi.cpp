@@ -53,7 +53,7 @@ TUiAnswer TScriptedUi::handle(const TUiRequest& r) {
     }
     for (int i = 0; i < script_.size(); ++i)
         if (script_[i].first == r.kind) return script_.takeAt(i).second;
-    if (r.kind == TUiRequest::Info || r.kind == TUiRequest::Error) return code(1);
+    if (r.kind == TUiRequest::Info || r.kind == TUiRequest::Error) return code(C_IdOk);
     unexpected << QStringLiteral("%1: %2 %3").arg(int(r.kind)).arg(r.caption, r.text);
     return r.kind == TUiRequest::YesNo ? code(r.withCancel ? 2 : 7) : TUiAnswer{};
 }

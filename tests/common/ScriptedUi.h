@@ -1,4 +1,5 @@
 #pragma once
+#include "core/LarkLib.h"
 #include "core/UiHook.h"
 
 #include <QList>
@@ -16,9 +17,9 @@ public:
     ~TScriptedUi();
 
     void answer(TUiRequest::Kind AKind, const TUiAnswer& AAnswer);
-    void answerYes() { answer(TUiRequest::YesNo, code(6)); }
-    void answerNo() { answer(TUiRequest::YesNo, code(7)); }
-    void answerCancel() { answer(TUiRequest::YesNo, code(2)); }
+    void answerYes() { answer(TUiRequest::YesNo, code(C_IdYes)); }
+    void answerNo() { answer(TUiRequest::YesNo, code(C_IdNo)); }
+    void answerCancel() { answer(TUiRequest::YesNo, code(C_IdCancel)); }
     void chooseSaveFile(const QString& AFile) { answer(TUiRequest::SaveFile, text(AFile)); }
     void chooseOpenFile(const QString& AFile) { answer(TUiRequest::OpenFile, text(AFile)); }
     void chooseFolder(const QString& AFolder) { answer(TUiRequest::Folder, text(AFolder)); }
@@ -39,7 +40,7 @@ public:
     static TUiAnswer code(int c) {
         TUiAnswer a;
         a.code = c;
-        a.accepted = c == 6 || c == 1;
+        a.accepted = c == C_IdYes || c == C_IdOk;
         return a;
     }
     static TUiAnswer text(const QString& t) {
