@@ -105,9 +105,6 @@ qint64 TField::AsLargeInt() const {
                                                                                 : v.toLongLong();
 }
 
-double TField::AsFloat() const {
-    return Value().toDouble();
-}
 QDate TField::AsDate() const {
     const QVariant v = Value();
     return v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
@@ -423,11 +420,6 @@ void TQuery::Next() {
         return;
     }
     MoveTo(cur_ + 1);
-}
-
-void TQuery::Prior() {
-    if (!Active()) return;
-    MoveTo(cur_ - 1);
 }
 
 bool TQuery::Locate(const QString& AField, const QVariant& AValue) {

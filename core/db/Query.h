@@ -37,13 +37,10 @@ public:
     QString AsString() const;
     qint64 AsLargeInt() const;
     int AsInteger() const { return int(AsLargeInt()); }
-    double AsFloat() const;
     QDate AsDate() const;
     QDateTime AsDateTime() const;
     // Setting a value puts the query into edit mode when it is browsing.
     void SetValue(const QVariant& AValue);
-    void Clear() { SetValue(QVariant()); }
-    int Index() const { return i_; }
 
 private:
     TQuery* q_;
@@ -87,7 +84,6 @@ public:
     // Parameters of SQL (for Open and ExecSQL), names without the colon.
     void SetParam(const QString& AName, const QVariant& AValue);
     QVariant Param(const QString& AName) const;
-    void ClearParams() { params_.clear(); }
 
     void Open();
     void Close();
@@ -120,9 +116,7 @@ public:
     void First() { MoveTo(0); }
     void Last() { MoveTo(RecordCount() - 1); }
     void Next();
-    void Prior();
     bool Eof() const { return eof_; }
-    bool Bof() const { return cur_ <= 0; }
     bool Locate(const QString& AField, const QVariant& AValue);
     QVariant RowValue(int ARecNo, int AField) const; // posted value of a visible row
     TRowStatus RowStatus(int ARecNo) const;
@@ -146,12 +140,10 @@ public:
     // In-memory filter: a row is visible when the function says so.
     std::function<bool(const TQuery&, int ARawRow)> Filter;
     void SetFiltered(bool AOn);
-    bool Filtered() const { return filtered_; }
     QVariant RawValue(int ARawRow, const QString& AField) const;
 
     void DisableControls();
     void EnableControls();
-    bool ControlsDisabled() const { return disabled_ > 0; }
 
     // Events. BeforeInsert returns false to refuse the new row.
     std::function<bool(TQuery&)> BeforeInsert;

@@ -267,6 +267,40 @@ private slots:
                  expected);
     }
 
+    // Insert puts the new row before the current one; cancelling takes it away again.
+    void insertBeforeCurrentRow() {
+        db->ExecSQL("INSERT INTO pims_env (gbn, base_code, s_value, i_value, b_value, use_yn) "
+                    "VALUES (50, 1, '하나', 0, '0', '1'), (50, 3, '셋', 0, '0', '1')");
+        TQuery q(db.get());
+        codeTable(q);
+        q.Open();
+        QVERIFY(q.Locate("base_code", 3));
+        q.Insert();
+        QCOMPARE(q.RecNo(), 1);
+        QCOMPARE(q.State(), TQuery::dsInsert);
+        q.Cancel();
+        QCOMPARE(q.RecordCount(), 2);
+        q.Insert();
+        for (auto [f, v] : {std::pair{"gbn", QVariant(50)},
+                            {"base_code", 2},
+                            {"s_value", "둘"},
+                            {"i_value", 0},
+                            {"b_value", "0"},
+                            {"use_yn", "1"}})
+            q.FieldByName(f).SetValue(v);
+        q.Post();
+        QStringList order;
+        for (q.First(); !q.Eof(); q.Next())
+            order << q.FieldByName("s_value").AsString();
+        QCOMPARE(order, (QStringList{"하나", "둘", "셋"}));
+        db->StartTransaction();
+        q.ApplyUpdates();
+        db->Commit();
+        q.CommitUpdates();
+        QCOMPARE(scalar("SELECT s_value FROM pims_env WHERE gbn = 50 AND base_code = 2"),
+                 QStringLiteral("둘"));
+    }
+
     void moreThanOneStatementIsRefused_data() {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<bool>("refused");
