@@ -73,7 +73,8 @@ TMDayCard::TMDayCard(QWidget* AParent) : QFrame(AParent) {
     grid->setColumnStretch(1, 1);
 }
 
-TdlgSchMDay::TdlgSchMDay(QWidget* AParent) : TdlgPopup(AParent) {
+TdlgSchMDay::TdlgSchMDay(QWidget* AParent, TdmMain* ADM)
+    : TdlgPopup(AParent), dm_(ADM ? ADM : dmMain) {
     setWindowTitle(QStringLiteral("기념일 관리"));
     setFixedSize(790, 457);
     setModal(true);
@@ -104,7 +105,7 @@ TdlgSchMDay::TdlgSchMDay(QWidget* AParent) : TdlgPopup(AParent) {
     u_Layout->addWidget(lbEmpty, 0, 0);
     cxgMaster->setWidget(sheet);
 
-    qrMaster = new TQuery(&dmMain->dbMain, this);
+    qrMaster = new TQuery(&dm_->dbMain, this);
     qrMaster->SQL = QStringList{
         QStringLiteral("SELECT gbn, md, cont, cont_leap, off_yn FROM pims_hday WHERE gbn = :gbn "
                        "AND md LIKE :md ORDER BY gbn, md")};
@@ -276,7 +277,7 @@ void TdlgSchMDay::btnSaveClick() {
 
 bool TdlgSchMDay::UP_SaveData(bool AShowMsg) {
     if (!qrMaster->Active()) return true;
-    const TdmMain::TSaveResult saved = dmMain->UF_SaveCached(this, {qrMaster});
+    const TdmMain::TSaveResult saved = dm_->UF_SaveCached(this, {qrMaster});
     if (saved != TdmMain::TSaveResult::Saved) return saved == TdmMain::TSaveResult::Nothing;
     r_OK = true;
     if (AShowMsg) UP_MsgInfo(this, G_AppTitle, QStringLiteral("저장 되었습니다!"));

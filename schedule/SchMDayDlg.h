@@ -9,6 +9,7 @@ class QCheckBox;
 class QComboBox;
 class QGridLayout;
 class QLabel;
+class TdmMain;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
@@ -36,7 +37,8 @@ public:
 class TdlgSchMDay : public TdlgPopup {
     Q_OBJECT
 public:
-    explicit TdlgSchMDay(QWidget* AParent = nullptr);
+    // ADM: the data module it works on (the program's one when null).
+    explicit TdlgSchMDay(QWidget* AParent = nullptr, TdmMain* ADM = nullptr);
     ~TdlgSchMDay() override;
 
     QString d_Gbn = QStringLiteral("+");
@@ -64,6 +66,7 @@ protected:
     bool eventFilter(QObject* AObj, QEvent* AEvent) override;
 
 private:
+    TdmMain* dm_;
     void buildCards();
     void edit(int ARow, const QString& AField, const QVariant& AValue);
     void layoutCards();

@@ -34,7 +34,8 @@ int tagOf(QPlainTextEdit* m) {
 }
 } // namespace
 
-TdlgSchedule::TdlgSchedule(QWidget* AParent) : TdlgPopup(AParent) {
+TdlgSchedule::TdlgSchedule(QWidget* AParent, TdmMain* ADM)
+    : TdlgPopup(AParent), dm_(ADM ? ADM : dmMain) {
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     setSizeGripEnabled(true);
     resize(615, 267);
@@ -118,10 +119,10 @@ bool TdlgSchedule::UM_View(const QDate& ADate, int ALunarDate, const QString& AS
 }
 
 bool TdlgSchedule::UP_SaveData(bool AShowMsg) {
-    if (!u_Date.isValid() || !dmMain) return true;
+    if (!u_Date.isValid() || !dm_) return true;
     const bool modified = tagOf(memSch) || tagOf(memSolar) || tagOf(memLunar);
     if (!modified) return true;
-    TDatabase& db = dmMain->dbMain;
+    TDatabase& db = dm_->dbMain;
     try {
         if (!db.InTransaction()) db.StartTransaction();
         TQuery q(&db);
@@ -162,7 +163,7 @@ bool TdlgSchedule::UP_SaveData(bool AShowMsg) {
             q.ExecSQL();
             memLunar->setProperty("tag", 0);
         }
-        dmMain->UP_UpdateDateTime(this);
+        dm_->UP_UpdateDateTime(this);
         db.Commit();
     } catch (const std::exception& e) {
         db.RollbackQuietly();

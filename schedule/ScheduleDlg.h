@@ -7,6 +7,7 @@
 class QGroupBox;
 class QMenu;
 class QPlainTextEdit;
+class TdmMain;
 
 // One day's schedule text and colour with the day's solar and lunar
 // anniversary texts. Modeless, at most one; pointing it at another day
@@ -14,7 +15,8 @@ class QPlainTextEdit;
 class TdlgSchedule : public TdlgPopup {
     Q_OBJECT
 public:
-    explicit TdlgSchedule(QWidget* AParent = nullptr);
+    // ADM: the data module it works on (the program's one when null).
+    explicit TdlgSchedule(QWidget* AParent = nullptr, TdmMain* ADM = nullptr);
 
     QGroupBox *gxSch, *gxSolar, *gxLunar;
     QPlainTextEdit *memSch, *memSolar, *memLunar;
@@ -48,6 +50,7 @@ protected:
 
 private:
     void buildMenu();
+    TdmMain* dm_;
     QColor u_Color;
     bool u_Shown = false;
 };
