@@ -1,0 +1,104 @@
+#include "reports/ReportPreview.h"
+
+#include "core/ExportFile.h"
+#include "core/LarkLib.h"
+#include "core/MainDM.h"
+#include "core/UiHook.h"
+#include "reports/PrintReport.h"
+#include "reports/ReportPaint.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QPageSize>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QToolBar>
+
+namespace {
+const QString kPdfCaption = QStringLiteral("PDF 저장");
+
+QString previewText(const char* AText) {
+    return QCoreApplication::translate("QPrintPreviewDialog", AText);
+}
+} // namespace
+
+TdlgReportPreview::TdlgReportPreview(const TLaidReport& AReport, QWidget* AParent)
+    : QPrintPreviewDialog(AParent), u_Report(AReport) {
+    setWindowTitle(previewText("Print Preview") + QStringLiteral(": ") + u_Report.Title);
+    QPrinter* p = printer();
+    p->setResolution(600);
+    p->setDocName(u_Report.Title);
+    p->setPageLayout(u_Report.Layout);
+    p->setFullPage(true);
+    // the bands are laid out for the report's paper, so it cannot change here
+    for (QAction* a : findChildren<QAction*>())
+        if (a->text() == previewText("Portrait") || a->text() == previewText("Landscape") ||
+            a->text() == previewText("Page setup"))
+            a->setVisible(false);
+    actSavePdf = new QAction(kPdfCaption, this);
+    actSavePdf->setObjectName(QStringLiteral("actSavePdf"));
+    if (auto* bar = findChild<QToolBar*>()) bar->addAction(actSavePdf);
+    connect(actSavePdf, &QAction::triggered, this, [this] { UF_SavePdf(); });
+    connect(this, &QPrintPreviewDialog::paintRequested, this, &TdlgReportPreview::paint);
+    resize(900, 800);
+}
+
+void TdlgReportPreview::paint(QPrinter* APrinter) {
+    APrinter->setPageSize(u_Report.Layout.pageSize());
+    APrinter->setPageOrientation(u_Report.Layout.orientation());
+    if (!UF_PaintReport(u_Report, APrinter))
+        UP_MsgError(this, G_AppTitle, C_SaveErrText,
+                    QStringLiteral("인쇄를 마치지 못했습니다. (%1)")
+                        .arg(APrinter->printerName().isEmpty() ? APrinter->outputFileName()
+                                                               : APrinter->printerName()));
+}
+
+bool TdlgReportPreview::UF_SavePdf() {
+    const QString file = UF_AskExportFile(
+        this, kPdfCaption, UF_ValidFileName(u_Report.Title) + QStringLiteral(".pdf"),
+        QStringLiteral("PDF 파일 (*.pdf);;모든 파일 (*.*)"), QStringLiteral("pdf"),
+        [](const QString& AFile) {
+            return u'"' + AFile +
+                   QStringLiteral("\" 파일이 존재합니다.\r\n기존 파일을 삭제하시겠습니까?");
+        },
+        [](const QString& AFile) {
+            return AFile.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)
+                       ? AFile
+                       : AFile + QStringLiteral(".pdf");
+        });
+    if (file.isEmpty()) return false;
+    const QByteArray pdf = UF_ReportPdf(u_Report);
+    if (pdf.isEmpty()) {
+        UP_MsgError(this, kPdfCaption, C_SaveErrText, QStringLiteral("PDF를 만들지 못했습니다."));
+        return false;
+    }
+    if (!UF_WriteFileSafely(this, kPdfCaption, file, pdf)) return false;
+    UP_MsgInfo(this, kPdfCaption, QStringLiteral("저장 되었습니다!"));
+    return true;
+}
+
+void UP_PreviewReport(QWidget* AOwner, TPrintReport& AReport) {
+    QProgressDialog progress(C_WaitText, QStringLiteral("취소"), 0, 100, AOwner);
+    progress.setWindowTitle(G_AppTitle);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    std::optional<TLaidReport> laid;
+    try {
+        laid = AReport.UF_Prepare([&progress](int ADone, int ATotal) {
+            progress.setValue(ATotal > 0 ? ADone * 100 / ATotal : 100);
+            return !progress.wasCanceled();
+        });
+    } catch (const std::exception& e) {
+        progress.reset();
+        TdmMain::UP_ShowDbError(AOwner, e);
+        return;
+    }
+    progress.reset();
+    if (!laid) return; // cancelled
+    if (laid->Pages.isEmpty()) {
+        UP_MsgInfo(AOwner, G_AppTitle, QStringLiteral("출력할 자료가 없습니다!"));
+        return;
+    }
+    TdlgReportPreview dlg(*laid, AOwner);
+    UF_ExecModal(&dlg);
+}
