@@ -14,6 +14,7 @@
 #include "main/SchBoard.h"
 #include "main/TitleArt.h"
 #include "main/WindowEdges.h"
+#include "reports/SchPrint.h"
 #include "schedule/ColorDlg.h"
 #include "schedule/SchMDayDlg.h"
 #include "schedule/ScheduleDlg.h"
@@ -265,13 +266,22 @@ void TfrmMain::buildMenus() {
     add(pmTools, "itmLunar", QStringLiteral("음력기념일"),
         calFirst([=] { mday(QStringLiteral("-")); }), true);
     pmTools->addSeparator();
-    for (auto [name, text] : {std::pair{"itmPrt0", QStringLiteral("일별일정 인쇄")},
-                              std::pair{"itmPrt4", QStringLiteral("일별일정(달력) 인쇄")},
-                              std::pair{"itmPrt1", QStringLiteral("양력기념일 인쇄")},
-                              std::pair{"itmPrt2", QStringLiteral("음력기념일 인쇄")},
-                              std::pair{"itmPrt3", QStringLiteral("월간/주간일정 인쇄")}})
-        add(
-            pmTools, name, text, [] {}, false);
+    add(pmTools, "itmPrt0", QStringLiteral("일별일정 인쇄"),
+        calFirst([this] { UP_PrintSchedule(this, tsMain->qelCalMain); }), true);
+    // the calendar print comes with the wallpaper calendar
+    add(
+        pmTools, "itmPrt4", QStringLiteral("일별일정(달력) 인쇄"), [] {}, false);
+    add(pmTools, "itmPrt1", QStringLiteral("양력기념일 인쇄"),
+        calFirst([this] { UP_PrintSchMDay(this, dmMain, QStringLiteral("+")); }), true);
+    add(pmTools, "itmPrt2", QStringLiteral("음력기념일 인쇄"),
+        calFirst([this] { UP_PrintSchMDay(this, dmMain, QStringLiteral("-")); }), true);
+    add(pmTools, "itmPrt3", QStringLiteral("월간/주간일정 인쇄"), calFirst([this] {
+            // the notes print as the user sees them
+            if (!tsMain->UP_SaveNotes(QStringLiteral("A"))) return;
+            UP_PrintSchYM(this, dmMain, tsMain->qelCalMain->Year(), tsMain->qelCalMain->Month(),
+                          tsMain->WeekKey(0), tsMain->WeekKey(5));
+        }),
+        true);
     pmTools->addSeparator();
     add(
         pmTools, "itmSetWallSize", QStringLiteral("바탕화면등록 설정"), [] {}, false);

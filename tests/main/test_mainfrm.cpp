@@ -197,6 +197,32 @@ private slots:
         QCOMPARE(w.geometry(), before.adjusted(0, 0, 50, 0));
     }
 
+    // Each print item of the tool menu opens its preview.
+    void printItemsOpenThePreview_data() {
+        QTest::addColumn<QString>("item");
+        for (const char* i : {"itmPrt0", "itmPrt1", "itmPrt2", "itmPrt3"})
+            QTest::newRow(i) << QString::fromLatin1(i);
+    }
+    void printItemsOpenThePreview() {
+        QFETCH(QString, item);
+        TScriptedUi ui;
+        TfrmMain w;
+        w.show();
+        w.tsMain->redMonth->setPlainText(QStringLiteral("인쇄 전"));
+        QString shown;
+        ui.onModal([&](QDialog* d) {
+            shown = QString::fromLatin1(d->metaObject()->className());
+            return 0;
+        });
+        QAction* a = w.MenuItem(item);
+        QVERIFY(a && a->isEnabled());
+        a->trigger();
+        QCOMPARE(shown, QStringLiteral("TdlgReportPreview"));
+        if (item == "itmPrt3") // what is printed is what the user sees
+            QCOMPARE(UF_Scalar(dm->dbMain, "SELECT cont FROM pims_schym WHERE ym = '202612'"),
+                     QStringLiteral("인쇄 전"));
+    }
+
     void lockAndUnlock() {
         QVERIFY(dm->UF_ChgBaseValue(nullptr, UF_EncodeSecret("pw"), 1));
         TScriptedUi ui;
