@@ -4,8 +4,19 @@
 #include "core/db/Database.h"
 #include "core/db/Query.h"
 
+#include "core/archive/Archive.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <random>
+#include <stdexcept>
+#include <tuple>
 
 namespace {
 
@@ -87,10 +98,14 @@ void schedules(TFiller& f, const QDate& from, const QDate& to) {
                  {"c", QStringLiteral("이번 주 할 일: ") + f.any(kSchedules)}});
 }
 
-void diary(TFiller& f, const QDate& from, const QDate& to) {
-    const QString passwd = UF_EncodeSecret(QStringLiteral("diary-%1").arg(f.pick(100000)));
+// Returns the days written and the plain picture password of the entries.
+std::pair<QList<QDate>, QString> diary(TFiller& f, const QDate& from, const QDate& to) {
+    const QString plain = QStringLiteral("diary-%1").arg(f.pick(100000));
+    const QString passwd = UF_EncodeSecret(plain);
+    QList<QDate> days;
     for (QDate d = from; d <= to; d = d.addDays(1))
-        if (f.chance(60))
+        if (f.chance(60)) {
+            days << d;
             f.exec(
                 QStringLiteral(
                     "INSERT INTO pims_diary (reg_date, ttl, cont, passwd) VALUES (:d, :t, :c, :p)"),
@@ -99,6 +114,67 @@ void diary(TFiller& f, const QDate& from, const QDate& to) {
                  {"c", QStringLiteral("오늘은 %1.\r\n내일은 더 좋은 하루가 되기를.")
                            .arg(f.any(kSchedules))},
                  {"p", passwd}});
+        }
+    return {days, plain};
+}
+
+// A small landscape picture, its colours told apart by ASeed.
+QByteArray demoJpeg(int ASeed, int AWidth, int AHeight) {
+    QImage img(AWidth, AHeight, QImage::Format_RGB32);
+    const QColor sky = QColor::fromHsv((ASeed * 37) % 360, 90, 230);
+    const QColor land = QColor::fromHsv((ASeed * 53 + 90) % 360, 160, 150);
+    QPainter p(&img);
+    p.fillRect(img.rect(), sky);
+    p.setBrush(land);
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPoint(AWidth * (ASeed % 5 + 1) / 6, AHeight), AWidth / 2, AHeight / 2);
+    p.setBrush(QColor(255, 240, 180));
+    p.drawEllipse(QPoint(AWidth * 4 / 5, AHeight / 4), AHeight / 10, AHeight / 10);
+    p.end();
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "JPG", 80);
+    return bytes;
+}
+
+void packOne(const QString& ASource, const QString& AEntry, const QString& ATarget,
+             const QString& APassword) {
+    TArchiveWriter w(TArchiveFormat::Zip);
+    w.AddFile(ASource, AEntry);
+    w.SetLevel(1);
+    w.SetPassword(APassword);
+    w.SaveToFile(ATarget);
+}
+
+// Pictures on 200 of the diary's days, spread over the years, in the
+// diary's picture store beside the database (data/img/diary/).
+void diaryPictures(const TDatabase& ADb, const QList<QDate>& ADays, const QString& APassword) {
+    if (ADays.isEmpty()) return;
+    const QString store = QFileInfo(ADb.FileName()).absolutePath() + QStringLiteral("/img/diary/");
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) throw std::runtime_error("no temporary folder");
+    const int days = std::min<int>(200, int(ADays.size()));
+    for (int i = 0; i < days; ++i) {
+        const QDate d = ADays[int(qint64(i) * ADays.size() / days)];
+        const QString year = store + QString::number(d.year()) + u'/';
+        QDir().mkpath(year + QStringLiteral("thumb"));
+        for (int n = 1; n <= 1 + i % 3; ++n) {
+            const QString photo = scratch.filePath(QStringLiteral("사진%1.jpg").arg(n));
+            const QString thumb = scratch.filePath(QStringLiteral("tmp.jpg"));
+            for (const auto& [file, w, h] :
+                 {std::tuple{photo, 320, 240}, std::tuple{thumb, 120, 90}}) {
+                QFile out(file);
+                if (!out.open(QIODevice::WriteOnly) || out.write(demoJpeg(i * 3 + n, w, h)) < 0)
+                    throw std::runtime_error(file.toStdString());
+            }
+            const QString base = d.toString(QStringLiteral("yyyyMMdd_")) + QString::number(n);
+            packOne(photo, QFileInfo(photo).fileName(), year + base + QStringLiteral(".photo"),
+                    APassword);
+            packOne(thumb, QStringLiteral("tmp.jpg"),
+                    year + QStringLiteral("thumb/") + base + QStringLiteral(".thumb"), APassword);
+        }
+    }
 }
 
 void cashBook(TFiller& f, const QDate& from, const QDate& to) {
@@ -221,9 +297,10 @@ void UP_FillDemoData(TDatabase& ADb, const QDate& AToday) {
     TFiller f(ADb);
     const QDate from(AToday.year() - 9, 1, 1), to(AToday.year(), 12, 31);
     schedules(f, from, to);
-    diary(f, from, AToday);
+    const auto [days, picPassword] = diary(f, from, AToday);
     cashBook(f, from, AToday);
     bills(f, from, AToday);
     tasks(f, from, AToday);
     contacts(f, AToday);
+    diaryPictures(ADb, days, picPassword);
 }
