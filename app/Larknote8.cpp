@@ -1,9 +1,9 @@
 // Larknote8: the tree of notes.
 #include "core/AppStart.h"
 #include "core/LarkApplication.h"
-#include "core/LarkLib.h"
 #include "core/LoginDlg.h"
 #include "core/Translations.h"
+#include "core/lib/LarkLib.h"
 #include "core/platform/SingleInstance.h"
 #include "notes/NoteDM.h"
 

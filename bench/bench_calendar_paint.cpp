@@ -1,7 +1,7 @@
 // Full repaint of a month grid at 1280 x 720 with lunar dates, markers and
 // three text blocks in every cell; prints the median time of several runs.
 #include "calendar/QelCalendar.h"
-#include "core/LarkLib.h"
+#include "core/lib/LarkLib.h"
 
 #include <QApplication>
 #include <QDir>

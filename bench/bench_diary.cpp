@@ -3,9 +3,9 @@
 // column on, repaint and thumbnails included (goal: median under 15 ms a
 // move); (b) a search over all ten years (goal: under 100 ms).
 // Usage: build/bench/bench_diary
-#include "core/Clock.h"
 #include "core/MainDM.h"
 #include "core/grid/CardView.h"
+#include "core/lib/Clock.h"
 #include "modules/diary/DiaryFindDlg.h"
 #include "modules/diary/DiaryFrm.h"
 #include "setup/SetupDb.h"

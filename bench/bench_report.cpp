@@ -2,8 +2,8 @@
 // anniversary report of both sets on demo data, its rows repeated year after
 // year, half the pages solar and half lunar (with the leap-month lines).
 // Usage: build/bench/bench_report [PDF-FILE] (writes the 500 pages there)
-#include "core/LarkLib.h"
 #include "core/MainDM.h"
+#include "core/lib/LarkLib.h"
 #include "reports/QrptSchMDay.h"
 #include "reports/ReportPaint.h"
 #include "setup/SetupDb.h"

@@ -3,7 +3,7 @@
 // start-up of Larkspur8 on that data. Usage: build/bench/bench_showmonth
 #include "bench/BenchUtil.h"
 #include "calendar/QelCalendar.h"
-#include "core/Clock.h"
+#include "core/lib/Clock.h"
 #include "core/MainDM.h"
 #include "main/SchBoard.h"
 #include "setup/SetupDb.h"

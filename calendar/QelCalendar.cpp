@@ -1,7 +1,7 @@
 #include "calendar/QelCalendar.h"
 
-#include "core/Clock.h"
-#include "core/LarkLib.h"
+#include "core/lib/Clock.h"
+#include "core/lib/LarkLib.h"
 
 #include <QFontInfo>
 #include <QKeyEvent>

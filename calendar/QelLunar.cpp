@@ -1,7 +1,7 @@
 #include "calendar/QelLunar.h"
 
 #include "core/AppInit.h"
-#include "core/LarkLib.h"
+#include "core/lib/LarkLib.h"
 
 #include <QDir>
 #include <QFile>

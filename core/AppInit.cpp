@@ -1,6 +1,6 @@
 #include "core/AppInit.h"
 
-#include "core/LarkLib.h"
+#include "core/lib/LarkLib.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "core/AppStart.h"
 
-#include "core/LarkLib.h"
 #include "core/db/DbError.h"
+#include "core/lib/LarkLib.h"
 #include "core/platform/SingleInstance.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "core/BaseDlg.h"
 
-#include "core/ColorBox.h"
-#include "core/LarkLib.h"
 #include "core/MainDM.h"
 #include "core/db/Query.h"
+#include "core/grid/ColorBox.h"
 #include "core/grid/DBGrid.h"
+#include "core/lib/LarkLib.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 #include "core/ChgPwDlg.h"
 
-#include "core/Cp949.h"
-#include "core/LarkLib.h"
 #include "core/MainDM.h"
+#include "core/lib/Cp949.h"
+#include "core/lib/LarkLib.h"
 
 #include <QKeyEvent>
 #include <QLabel>

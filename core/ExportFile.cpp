@@ -1,7 +1,7 @@
 #include "core/ExportFile.h"
 
-#include "core/LarkLib.h"
-#include "core/UiHook.h"
+#include "core/lib/LarkLib.h"
+#include "core/lib/UiHook.h"
 
 #include <QFileInfo>
 #include <QSaveFile>

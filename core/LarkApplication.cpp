@@ -1,7 +1,8 @@
 #include "core/LarkApplication.h"
 
-#include "core/LarkLib.h"
-#include "core/MainDM.h"
+#include "core/ErrorReport.h"
+#include "core/db/SqlText.h"
+#include "core/lib/LarkLib.h"
 
 #include <cstdio>
 

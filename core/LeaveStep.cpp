@@ -1,6 +1,6 @@
 #include "core/LeaveStep.h"
 
-#include "core/LarkLib.h"
+#include "core/lib/LarkLib.h"
 
 bool UF_LeaveStep(QWidget* AOwner, const std::function<bool()>& ASave, TLeaveMode AMode,
                   const std::function<void()>& ADrop) {

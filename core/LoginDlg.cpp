@@ -1,8 +1,8 @@
 #include "core/LoginDlg.h"
 
-#include "core/LarkLib.h"
 #include "core/MainDM.h"
-#include "core/UiHook.h"
+#include "core/lib/LarkLib.h"
+#include "core/lib/UiHook.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -52,7 +52,8 @@ TdlgLogin::TdlgLogin(QWidget* AParent) : QDialog(AParent) {
     edPasswd->setFrame(false);
     edPasswd->setCursor(Qt::PointingHandCursor);
     edPasswd->setEchoMode(QLineEdit::Password);
-    edPasswd->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 46; }")); // "."
+    edPasswd->setStyleSheet(
+        QStringLiteral("QLineEdit { lineedit-password-character: 46; }")); // "."
     edPasswd->setMaxLength(32);
     edPasswd->installEventFilter(this);
 }

@@ -2,11 +2,11 @@
 
 #include "core/AppInit.h"
 #include "core/BaseDlg.h"
-#include "core/Clock.h"
-#include "core/Cp949.h"
 #include "core/ExportFile.h"
-#include "core/LarkLib.h"
-#include "core/UiHook.h"
+#include "core/lib/Clock.h"
+#include "core/lib/Cp949.h"
+#include "core/lib/LarkLib.h"
+#include "core/lib/UiHook.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,30 +14,6 @@
 #include <QSaveFile>
 
 TdmMain* dmMain = nullptr;
-
-namespace {
-const QString kErrText = QStringLiteral("처리 도중 오류가 발생하였습니다!");
-
-int errorNumber(const std::exception& e) {
-    if (auto* d = dynamic_cast<const EDbError*>(&e)) return d->Code;
-    return 0;
-}
-} // namespace
-
-QString UF_QuotedStr(const QString& AText) {
-    QString s = AText;
-    s.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + s + u'\'';
-}
-
-QString UF_ErrorDetail(const std::exception& AError) {
-    return QString::number(errorNumber(AError)) + QStringLiteral("\r\n") +
-           QString::fromUtf8(AError.what());
-}
-
-void TdmMain::UP_ShowDbError(QWidget* AHND, const std::exception& AError) {
-    UP_MsgError(AHND, G_ApplicationTitle, kErrText, UF_ErrorDetail(AError));
-}
 
 TdmMain::TdmMain(QObject* AParent) : QObject(AParent) {
     if (dbMain.Connected()) dbMain.Close();
@@ -193,7 +169,7 @@ int TdmMain::UF_GetMax(QWidget* AHND, int AGbn, int ACode) {
                     .arg(AGbn)
                     .arg(ACode);
         }
-        if (UF_ExecSQL(AHND, sql) == 0) UP_MsgError(AHND, G_AppTitle, kErrText);
+        if (UF_ExecSQL(AHND, sql) == 0) UP_MsgError(AHND, G_AppTitle, C_DbErrText);
     } catch (const std::exception& e) {
         qrTmp->Close();
         UP_ShowDbError(AHND, e);

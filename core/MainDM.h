@@ -1,6 +1,9 @@
 #pragma once
+#include "core/ErrorReport.h"
 #include "core/db/Database.h"
 #include "core/db/Query.h"
+#include "core/db/SqlText.h"
+#include "core/grid/GridStyle.h"
 
 #include <QColor>
 #include <QFont>
@@ -11,13 +14,6 @@
 
 class QComboBox;
 class QWidget;
-
-// A shared look for grid cells.
-struct TGridStyle {
-    QColor Color;     // background
-    QColor TextColor; // invalid = the default
-    QFont Font;
-};
 
 // The data module of Larkspur8: the one connection, the scratch query, the
 // grid styles, settings and code-table access, key counters and text export.
@@ -59,8 +55,6 @@ public:
 
     // Re-applies the palette and the user's memo font to the styles.
     void UP_ApplyPalette();
-    // The standard report of a failed data operation.
-    static void UP_ShowDbError(QWidget* AHND, const std::exception& AError);
 
 private:
     void initStyles();
@@ -68,9 +62,5 @@ private:
 
 extern TdmMain* dmMain;
 
-// Quotes a text for SQL: single quotes around it, inner quotes doubled.
-QString UF_QuotedStr(const QString& AText);
-// The detail line of a data error: its number, CR LF, its message.
-QString UF_ErrorDetail(const std::exception& AError);
 // One exported value as UP_ExportToText writes it.
 QString UF_ExportValue(const TField& AField);

@@ -1,6 +1,6 @@
 #include "core/Theme.h"
 
-#include "core/LarkLib.h"
+#include "core/lib/LarkLib.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "main/BoardData.h"
 
-#include "core/LarkLib.h"
+#include "core/lib/LarkLib.h"
 #include "core/MainDM.h"
 #include "core/db/Query.h"
 

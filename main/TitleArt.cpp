@@ -1,6 +1,6 @@
 #include "main/TitleArt.h"
 
-#include "core/LarkLib.h"
+#include "core/lib/LarkLib.h"
 
 #include <QLinearGradient>
 #include <QPainter>

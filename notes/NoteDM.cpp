@@ -1,10 +1,11 @@
 #include "notes/NoteDM.h"
 
 #include "core/AppInit.h"
-#include "core/Clock.h"
-#include "core/LarkLib.h"
+#include "core/ErrorReport.h"
 #include "core/LoginDlg.h"
-#include "core/MainDM.h"
+#include "core/db/SqlText.h"
+#include "core/lib/Clock.h"
+#include "core/lib/LarkLib.h"
 
 namespace notes {
 
@@ -36,7 +37,7 @@ bool TdmMain::UF_ChgBaseValue(QWidget* AHND, const QString& AValue) {
         return written;
     } catch (const std::exception& e) {
         dbMain.RollbackQuietly();
-        ::TdmMain::UP_ShowDbError(AHND, e);
+        UP_ShowDbError(AHND, e);
         return false;
     }
 }
@@ -54,7 +55,7 @@ std::optional<QString> TdmMain::UF_TryGetBaseValue(QWidget* AHND) {
         return result;
     } catch (const std::exception& e) {
         qrTmp->Close();
-        ::TdmMain::UP_ShowDbError(AHND, e);
+        UP_ShowDbError(AHND, e);
         return std::nullopt;
     }
 }
@@ -76,7 +77,7 @@ int TdmMain::UF_GetMax(QWidget* AHND, const QString& ATblName, const QString& AT
         return result;
     } catch (const std::exception& e) {
         qrTmp->Close();
-        ::TdmMain::UP_ShowDbError(AHND, e);
+        UP_ShowDbError(AHND, e);
         return 0;
     }
 }

@@ -1,7 +1,7 @@
 #include "reports/QrptDiary.h"
 
-#include "core/LarkLib.h"
 #include "core/MainDM.h"
+#include "core/lib/LarkLib.h"
 #include "reports/ReportTemplate.h"
 
 std::pair<int, int> UF_BookPages(int APage) {

@@ -1,7 +1,7 @@
 #include "reports/QrptSchYM.h"
 
-#include "core/LarkLib.h"
 #include "core/MainDM.h"
+#include "core/lib/LarkLib.h"
 #include "reports/ReportTemplate.h"
 
 #include <QDate>

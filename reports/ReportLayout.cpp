@@ -1,6 +1,6 @@
 #include "reports/ReportLayout.h"
 
-#include "core/Clock.h"
+#include "core/lib/Clock.h"
 #include "reports/ReportText.h"
 
 #include <QVector>

@@ -1,6 +1,6 @@
 #include "reports/ReportPaint.h"
 
-#include "core/LarkLib.h"
+#include "core/lib/LarkLib.h"
 #include "reports/ReportText.h"
 
 #include <QBuffer>

@@ -1,9 +1,9 @@
 #include "reports/ReportPreview.h"
 
 #include "core/ExportFile.h"
-#include "core/LarkLib.h"
 #include "core/MainDM.h"
-#include "core/UiHook.h"
+#include "core/lib/LarkLib.h"
+#include "core/lib/UiHook.h"
 #include "reports/PrintReport.h"
 #include "reports/ReportPaint.h"
 
@@ -90,7 +90,7 @@ void UP_PreviewReport(QWidget* AOwner, TPrintReport& AReport) {
         });
     } catch (const std::exception& e) {
         progress.reset();
-        TdmMain::UP_ShowDbError(AOwner, e);
+        UP_ShowDbError(AOwner, e);
         return;
     }
     progress.reset();

@@ -1,6 +1,6 @@
 #include "reports/SchPrint.h"
 
-#include "core/LarkLib.h"
+#include "core/lib/LarkLib.h"
 #include "reports/QrptSchMDay.h"
 #include "reports/QrptSchYM.h"
 #include "reports/QrptSchedule.h"

@@ -1,6 +1,6 @@
 #include "schedule/ColorDlg.h"
 
-#include "core/LarkLib.h"
+#include "core/lib/LarkLib.h"
 
 #include <QApplication>
 #include <QHeaderView>

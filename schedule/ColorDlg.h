@@ -1,6 +1,6 @@
 #pragma once
-#include "core/ColorBox.h"
 #include "core/PopupDlg.h"
+#include "core/grid/ColorBox.h"
 
 class QLabel;
 class QPushButton;

@@ -1,6 +1,6 @@
 #include "schedule/GetDateDlg.h"
 
-#include "core/Clock.h"
+#include "core/lib/Clock.h"
 
 #include <QDateEdit>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "schedule/GetDateTimeDlg.h"
 
-#include "core/Clock.h"
+#include "core/lib/Clock.h"
 #include "schedule/GetDateDlg.h"
 
 #include <QAbstractItemView>

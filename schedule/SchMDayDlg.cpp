@@ -1,7 +1,7 @@
 #include "schedule/SchMDayDlg.h"
 
-#include "core/LarkLib.h"
 #include "core/MainDM.h"
+#include "core/lib/LarkLib.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "schedule/ScheduleDlg.h"
 
-#include "core/IniFile.h"
-#include "core/LarkLib.h"
 #include "core/LeaveStep.h"
 #include "core/MainDM.h"
-#include "core/UiHook.h"
+#include "core/lib/IniFile.h"
+#include "core/lib/LarkLib.h"
+#include "core/lib/UiHook.h"
 #include "schedule/ColorDlg.h"
 
 #include <QApplication>
@@ -167,7 +167,7 @@ bool TdlgSchedule::UP_SaveData(bool AShowMsg) {
         db.Commit();
     } catch (const std::exception& e) {
         db.RollbackQuietly();
-        TdmMain::UP_ShowDbError(this, e);
+        UP_ShowDbError(this, e);
         // nothing reached the file: keep every text marked for the next try
         for (QPlainTextEdit* m : {memSch, memSolar, memLunar})
             m->setProperty("tag", 1);

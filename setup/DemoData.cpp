@@ -1,8 +1,8 @@
 #include "setup/DemoData.h"
 
-#include "core/LarkLib.h"
 #include "core/db/Database.h"
 #include "core/db/Query.h"
+#include "core/lib/LarkLib.h"
 
 #include "core/archive/Archive.h"
 

@@ -1,7 +1,7 @@
 #include "setup/SetupDb.h"
 
 #include "core/AppInit.h"
-#include "core/Clock.h"
+#include "core/lib/Clock.h"
 #include "core/db/Database.h"
 #include "core/db/Query.h"
 #include "setup/DemoData.h"

@@ -1,8 +1,8 @@
 #include "core/grid/CardView.h"
 
-#include "core/LarkLib.h"
 #include "core/db/Query.h"
 #include "core/db/QueryModel.h"
+#include "core/lib/LarkLib.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,10 +1,10 @@
 #include "core/grid/DBGrid.h"
 
-#include "core/LarkLib.h"
-#include "core/MainDM.h"
 #include "core/db/Query.h"
 #include "core/grid/Editors.h"
 #include "core/grid/GridModel.h"
+#include "core/grid/GridStyle.h"
+#include "core/lib/LarkLib.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,11 +1,11 @@
 #include "core/grid/Editors.h"
 
-#include "core/ColorBox.h"
-#include "core/LarkLib.h"
-#include "core/MainDM.h"
 #include "core/db/Query.h"
+#include "core/grid/ColorBox.h"
 #include "core/grid/DBGrid.h"
 #include "core/grid/GridModel.h"
+#include "core/grid/GridStyle.h"
+#include "core/lib/LarkLib.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "core/grid/GridModel.h"
 
-#include "core/LarkLib.h"
 #include "core/db/Query.h"
+#include "core/lib/LarkLib.h"
 
 QString UF_ColorCellText(const QVariant& AValue) {
     // white is the default background: shown as no colour, like the colour drop-down

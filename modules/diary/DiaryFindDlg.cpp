@@ -1,9 +1,9 @@
 #include "modules/diary/DiaryFindDlg.h"
 
-#include "core/Clock.h"
-#include "core/IniFile.h"
-#include "core/LarkLib.h"
 #include "core/MainDM.h"
+#include "core/lib/Clock.h"
+#include "core/lib/IniFile.h"
+#include "core/lib/LarkLib.h"
 #include "modules/diary/DiaryText.h"
 #include "schedule/GetDateDlg.h"
 

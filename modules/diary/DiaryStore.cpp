@@ -1,8 +1,8 @@
 #include "modules/diary/DiaryStore.h"
 
-#include "core/LarkLib.h"
 #include "core/MainDM.h"
 #include "core/archive/Archive.h"
+#include "core/lib/LarkLib.h"
 
 #include <QBuffer>
 #include <QDir>

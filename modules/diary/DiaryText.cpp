@@ -1,6 +1,6 @@
 #include "modules/diary/DiaryText.h"
 
-#include "core/LarkLib.h"
+#include "core/lib/LarkLib.h"
 
 QString UF_WeekName(const QDate& ADate) {
     static const char16_t* const names[] = {u"월요일", u"화요일", u"수요일", u"목요일",

@@ -1,8 +1,8 @@
 #include "modules/diary/PicDlg.h"
 
 #include "core/ExportFile.h"
-#include "core/LarkLib.h"
-#include "core/UiHook.h"
+#include "core/lib/LarkLib.h"
+#include "core/lib/UiHook.h"
 
 #include <QBuffer>
 #include <QContextMenuEvent>
@@ -225,7 +225,8 @@ void TdlgPic::UP_Rotate(bool ARight) {
 
 void TdlgPic::UP_Print() {
     if (d_Pic.isNull()) return;
-    if (UF_MsgYesNo(this, G_AppTitle, QStringLiteral("인쇄하시겠습니까?"), false) != C_IdYes) return;
+    if (UF_MsgYesNo(this, G_AppTitle, QStringLiteral("인쇄하시겠습니까?"), false) != C_IdYes)
+        return;
     if (d_Printer) {
         printOn(*d_Printer);
         return;

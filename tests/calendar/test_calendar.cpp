@@ -1,7 +1,7 @@
 #include "calendar/QelCalendar.h"
 #include "core/AppInit.h"
-#include "core/Clock.h"
-#include "core/LarkLib.h"
+#include "core/lib/Clock.h"
+#include "core/lib/LarkLib.h"
 #include "tests/common/ScriptedUi.h"
 #include "tests/common/TestEnv.h"
 

@@ -1,6 +1,6 @@
 #include "calendar/QelLunar.h"
 #include "core/AppInit.h"
-#include "core/LarkLib.h"
+#include "core/lib/LarkLib.h"
 #include "tests/common/ScriptedUi.h"
 #include "tests/common/TestEnv.h"
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/LarkLib.h"
-#include "core/UiHook.h"
+#include "core/lib/LarkLib.h"
+#include "core/lib/UiHook.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "tests/common/TestEnv.h"
 
-#include "core/LarkLib.h"
 #include "core/db/Query.h"
+#include "core/lib/LarkLib.h"
 #include "setup/SetupDb.h"
 
 #include <QDir>

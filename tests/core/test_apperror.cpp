@@ -1,7 +1,7 @@
 #include "core/LarkApplication.h"
-#include "core/LarkLib.h"
 #include "core/archive/Archive.h"
 #include "core/db/DbError.h"
+#include "core/lib/LarkLib.h"
 #include "tests/common/ScriptedUi.h"
 #include "tests/common/TestEnv.h"
 

@@ -1,6 +1,6 @@
 #include "core/ChildFrm.h"
-#include "core/LarkLib.h"
 #include "core/PopupDlg.h"
+#include "core/lib/LarkLib.h"
 
 #include "tests/common/ScriptedUi.h"
 #include "tests/common/TestEnv.h"

@@ -1,6 +1,6 @@
-#include "core/Cp949.h"
-#include "core/IniFile.h"
-#include "core/LarkLib.h"
+#include "core/lib/Cp949.h"
+#include "core/lib/IniFile.h"
+#include "core/lib/LarkLib.h"
 
 #include <QTemporaryDir>
 #include <QTest>

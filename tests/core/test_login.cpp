@@ -1,7 +1,7 @@
 #include "core/ChgPwDlg.h"
-#include "core/LarkLib.h"
 #include "core/LoginDlg.h"
 #include "core/MainDM.h"
+#include "core/lib/LarkLib.h"
 #include "tests/common/ScriptedUi.h"
 #include "tests/common/TestEnv.h"
 

@@ -1,8 +1,8 @@
 #include "core/AppInit.h"
-#include "core/Clock.h"
-#include "core/Cp949.h"
-#include "core/LarkLib.h"
 #include "core/MainDM.h"
+#include "core/lib/Clock.h"
+#include "core/lib/Cp949.h"
+#include "core/lib/LarkLib.h"
 #include "tests/common/ScriptedUi.h"
 #include "tests/common/TestEnv.h"
 

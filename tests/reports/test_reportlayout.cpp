@@ -1,5 +1,5 @@
-#include "core/Clock.h"
-#include "core/LarkLib.h"
+#include "core/lib/Clock.h"
+#include "core/lib/LarkLib.h"
 #include "reports/ReportLayout.h"
 #include "reports/ReportTemplate.h"
 #include "tests/common/TestEnv.h"

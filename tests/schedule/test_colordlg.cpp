@@ -1,6 +1,6 @@
-#include "core/ColorBox.h"
-#include "core/LarkLib.h"
 #include "core/MainDM.h"
+#include "core/grid/ColorBox.h"
+#include "core/lib/LarkLib.h"
 #include "schedule/ColorDlg.h"
 #include "tests/common/ScriptedUi.h"
 #include "tests/common/TestEnv.h"

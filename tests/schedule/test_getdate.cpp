@@ -1,4 +1,4 @@
-#include "core/Clock.h"
+#include "core/lib/Clock.h"
 #include "schedule/GetDateDlg.h"
 #include "schedule/GetDateTimeDlg.h"
 #include "tests/common/ScriptedUi.h"

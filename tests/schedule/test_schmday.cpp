@@ -1,5 +1,5 @@
-#include "core/Clock.h"
 #include "core/MainDM.h"
+#include "core/lib/Clock.h"
 #include "schedule/SchMDayDlg.h"
 #include "tests/common/ScriptedUi.h"
 #include "tests/common/TestEnv.h"

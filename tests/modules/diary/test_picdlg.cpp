@@ -1,4 +1,4 @@
-#include "core/LarkLib.h"
+#include "core/lib/LarkLib.h"
 #include "modules/diary/PicDlg.h"
 #include "tests/common/ScriptedUi.h"
 

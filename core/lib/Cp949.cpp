@@ -1,4 +1,4 @@
-#include "core/Cp949.h"
+#include "core/lib/Cp949.h"
 #include <QList>
 
 #include <cerrno>

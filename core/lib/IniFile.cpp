@@ -1,19 +1,28 @@
-#include "core/IniFile.h"
+#include "core/lib/IniFile.h"
 
-#include "core/Cp949.h"
-#include "core/LarkLib.h"
+#include "core/lib/Cp949.h"
+#include "core/lib/LarkLib.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 TIniFile::TIniFile(const QString& AFileName) : fileName_(AFileName) {
     load();
 }
 
+TIniFile::~TIniFile() {
+    if (inBatch_) EndUpdate();
+}
+
 void TIniFile::load() {
     QFile f(fileName_);
     if (!f.open(QIODevice::ReadOnly)) return;
-    const QString text = Cp949::decode(f.readAll());
+    diskBytes_ = f.readAll();
+    const QFileInfo info(f);
+    diskSize_ = info.size();
+    diskTime_ = info.lastModified();
+    const QString text = Cp949::decode(diskBytes_);
     Section* cur = nullptr;
     for (QString line : text.split(u'\n')) {
         line = line.trimmed();
@@ -28,7 +37,28 @@ void TIniFile::load() {
     }
 }
 
-bool TIniFile::save() const {
+void TIniFile::BeginUpdate() {
+    inBatch_ = true;
+}
+
+bool TIniFile::EndUpdate() {
+    inBatch_ = false;
+    return !dirty_ || save();
+}
+
+bool TIniFile::changed() {
+    dirty_ = true;
+    return inBatch_ || save();
+}
+
+bool TIniFile::unchangedOnDisk(const QByteArray& ABytes) const {
+    if (diskSize_ < 0 || ABytes != diskBytes_) return false;
+    // someone else may have written it since
+    const QFileInfo info(fileName_);
+    return info.exists() && info.size() == diskSize_ && info.lastModified() == diskTime_;
+}
+
+bool TIniFile::save() {
     QString text;
     for (const Section& s : sections_) {
         text += u'[' + s.name + QStringLiteral("]\r\n");
@@ -36,10 +66,19 @@ bool TIniFile::save() const {
             text += kv.first + u'=' + kv.second + QStringLiteral("\r\n");
         text += QStringLiteral("\r\n");
     }
-    QSaveFile f(fileName_);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(Cp949::encode(text));
-    return f.commit();
+    const QByteArray bytes = Cp949::encode(text);
+    // each write is synced to disk: skip the ones that change nothing
+    if (!unchangedOnDisk(bytes)) {
+        QSaveFile f(fileName_);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+            return false;
+        const QFileInfo info(fileName_);
+        diskBytes_ = bytes;
+        diskSize_ = info.size();
+        diskTime_ = info.lastModified();
+    }
+    dirty_ = false;
+    return true;
 }
 
 const TIniFile::Section* TIniFile::find(const QString& name) const {
@@ -107,7 +146,7 @@ bool TIniFile::WriteString(const QString& ASection, const QString& AKey, const Q
             break;
         }
     if (!found) s.values.append({AKey, value});
-    return save();
+    return changed();
 }
 
 bool TIniFile::WriteInteger(const QString& ASection, const QString& AKey, int AValue) {
@@ -122,7 +161,7 @@ bool TIniFile::EraseSection(const QString& ASection) {
     for (qsizetype i = 0; i < sections_.size(); ++i)
         if (sections_[i].name.compare(ASection, Qt::CaseInsensitive) == 0) {
             sections_.removeAt(i);
-            return save();
+            return changed();
         }
     return true;
 }
@@ -133,7 +172,7 @@ bool TIniFile::DeleteKey(const QString& ASection, const QString& AKey) {
             for (qsizetype i = 0; i < s.values.size(); ++i)
                 if (s.values[i].first.compare(AKey, Qt::CaseInsensitive) == 0) {
                     s.values.removeAt(i);
-                    return save();
+                    return changed();
                 }
     return true;
 }

@@ -1,4 +1,4 @@
-#include "core/Clock.h"
+#include "core/lib/Clock.h"
 
 namespace {
 QDateTime g_fixed;

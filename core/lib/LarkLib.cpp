@@ -1,8 +1,8 @@
-#include "core/LarkLib.h"
+#include "core/lib/LarkLib.h"
 
-#include "core/Cp949.h"
-#include "core/UiHook.h"
-#include "core/Version.h"
+#include "core/lib/Cp949.h"
+#include "core/lib/UiHook.h"
+#include "core/lib/Version.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,6 +1,6 @@
-#include "core/UiHook.h"
+#include "core/lib/UiHook.h"
 
-#include "core/LarkLib.h"
+#include "core/lib/LarkLib.h"
 
 #include <QApplication>
 #include <QColorDialog>

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/IniFile.h"
+#include "core/lib/IniFile.h"
 
 #include <QComboBox>
 #include <QIcon>

@@ -1,7 +1,7 @@
-#include "core/ColorBox.h"
+#include "core/grid/ColorBox.h"
 
-#include "core/LarkLib.h"
-#include "core/UiHook.h"
+#include "core/lib/LarkLib.h"
+#include "core/lib/UiHook.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>

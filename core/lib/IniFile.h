@@ -1,4 +1,6 @@
 #pragma once
+#include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -6,11 +8,16 @@
 
 // The sectioned settings file "user.ini": code page 949, CR LF, keys
 // matched without regard to case. Every write goes to disk at once, so a
-// crash loses nothing written before it. A missing or unreadable file reads
-// as empty; lines that are neither a section nor key=value are ignored.
+// crash loses nothing written before it, unless it falls between
+// BeginUpdate and EndUpdate. A write that leaves the file as it is on disk
+// does not touch it. A missing or unreadable file reads as empty; lines that
+// are neither a section nor key=value are ignored.
 class TIniFile {
 public:
     explicit TIniFile(const QString& AFileName);
+    ~TIniFile(); // writes what an unfinished batch holds
+    TIniFile(const TIniFile&) = delete;
+    TIniFile& operator=(const TIniFile&) = delete;
 
     QString ReadString(const QString& ASection, const QString& AKey, const QString& ADefault) const;
     int ReadInteger(const QString& ASection, const QString& AKey, int ADefault) const;
@@ -26,6 +33,11 @@ public:
     bool EraseSection(const QString& ASection);
     bool DeleteKey(const QString& ASection, const QString& AKey);
 
+    // Writes between the two go to disk once, at EndUpdate, which returns
+    // false when the file could not be written.
+    void BeginUpdate();
+    bool EndUpdate();
+
     const QString& FileName() const { return fileName_; }
 
 private:
@@ -34,12 +46,20 @@ private:
         QList<QPair<QString, QString>> values;
     };
     void load();
-    bool save() const;
+    bool changed(); // held back inside a batch; false when the file could not be written
+    bool save();
+    bool unchangedOnDisk(const QByteArray& ABytes) const;
     const Section* find(const QString& name) const;
     Section& findOrAdd(const QString& name);
 
     QString fileName_;
     QList<Section> sections_;
+    bool inBatch_ = false;
+    bool dirty_ = false;
+    // the file as last read or written, and its size and time then
+    QByteArray diskBytes_;
+    qint64 diskSize_ = -1;
+    QDateTime diskTime_;
 };
 
 // user.ini of the running installation.
