@@ -1,0 +1,30 @@
+#pragma once
+#include <cstddef>
+#include <string_view>
+
+// One token of RTF text. Words and symbols are control words (\b0) and
+// control symbols (\~); Hex is a \'hh byte; Text is a run of plain bytes with
+// line ends removed; Binary is the data that follows \binN.
+struct TRtfToken {
+    enum Kind { End, GroupOpen, GroupClose, Word, Symbol, Hex, Text, Binary };
+    Kind kind = End;
+    std::string_view text; // Word: its name; Text and Binary: the bytes
+    int param = 0;
+    bool hasParam = false;
+    unsigned char ch = 0; // Symbol: the character; Hex: the byte
+};
+
+// Splits RTF into tokens. Never reads past the end: a cut-off control word,
+// \' escape or \bin block yields what is there.
+class TRtfLexer {
+public:
+    explicit TRtfLexer(std::string_view AData) : p_(AData.data()), end_(p_ + AData.size()) {}
+    TRtfToken next();
+
+private:
+    TRtfToken word();
+    TRtfToken escape();
+
+    const char* p_;
+    const char* end_;
+};
