@@ -335,7 +335,7 @@ bool TSchBoard::UP_ShowMonth(const QDate& ADate) {
             redWeek[size_t(r)]->setPlainText(
                 UF_EditorText(m.WeekNotes.value(u_WeekKeys[size_t(r)])));
     } catch (const std::exception& e) {
-        TdmMain::UP_ShowDbError(this, e);
+        UP_ShowDbError(this, e);
     }
     btnSaveM->setEnabled(false);
     btnSaveW->setEnabled(false);
