@@ -1,11 +1,28 @@
 #include "main/PrgLst.h"
 
+#include "core/MainDM.h"
+#include "main/MainFrm.h"
+#include "modules/diary/DiaryFrm.h"
+
 #include <QHash>
 #include <QWidget>
 
 namespace {
+// The program's own windows, known from the start.
+QHash<QString, TFormFactory> builtIn() {
+    QHash<QString, TFormFactory> r;
+    r.insert(QStringLiteral("frmDiary"), [](QWidget* AOwner) -> QWidget* {
+        auto* f = new TfrmDiary(dmMain, AOwner);
+        // Enter and the arrows stay with the cards while they have the focus
+        if (auto* m = qobject_cast<TfrmMain*>(AOwner))
+            f->OnMainTag = [m](int ATag) { m->Tag = ATag; };
+        return f;
+    });
+    return r;
+}
+
 QHash<QString, TFormFactory>& registry() {
-    static QHash<QString, TFormFactory> r;
+    static QHash<QString, TFormFactory> r = builtIn();
     return r;
 }
 } // namespace

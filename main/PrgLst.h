@@ -5,7 +5,8 @@
 class QWidget;
 
 // The registry of module windows and dialogs the main window opens by form
-// name ("frmDiary", "dlgEnv", ...). A module registers itself once.
+// name ("frmDiary", "dlgEnv", ...). The program's own windows are there from
+// the start; tests may add their own.
 using TFormFactory = std::function<QWidget*(QWidget* AOwner)>;
 void UP_RegisterForm(const QString& AName, TFormFactory AFactory);
 bool UF_FormRegistered(const QString& AName);

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QToolButton>
 #include <memory>
 
 namespace {
@@ -221,6 +222,20 @@ private slots:
         if (item == "itmPrt3") // what is printed is what the user sees
             QCOMPARE(UF_Scalar(dm->dbMain, "SELECT cont FROM pims_schym WHERE ym = '202612'"),
                      QStringLiteral("인쇄 전"));
+    }
+
+    void diaryButtonOpensOnePage() {
+        TScriptedUi ui;
+        TfrmMain w;
+        w.show();
+        QVERIFY(w.btnDiary->isEnabled());
+        w.btnDiary->click();
+        w.btnDiary->click(); // activated again, not opened twice
+        QCOMPARE(w.pgcMain->count(), 2);
+        QCOMPARE(w.pgcMain->currentWidget()->objectName(), QStringLiteral("frmDiary"));
+        QCOMPARE(w.shMenu->x(), w.btnDiary->x()); // the marker follows the page
+        w.btnCloseClick();
+        QCOMPARE(w.pgcMain->count(), 1);
     }
 
     void lockAndUnlock() {
