@@ -1,33 +1,42 @@
-// The floor of the start-up benchmark: a bare Qt window that quits after
-// its first paint, built like the programs. With the argument "text" it
-// also draws one line of Korean text, which costs the font set-up that any
-// window with text pays once.
+// The floor of the start-up benchmark: a bare Qt window at the main
+// window's size that paints one line of Korean text in the programs' font
+// family, then quits. It links Qt Widgets only. Like the programs under
+// LARKSPUR_QUIT_AFTER_PAINT it prints "painted <steady_clock ns>" once its
+// first paint is done.
 #include <QApplication>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
 
-class TBare : public QWidget {
-public:
-    bool text = false;
+#include <chrono>
+#include <cstdio>
 
+class TBare : public QWidget {
 protected:
     void paintEvent(QPaintEvent*) override {
-        if (text) {
-            QPainter p(this);
-            p.setFont(QFont(QStringLiteral("NanumGothicCoding"), 9));
-            p.drawText(20, 20, QStringLiteral("일정/기념일"));
-        }
-        if (!done_) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QPainter p(this);
+        p.setFont(QFont(QStringLiteral("NanumGothic"), 9));
+        p.drawText(20, 20, QStringLiteral("일정/기념일"));
+        if (done_) return;
         done_ = true;
+        QTimer::singleShot(0, qApp, [] {
+            std::printf(
+                "painted %lld\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                           std::chrono::steady_clock::now().time_since_epoch())
+                                           .count()));
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        });
     }
+
+private:
     bool done_ = false;
 };
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     TBare w;
-    w.text = app.arguments().contains(QStringLiteral("text"));
     w.resize(1280, 720);
     w.show();
     return app.exec();

@@ -1,10 +1,9 @@
-// The schedule board's month change end to end (three queries, 42 day
-// records, repaint of the calendar) on ten years of demo data, and the
-// start-up of Larkspur8 on that data. Usage: build/bench/bench_showmonth
-#include "bench/BenchUtil.h"
+// The schedule board's month change end to end (the month's queries, 42 day
+// records, repaint of the calendar) on ten years of demo data. Start-up is
+// measured by bench_startup. Usage: build/bench/bench_showmonth
 #include "calendar/QelCalendar.h"
-#include "core/lib/Clock.h"
 #include "core/MainDM.h"
+#include "core/lib/Clock.h"
 #include "main/SchBoard.h"
 #include "setup/SetupDb.h"
 
@@ -12,6 +11,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -47,17 +48,5 @@ int main(int argc, char** argv) {
                 "ms, max %.2f ms\n",
                 static_cast<long long>(ms.size()), ms[ms.size() / 2], ms[ms.size() * 9 / 10],
                 ms.last());
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LARKSPUR_HOME", tmp.path());
-    env.insert("LARKSPUR_QUIT_AFTER_PAINT", "1");
-    const QString bin = QCoreApplication::applicationDirPath() + "/../bin/";
-    UF_MedianRunMs(bin + "Larkspur8", env, 2);
-    const double floor =
-        UF_MedianRunMs(QCoreApplication::applicationDirPath() + "/bench_bare_window", env, 15);
-    const double lark = UF_MedianRunMs(bin + "Larkspur8", env, 15);
-    std::printf("start-up on the demo data, median of 15: bare window %.1f ms, Larkspur8 %.1f ms, "
-                "ratio %.2f\n",
-                floor, lark, lark / floor);
     return 0;
 }

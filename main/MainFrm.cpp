@@ -3,12 +3,12 @@
 #include "calendar/QelCalendar.h"
 #include "core/ChgPwDlg.h"
 #include "core/ChildFrm.h"
-#include "core/lib/Clock.h"
-#include "core/lib/IniFile.h"
 #include "core/KeyNav.h"
-#include "core/lib/LarkLib.h"
 #include "core/LoginDlg.h"
 #include "core/MainDM.h"
+#include "core/lib/Clock.h"
+#include "core/lib/IniFile.h"
+#include "core/lib/LarkLib.h"
 #include "core/lib/UiHook.h"
 #include "main/PrgLst.h"
 #include "main/SchBoard.h"
@@ -36,6 +36,9 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QWindow>
+
+#include <chrono>
+#include <cstdio>
 
 TfrmMain* frmMain = nullptr;
 
@@ -375,9 +378,18 @@ void TfrmMain::paintEvent(QPaintEvent* AEvent) {
     QWidget::paintEvent(AEvent);
     if (u_Painted) return;
     u_Painted = true;
-    // The start-up benchmark measures the time to the first painted window.
+    // The start-up benchmark measures the time to the first painted window:
+    // it reads the stamp (steady clock, shared by all processes) from stdout.
     if (qEnvironmentVariableIsSet("LARKSPUR_QUIT_AFTER_PAINT"))
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QTimer::singleShot(0, qApp, [] {
+            std::printf(
+                "painted %lld\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                           std::chrono::steady_clock::now().time_since_epoch())
+                                           .count()));
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        });
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* AEvent) {
