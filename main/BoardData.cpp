@@ -1,11 +1,37 @@
 #include "main/BoardData.h"
 
-#include "core/lib/LarkLib.h"
 #include "core/MainDM.h"
 #include "core/db/Query.h"
+#include "core/lib/LarkLib.h"
+
+#include <cstdlib>
+
+namespace {
+// The anniversary rows the days can show, out of some seven hundred: a leap
+// month's day reads its ordinary month's row (which holds both texts).
+QString hdayWhere(const QDate& AFrom, const QDate& ATo, const TLunarOf& ALunar) {
+    QStringList solar, lunar;
+    for (QDate x = AFrom; x <= ATo; x = x.addDays(1)) {
+        solar << UF_QuotedStr(x.toString(QStringLiteral("MMdd")));
+        if (const int n = ALunar ? std::abs(ALunar(x) % 10000) : 0; n > 0)
+            lunar << UF_QuotedStr(QString::number(n).rightJustified(4, u'0'));
+    }
+    solar.removeDuplicates();
+    lunar.removeDuplicates();
+    QString where = QStringLiteral("WHERE ( gbn = '+' AND md IN ( ") +
+                    solar.join(QStringLiteral(", ")) + QStringLiteral(" ) )");
+    if (!ALunar)
+        where += QStringLiteral(" OR gbn = '-'");
+    else if (!lunar.isEmpty())
+        where += QStringLiteral(" OR ( gbn = '-' AND md IN ( ") + lunar.join(QStringLiteral(", ")) +
+                 QStringLiteral(" ) )");
+    return where;
+}
+} // namespace
 
 TMonthData UF_LoadMonth(TDatabase& ADb, const QDate& AFrom, const QDate& ATo,
-                        const QString& AMonthKey, const std::array<QString, 6>& AWeekKeys) {
+                        const QString& AMonthKey, const std::array<QString, 6>& AWeekKeys,
+                        const TLunarOf& ALunar) {
     TMonthData m;
     TQuery qrSch(&ADb);
     qrSch.SQL = {QStringLiteral("SELECT sch_date, cont, bg_color"), QStringLiteral("FROM pims_sch"),
@@ -53,7 +79,7 @@ TMonthData UF_LoadMonth(TDatabase& ADb, const QDate& AFrom, const QDate& ATo,
 
     TQuery qrHDay(&ADb);
     qrHDay.SQL = {QStringLiteral("SELECT gbn, md, cont, cont_leap, off_yn"),
-                  QStringLiteral("FROM pims_hday"), QStringLiteral("ORDER BY gbn, md")};
+                  QStringLiteral("FROM pims_hday"), hdayWhere(AFrom, ATo, ALunar)};
     qrHDay.Open();
     m.HDay.reserve(qrHDay.RecordCount());
     for (; !qrHDay.Eof(); qrHDay.Next())

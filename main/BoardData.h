@@ -15,7 +15,10 @@ struct TMonthData {
     QHash<QString, QString> WeekNotes; // by week key
 };
 
-// Reads the days AFrom..ATo, all anniversaries, the month note of AMonthKey
-// and the week notes of the six row keys; throws on a database error.
+// Reads the days AFrom..ATo with their anniversaries, the month note of
+// AMonthKey and the week notes of the six row keys; throws on a database
+// error. HDay holds the solar rows of the days' month-days and the lunar rows
+// of the lunar month-days ALunar gives them (every lunar row without ALunar).
 TMonthData UF_LoadMonth(TDatabase& ADb, const QDate& AFrom, const QDate& ATo,
-                        const QString& AMonthKey, const std::array<QString, 6>& AWeekKeys);
+                        const QString& AMonthKey, const std::array<QString, 6>& AWeekKeys,
+                        const TLunarOf& ALunar = {});

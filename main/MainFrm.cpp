@@ -67,6 +67,12 @@ QIcon maximizeGlyph(bool AMaximized) {
     return QIcon(UF_TitleArt(AMaximized ? TTitleArt::Restore : TTitleArt::Maximize));
 }
 
+void UP_SetColor(QWidget* AWidget, QPalette::ColorRole ARole, const QColor& AColor) {
+    QPalette p = AWidget->palette();
+    p.setColor(ARole, AColor);
+    AWidget->setPalette(p);
+}
+
 const int kFrame = 3;       // the coloured frame that sizes the window
 const int kSnapPixels = 15; // distance at which a moved window snaps to the screen's edges
 } // namespace
@@ -149,8 +155,10 @@ void TfrmMain::buildTitle() {
     imgLogo->resize(240, 48);
     imgLogo->installEventFilter(this);
     shMenu = new QFrame(pnMain);
-    shMenu->setStyleSheet(
-        QStringLiteral("QFrame { background: %1; border-radius: 4px; }").arg(G_ClrMain.name()));
+    // palettes, not style sheets: a style sheet costs the start-up a style of its own
+    // (the bar is too low for rounded corners to show)
+    UP_SetColor(shMenu, QPalette::Window, G_ClrMain);
+    shMenu->setAutoFillBackground(true);
     struct {
         QToolButton** btn;
         const char* name;
@@ -185,7 +193,7 @@ void TfrmMain::buildTitle() {
                           QIcon(UF_TitleArt(TTitleArt::Close)), 27);
     btnMaximize->setIcon(maximizeGlyph(false));
     lbVersion = new QLabel(QStringLiteral("Version ") + UF_GetVersion(), pnMain);
-    lbVersion->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(G_ClrMain.name()));
+    UP_SetColor(lbVersion, QPalette::WindowText, G_ClrMain);
     lbVersion->setAlignment(Qt::AlignRight);
     connect(btnSch, &QToolButton::clicked, this, [this] {
         pgcMain->setCurrentIndex(0);
@@ -345,6 +353,7 @@ void TfrmMain::writeSettings() {
     TIniFile ini(UF_UserIniPath());
     const QString s = QStringLiteral("Setup");
     const QRect r = u_IsMaximized ? QRect(u_X, u_Y, u_Width, u_Height) : geometry();
+    ini.BeginUpdate(); // one synced write, not seven
     ini.WriteInteger(s, QStringLiteral("Top"), r.y());
     ini.WriteInteger(s, QStringLiteral("Left"), r.x());
     ini.WriteInteger(s, QStringLiteral("Height"), r.height());
@@ -352,6 +361,7 @@ void TfrmMain::writeSettings() {
     ini.WriteBool(s, QStringLiteral("MonthVisible"), tsMain->MonthOpen());
     ini.WriteBool(s, QStringLiteral("WeekVisible"), tsMain->WeekOpen());
     ini.WriteBool(s, QStringLiteral("Maximized"), u_IsMaximized);
+    ini.EndUpdate();
 }
 
 void TfrmMain::showEvent(QShowEvent* AEvent) {

@@ -1,12 +1,12 @@
 #include "main/SchBoard.h"
 
 #include "calendar/QelCalendar.h"
-#include "core/lib/Clock.h"
-#include "core/lib/Cp949.h"
 #include "core/ExportFile.h"
-#include "core/lib/LarkLib.h"
 #include "core/LeaveStep.h"
 #include "core/MainDM.h"
+#include "core/lib/Clock.h"
+#include "core/lib/Cp949.h"
+#include "core/lib/LarkLib.h"
 #include "core/lib/UiHook.h"
 #include "main/BoardData.h"
 #include "main/BoardRules.h"
@@ -22,17 +22,65 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QToolButton>
 
 namespace {
 
-QPlainTextEdit* noteEditor(QWidget* parent, const QString& back) {
+// Palettes, not style sheets: a style sheet costs the start-up a style of its own.
+void setColor(QWidget* AWidget, QPalette::ColorRole ARole, const QColor& AColor) {
+    QPalette p = AWidget->palette();
+    p.setColor(ARole, AColor);
+    AWidget->setPalette(p);
+}
+
+// A child keeps the colour of ARole it had before its parent's changed.
+void keepColor(QWidget* AChild, QPalette::ColorRole ARole, const QPalette& AWas) {
+    QPalette p = AChild->palette();
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        p.setBrush(g, ARole, AWas.brush(g, ARole));
+    AChild->setPalette(p);
+}
+
+// The grey line around a pane, from its first opening on.
+class TPaneBorder : public QObject {
+public:
+    static void UP_Add(QWidget* APane) {
+        if (APane->property("bordered").toBool()) return;
+        APane->setProperty("bordered", true);
+        APane->setContentsMargins(1, 1, 1, 1);
+        APane->installEventFilter(new TPaneBorder(APane));
+    }
+
+private:
+    explicit TPaneBorder(QObject* APane) : QObject(APane) {}
+
+protected:
+    bool eventFilter(QObject* AObj, QEvent* AEvent) override {
+        if (AEvent->type() == QEvent::Paint) {
+            auto* pane = static_cast<QWidget*>(AObj);
+            QPainter p(pane);
+            p.setPen(QColor(0xC0, 0xC0, 0xC0));
+            p.drawRect(pane->rect().adjusted(0, 0, -1, -1));
+        }
+        return false;
+    }
+};
+
+QPlainTextEdit* noteEditor(QWidget* parent, const QColor& back) {
     auto* ed = new QPlainTextEdit(parent);
     ed->setLineWrapMode(QPlainTextEdit::NoWrap);
     ed->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     ed->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    ed->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: none; }").arg(back));
+    ed->setFrameShape(QFrame::NoFrame);
+    for (QPalette::ColorRole r : {QPalette::Window, QPalette::Base, QPalette::Button})
+        setColor(ed->viewport(), r, back);
+    // the corner between the scroll bars, not the bars
+    const QPalette was = ed->palette();
+    setColor(ed, QPalette::Window, back);
+    for (QScrollBar* b : {ed->verticalScrollBar(), ed->horizontalScrollBar()})
+        keepColor(b, QPalette::Window, was);
     return ed;
 }
 
@@ -164,11 +212,14 @@ void TSchBoard::buildPanes() {
         auto* cap = new QFrame(pane);
         cap->setObjectName(name);
         cap->setFixedHeight(24);
-        cap->setStyleSheet(QStringLiteral("QFrame { background: %1; }").arg(G_ClrTitle.name()));
+        const QPalette was = cap->palette();
+        setColor(cap, QPalette::Window, G_ClrTitle);
+        cap->setAutoFillBackground(true);
         auto* h = new QHBoxLayout(cap);
         h->setContentsMargins(4, 1, 2, 1);
         h->addWidget(new QLabel(text, cap), 1);
         save = new QPushButton(QStringLiteral("저장"), cap);
+        keepColor(save, QPalette::Window, was); // its outline follows the window colour
         save->setFixedSize(44, 21);
         save->setEnabled(false);
         h->addWidget(save);
@@ -181,7 +232,7 @@ void TSchBoard::buildPanes() {
     mv->setSpacing(0);
     mv->addWidget(
         caption(gxMonth, QStringLiteral("pnMonth"), QStringLiteral(" 월간 일정"), btnSaveM));
-    redMonth = noteEditor(gxMonth, QStringLiteral("#FFFFF2"));
+    redMonth = noteEditor(gxMonth, QColor(0xFF, 0xFF, 0xF2));
     mv->addWidget(redMonth, 1);
     connect(redMonth, &QPlainTextEdit::textChanged, this, [this] { btnSaveM->setEnabled(true); });
     connect(btnSaveM, &QPushButton::clicked, this, [this] { UP_SaveNotes(QStringLiteral("M")); });
@@ -201,10 +252,13 @@ void TSchBoard::buildPanes() {
         lbWeek[size_t(r)] = new QLabel(row);
         lbWeek[size_t(r)]->setFixedWidth(20);
         lbWeek[size_t(r)]->setAlignment(Qt::AlignCenter);
-        lbWeek[size_t(r)]->setStyleSheet(
-            QStringLiteral("QLabel { font-weight: bold; background: %1; }").arg(G_ClrTitle.name()));
+        QFont bold; // the board's font, in bold
+        bold.setBold(true);
+        lbWeek[size_t(r)]->setFont(bold);
+        setColor(lbWeek[size_t(r)], QPalette::Window, G_ClrTitle);
+        lbWeek[size_t(r)]->setAutoFillBackground(true);
         redWeek[size_t(r)] =
-            noteEditor(row, r % 2 == 0 ? QStringLiteral("#F2FFFF") : QStringLiteral("#FFFFF2"));
+            noteEditor(row, r % 2 == 0 ? QColor(0xF2, 0xFF, 0xFF) : QColor(0xFF, 0xFF, 0xF2));
         h->addWidget(lbWeek[size_t(r)]);
         h->addWidget(redWeek[size_t(r)], 1);
         wv->addWidget(row, 1);
@@ -218,8 +272,7 @@ void TSchBoard::setPane(QFrame* APane, bool AOpen, int APercent) {
     const int mainWidth = u_Main ? u_Main->width() : width();
     if (AOpen) {
         APane->setFixedWidth(std::max(1, int((mainWidth - 32) * APercent / 100)));
-        APane->setStyleSheet(
-            QStringLiteral("QFrame#%1 { border: 1px solid #C0C0C0; }").arg(APane->objectName()));
+        TPaneBorder::UP_Add(APane);
         APane->setFocusPolicy(Qt::TabFocus);
     } else {
         APane->setFixedWidth(1);
@@ -319,9 +372,10 @@ bool TSchBoard::UP_ShowMonth(const QDate& ADate) {
         lbWeek[size_t(r)]->setText(QString::number(week));
     }
     try {
-        const TMonthData m = UF_LoadMonth(dmMain->dbMain, from, to, u_MonthKey, u_WeekKeys);
-        const QDate today = UF_Today();
         const TLunarOf lunarOf = lunarConverter();
+        const TMonthData m =
+            UF_LoadMonth(dmMain->dbMain, from, to, u_MonthKey, u_WeekKeys, lunarOf);
+        const QDate today = UF_Today();
         for (QDate x = from; x <= to; x = x.addDays(1)) {
             TQelData d = qelCalMain->GetData(x);
             const auto sch = m.Sch.constFind(x);

@@ -2,11 +2,24 @@
 
 #include "core/lib/LarkLib.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <array>
+#include <cstring>
 
 namespace {
+// Raise when the drawing changes, so that pictures kept from before are not used.
+const int kArtRevision = 1;
+constexpr size_t kKinds = size_t(TTitleArt::AppIcon) + 1;
+using TArt = std::array<QImage, kKinds>;
+
 QPixmap labelButton(const QString& text, const QColor& color) {
     QPixmap pm(56, 23);
     pm.fill(Qt::transparent);
@@ -49,9 +62,7 @@ QPixmap glyph(TTitleArt kind) {
     }
     return pm;
 }
-} // namespace
-
-QPixmap UF_TitleArt(TTitleArt AKind) {
+QPixmap draw(TTitleArt AKind) {
     switch (AKind) {
     case TTitleArt::Title: {
         QPixmap pm(473, 48);
@@ -105,4 +116,76 @@ QPixmap UF_TitleArt(TTitleArt AKind) {
     default:
         return glyph(AKind);
     }
+}
+
+// The file: a header, then each picture's width, height, format and pixels
+// as they are in memory, so that a picture read back is the one drawn.
+const char kMagic[8] = {'L', 'K', 'A', 'R', 'T', '\0', '\0', '\1'};
+struct TArtHeader {
+    qint32 width, height, format;
+};
+
+bool readArt(TArt& AArt) {
+    QFile f(UF_TitleArtCacheFile());
+    char magic[sizeof kMagic];
+    if (!f.open(QIODevice::ReadOnly) || f.read(magic, sizeof magic) != sizeof magic ||
+        memcmp(magic, kMagic, sizeof kMagic) != 0)
+        return false;
+    for (QImage& img : AArt) {
+        TArtHeader h;
+        if (f.read(reinterpret_cast<char*>(&h), sizeof h) != sizeof h || h.width <= 0 ||
+            h.width > 1024 || h.height <= 0 || h.height > 64 ||
+            h.format <= QImage::Format_Invalid || h.format >= QImage::NImageFormats)
+            return false;
+        img = QImage(h.width, h.height, QImage::Format(h.format));
+        if (img.isNull() ||
+            f.read(reinterpret_cast<char*>(img.bits()), img.sizeInBytes()) != img.sizeInBytes())
+            return false;
+    }
+    return f.atEnd();
+}
+
+// A cache only: when it cannot be written the next start draws again.
+void writeArt(const TArt& AArt) {
+    QDir().mkpath(QFileInfo(UF_TitleArtCacheFile()).path());
+    QSaveFile f(UF_TitleArtCacheFile());
+    if (!f.open(QIODevice::WriteOnly)) return;
+    f.write(kMagic, sizeof kMagic);
+    for (const QImage& img : AArt) {
+        const TArtHeader h{img.width(), img.height(), img.format()};
+        f.write(reinterpret_cast<const char*>(&h), sizeof h);
+        f.write(reinterpret_cast<const char*>(img.constBits()), img.sizeInBytes());
+    }
+    f.commit();
+}
+
+const TArt& art() {
+    static const TArt all = [] {
+        TArt a;
+        if (readArt(a)) return a;
+        for (size_t i = 0; i < kKinds; ++i)
+            a[i] = UF_DrawTitleArt(TTitleArt(i));
+        writeArt(a);
+        return a;
+    }();
+    return all;
+}
+} // namespace
+
+QImage UF_DrawTitleArt(TTitleArt AKind) {
+    return draw(AKind).toImage();
+}
+
+QString UF_TitleArtCacheFile() {
+    // what the pixels depend on: our drawing, the program, Qt's painting and the platform's
+    const QString key =
+        QStringLiteral("%1-%2-%3-%4")
+            .arg(kArtRevision)
+            .arg(UF_GetVersion(), QString::fromLatin1(qVersion()), QGuiApplication::platformName());
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+           QStringLiteral("/larkspur8/titleart-") + key + QStringLiteral(".bin");
+}
+
+QPixmap UF_TitleArt(TTitleArt AKind) {
+    return QPixmap::fromImage(art()[size_t(AKind)]);
 }

@@ -1,9 +1,9 @@
 #include "setup/SetupDb.h"
 
 #include "core/AppInit.h"
-#include "core/lib/Clock.h"
 #include "core/db/Database.h"
 #include "core/db/Query.h"
+#include "core/lib/Clock.h"
 #include "setup/DemoData.h"
 #include "setup/Holidays.h"
 
@@ -44,6 +44,8 @@ const char* const kLarkspurTables[] = {
     "http VARCHAR(100), reg_date DATE, remark VARCHAR(1024) )",
     // Ranges of the month board and the lists
     "CREATE INDEX pims_acnt_date ON pims_acnt ( grp, reg_date, seq )",
+    // the board's cash-book markers, over all accounts
+    "CREATE INDEX pims_acnt_reg ON pims_acnt ( reg_date )",
     "CREATE INDEX pims_tax_pay ON pims_tax ( pay_date )",
     "CREATE INDEX pims_addr_nm ON pims_addr ( nm, seq )",
 };
