@@ -11,9 +11,11 @@
 #include "main/BoardData.h"
 #include "main/BoardRules.h"
 #include "main/DayOff.h"
+#include "modules/diary/DiaryDlg.h"
 #include "schedule/ScheduleDlg.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -164,15 +166,15 @@ void TSchBoard::buildBar() {
                        static_cast<QWidget*>(btnShowDiary), static_cast<QWidget*>(btnWall),
                        static_cast<QWidget*>(btnMenu)})
         h->addWidget(w);
-    // the search, diary and wallpaper windows come with later versions
+    // the search and wallpaper windows come with later versions
     btnFind->setEnabled(false);
-    btnShowDiary->setEnabled(false);
     btnWall->setEnabled(false);
 
     connect(btnPreYear, &QPushButton::clicked, this, [this] { navigate(-1, true); });
     connect(btnNextYear, &QPushButton::clicked, this, [this] { navigate(1, true); });
     connect(btnPreMonth, &QPushButton::clicked, this, [this] { navigate(-1, false); });
     connect(btnNextMonth, &QPushButton::clicked, this, [this] { navigate(1, false); });
+    connect(btnShowDiary, &QPushButton::clicked, this, &TSchBoard::btnShowDiaryClick);
     connect(btnToday, &QPushButton::clicked, this, [this] {
         qelCalMain->setFocus();
         UP_ShowMonth(UF_Today());
@@ -181,6 +183,14 @@ void TSchBoard::buildBar() {
     connect(edYear, &QSpinBox::editingFinished, this, [this] {
         if (edYear->value() != u_ShownYear) yearOrMonthChosen();
     });
+}
+
+void TSchBoard::btnShowDiaryClick() {
+    TdlgDiary dlg(dmMain, this);
+    dlg.dteDate->setDate(qelCalMain->CalendarDate());
+    UF_ExecModal(&dlg);
+    // the day's diary marker follows what was written
+    if (dlg.r_OK) UP_ShowMonth(qelCalMain->CalendarDate());
 }
 
 void TSchBoard::buildPanes() {

@@ -47,6 +47,7 @@ public:
     void UM_Refresh(const QDate& ADate, const QString& ASchedule, const QString& ASolar,
                     const QString& ALunar, const QColor& AColor);
     void UP_ExportMonth();
+    void btnShowDiaryClick();
     // Opens or closes a note pane; AMainWidth is the main window's client width.
     void UP_ToggleMonth();
     void UP_ToggleWeek();

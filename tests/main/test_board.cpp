@@ -6,13 +6,16 @@
 #include "core/lib/LarkLib.h"
 #include "main/BoardRules.h"
 #include "main/SchBoard.h"
+#include "modules/diary/DiaryDlg.h"
 #include "schedule/ScheduleDlg.h"
 #include "tests/common/ScriptedUi.h"
 #include "tests/common/TestEnv.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -350,6 +353,28 @@ private slots:
                         leap.toString(Qt::ISODate) + "'"),
                  QStringLiteral("닫기 전에"));
         QCOMPARE(TIniFile(UF_UserIniPath()).ReadInteger("TdlgSchedule", "Width", 0), width);
+    }
+
+    // "일기보기" opens the diary entry of the calendar's day; what is written
+    // shows as the day's diary marker.
+    void showDiaryMarksTheDay() {
+        TScriptedUi ui;
+        board->UP_ShowMonth(QDate(2015, 3, 10));
+        QVERIFY(!board->qelCalMain->GetData(QDate(2015, 3, 10)).Marking1);
+        QDate shown;
+        ui.onModal([&](QDialog* d) {
+            auto* diary = static_cast<TdlgDiary*>(d);
+            shown = diary->u_Date;
+            diary->edTitle->setText(QStringLiteral("봄비"));
+            diary->UP_SaveData(false);
+            d->close();
+            return 0;
+        });
+        QTest::keyClick(board->qelCalMain, Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(shown, QDate(2015, 3, 10));
+        QVERIFY(board->qelCalMain->GetData(QDate(2015, 3, 10)).Marking1);
+        QCOMPARE(scalar("SELECT ttl FROM pims_diary WHERE reg_date = '2015-03-10'"),
+                 QStringLiteral("봄비"));
     }
 
     void monthExport() {
