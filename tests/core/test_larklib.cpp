@@ -125,6 +125,30 @@ private slots:
         QCOMPARE(ini.ReadInteger("CustomColors", "Color1", 0), 255);
     }
 
+    // A batch reaches the disk once, at its end; a batch left open is written
+    // when the file object goes; a failed write is reported at the end.
+    void iniBatches() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("user.ini");
+        {
+            TIniFile ini(file);
+            ini.BeginUpdate();
+            QVERIFY(ini.WriteInteger("Setup", "Top", 5));
+            QVERIFY(ini.WriteInteger("Setup", "Left", 6));
+            QVERIFY(!QFile::exists(file)); // held back
+            QVERIFY(ini.EndUpdate());
+            QCOMPARE(TIniFile(file).ReadInteger("Setup", "Left", 0), 6);
+            ini.BeginUpdate();
+            ini.WriteInteger("Setup", "Width", 1300);
+        } // left open: written all the same
+        QCOMPARE(TIniFile(file).ReadInteger("Setup", "Width", 0), 1300);
+
+        TIniFile ro(dir.filePath("no-such-folder/user.ini"));
+        ro.BeginUpdate();
+        ro.WriteInteger("Setup", "Top", 1);
+        QVERIFY(!ro.EndUpdate());
+    }
+
     void damagedIniGivesDefaults() {
         QTemporaryDir dir;
         const QString file = dir.filePath("user.ini");
