@@ -62,9 +62,11 @@ void UP_FillDay(TQelData& AData, const QDate& ADate, const QDate& AToday, int AL
 
 void UP_FillDayRecord(TQelData& AData, const QDate& ADate, const QDate& AToday,
                       const TLunarOf& ALunar, const THDayMap& AHDay, const TSchRow* ASch,
-                      const bool AMarks[3]) {
+                      const bool AMarks[3], const QSet<QDate>* ASubstitutes) {
+    const bool substitute =
+        ASubstitutes ? ASubstitutes->contains(ADate) : UF_IsSubstituteHoliday(ADate, ALunar);
     UP_FillDay(AData, ADate, AToday, ALunar(ADate), UF_IsLunarNewYearEve(ALunar(ADate.addDays(1))),
-               UF_IsSubstituteHoliday(ADate, ALunar), AHDay, ASch, AMarks);
+               substitute, AHDay, ASch, AMarks);
 }
 
 QString UF_SolarDayText(const QString& AStored, bool ASubstitute) {

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -43,9 +44,11 @@ struct TSchRow {
 // schedule and the three markers. ALunar gives lunar date numbers: the eve
 // of the lunar new year and substitute holidays depend on other days too. A
 // leap month shows its own text, but only the ordinary month's day is off.
+// ASubstitutes, when given, holds the substitute holidays of the days being
+// filled (UF_SubstituteHolidaysBetween), worked out once for them all.
 void UP_FillDayRecord(TQelData& AData, const QDate& ADate, const QDate& AToday,
                       const TLunarOf& ALunar, const THDayMap& AHDay, const TSchRow* ASch,
-                      const bool AMarks[3]);
+                      const bool AMarks[3], const QSet<QDate>* ASubstitutes = nullptr);
 
 // A substitute holiday shows "대체공휴일" as the last line of the solar text.
 // UF_SolarDayText adds it to the stored anniversaries; UF_StoredSolarText

@@ -141,6 +141,15 @@ QList<QDate> UF_SubstituteHolidays(int AYear, const TLunarOf& ALunar) {
     return out;
 }
 
+QSet<QDate> UF_SubstituteHolidaysBetween(const QDate& AFrom, const QDate& ATo,
+                                         const TLunarOf& ALunar) {
+    QSet<QDate> days;
+    for (int y = AFrom.year(); y <= ATo.year(); ++y)
+        for (const QDate& d : UF_SubstituteHolidays(y, ALunar))
+            if (d >= AFrom && d <= ATo) days.insert(d);
+    return days;
+}
+
 bool UF_IsSubstituteHoliday(const QDate& ADate, const TLunarOf& ALunar) {
     if (!ADate.isValid() || ADate.dayOfWeek() >= 6 || ADate.year() < 2014) return false;
     return UF_SubstituteHolidays(ADate.year(), ALunar).contains(ADate);

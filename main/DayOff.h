@@ -1,6 +1,7 @@
 #pragma once
 #include <QDate>
 #include <QList>
+#include <QSet>
 #include <functional>
 
 // Days off that no month-and-day key of the anniversary table can express:
@@ -23,3 +24,6 @@ bool UF_IsLunarNewYearEve(int ANextLunar);
 // neither a holiday nor already a substitute.
 QList<QDate> UF_SubstituteHolidays(int AYear, const TLunarOf& ALunar);
 bool UF_IsSubstituteHoliday(const QDate& ADate, const TLunarOf& ALunar);
+// The substitute holidays from AFrom to ATo, each year worked out once.
+QSet<QDate> UF_SubstituteHolidaysBetween(const QDate& AFrom, const QDate& ATo,
+                                         const TLunarOf& ALunar);

@@ -386,12 +386,13 @@ bool TSchBoard::UP_ShowMonth(const QDate& ADate) {
         const TMonthData m =
             UF_LoadMonth(dmMain->dbMain, from, to, u_MonthKey, u_WeekKeys, lunarOf);
         const QDate today = UF_Today();
+        const QSet<QDate> substitutes = UF_SubstituteHolidaysBetween(from, to, lunarOf);
         for (QDate x = from; x <= to; x = x.addDays(1)) {
             TQelData d = qelCalMain->GetData(x);
             const auto sch = m.Sch.constFind(x);
             const std::array<bool, 3> marks = m.Marks.value(x, {false, false, false});
             UP_FillDayRecord(d, x, today, lunarOf, m.HDay, sch == m.Sch.cend() ? nullptr : &*sch,
-                             marks.data());
+                             marks.data(), &substitutes);
             qelCalMain->SetData(x, d);
         }
         redMonth->setPlainText(UF_EditorText(m.MonthNote));

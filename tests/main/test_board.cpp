@@ -260,6 +260,18 @@ private slots:
         QVERIFY(ui.shown.isEmpty());
     }
 
+    // Computed days off reach the board: a substitute holiday and the eve of
+    // a lunar new year whose 12th month has 29 days.
+    void computedDaysOff() {
+        board->UP_ShowMonth(QDate(2024, 5, 1));
+        const TQelData sub = board->qelCalMain->GetData(QDate(2024, 5, 6));
+        QVERIFY(sub.OffDay);
+        QVERIFY(sub.Text1.endsWith(QStringLiteral("대체공휴일")));
+        QVERIFY(!board->qelCalMain->GetData(QDate(2024, 5, 7)).OffDay);
+        board->UP_ShowMonth(QDate(2025, 1, 1));
+        QVERIFY(board->qelCalMain->GetData(QDate(2025, 1, 28)).OffDay);
+    }
+
     void notesSavedAndDeleted() {
         TScriptedUi ui;
         board->UP_ShowMonth(QDate(2015, 3, 1));
