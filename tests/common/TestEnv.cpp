@@ -1,6 +1,8 @@
 #include "tests/common/TestEnv.h"
 
+#include "core/MainDM.h"
 #include "core/db/Query.h"
+#include "core/lib/Clock.h"
 #include "core/lib/LarkLib.h"
 #include "setup/SetupDb.h"
 
@@ -75,6 +77,23 @@ TTestInstall::~TTestInstall() {
 
 QString TTestInstall::path() const {
     return QDir(dir_.path()).absolutePath() + u'/';
+}
+
+TDbFixture::TDbFixture() = default;
+
+TDbFixture::~TDbFixture() {
+    UP_CloseDb();
+}
+
+void TDbFixture::UP_OpenDb() {
+    inst = std::make_unique<TTestInstall>();
+    dm = std::make_unique<TdmMain>();
+}
+
+void TDbFixture::UP_CloseDb() {
+    dm.reset();
+    inst.reset();
+    UP_SetNow(QDateTime());
 }
 
 QString UF_Scalar(TDatabase& ADb, const QString& ASQL) {

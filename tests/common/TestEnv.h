@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QTemporaryDir>
+#include <memory>
 
 // Puts the process-wide values of the helper library back as they were,
 // also when the test that changed them fails half-way.
@@ -33,6 +34,19 @@ private:
 };
 
 class TDatabase;
+class TdmMain;
+
+// The usual fixture of a test class: a temporary installation and
+// Larkspur8's data module on it, made anew for every test.
+struct TDbFixture {
+    TDbFixture();
+    ~TDbFixture();
+    std::unique_ptr<TTestInstall> inst;
+    std::unique_ptr<TdmMain> dm;
+    void UP_OpenDb();
+    // The data module first, then the installation; the clock back to the real one.
+    void UP_CloseDb();
+};
 
 // First value of the first row of ASQL; "<none>" when there is no row.
 QString UF_Scalar(TDatabase& ADb, const QString& ASQL);

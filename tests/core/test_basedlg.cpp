@@ -84,10 +84,8 @@ const QString kFailed = QStringLiteral("처리도중 오류가 발생하였습�
 
 Q_DECLARE_METATYPE(TClose)
 
-class TestBaseDlg : public QObject {
+class TestBaseDlg : public QObject, public TDbFixture {
     Q_OBJECT
-    std::unique_ptr<TTestInstall> inst;
-    std::unique_ptr<TdmMain> dm;
 
     QString scalar(const QString& sql) { return UF_Scalar(dm->dbMain, sql); }
     QStringList column(const QString& sql) {
@@ -119,15 +117,8 @@ class TestBaseDlg : public QObject {
     }
 
 private slots:
-    void init() {
-        inst = std::make_unique<TTestInstall>();
-        dm = std::make_unique<TdmMain>();
-    }
-    void cleanup() {
-        dm.reset();
-        inst.reset();
-        UP_SetNow(QDateTime());
-    }
+    void init() { UP_OpenDb(); }
+    void cleanup() { UP_CloseDb(); }
 
     // The code proposed by "등록", the new row's other values, and that
     // closing saves it without a message.

@@ -16,10 +16,8 @@ QLineEdit* cellEditor(TDBGrid* AGrid) {
 }
 } // namespace
 
-class TestGrid : public QObject {
+class TestGrid : public QObject, public TDbFixture {
     Q_OBJECT
-    std::unique_ptr<TTestInstall> inst;
-    std::unique_ptr<TdmMain> dm;
     std::unique_ptr<TQuery> q;
     std::unique_ptr<TDBGrid> grid;
     int colUse = 0, colCode = 0, colName = 0, colValue = 0;
@@ -44,8 +42,7 @@ class TestGrid : public QObject {
 
 private slots:
     void init() {
-        inst = std::make_unique<TTestInstall>();
-        dm = std::make_unique<TdmMain>();
+        UP_OpenDb();
         q = std::make_unique<TQuery>(&dm->dbMain);
         q->SQL =
             QStringList{"SELECT base_code, s_value, i_value, use_yn FROM pims_env WHERE gbn = :gbn "
@@ -81,8 +78,7 @@ private slots:
     void cleanup() {
         grid.reset();
         q.reset();
-        dm.reset();
-        inst.reset();
+        UP_CloseDb();
     }
 
     // Down on the last row appends, unless the query's BeforeInsert refuses

@@ -18,24 +18,16 @@ void typeAndEnter(QLineEdit* ed, const QString& text) {
 }
 } // namespace
 
-class TestLogin : public QObject {
+class TestLogin : public QObject, public TDbFixture {
     Q_OBJECT
-    std::unique_ptr<TTestInstall> inst;
-    std::unique_ptr<TdmMain> dm;
 
     void setPassword(const QString& p) {
         QVERIFY(dm->UF_ChgBaseValue(nullptr, UF_EncodeSecret(p), 1));
     }
 
 private slots:
-    void init() {
-        inst = std::make_unique<TTestInstall>();
-        dm = std::make_unique<TdmMain>();
-    }
-    void cleanup() {
-        dm.reset();
-        inst.reset();
-    }
+    void init() { UP_OpenDb(); }
+    void cleanup() { UP_CloseDb(); }
 
     void noPasswordNoWindow() {
         TScriptedUi ui;

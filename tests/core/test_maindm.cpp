@@ -42,10 +42,8 @@ private:
 
 } // namespace
 
-class TestMainDM : public QObject {
+class TestMainDM : public QObject, public TDbFixture {
     Q_OBJECT
-    std::unique_ptr<TTestInstall> inst;
-    std::unique_ptr<TdmMain> dm;
 
     QString stamp() {
         return scalar("SELECT s_value FROM pims_env WHERE gbn = 0 AND base_code = 0");
@@ -53,15 +51,8 @@ class TestMainDM : public QObject {
     QString scalar(const QString& sql) { return UF_Scalar(dm->dbMain, sql); }
 
 private slots:
-    void init() {
-        inst = std::make_unique<TTestInstall>();
-        dm = std::make_unique<TdmMain>();
-    }
-    void cleanup() {
-        dm.reset();
-        inst.reset();
-        UP_SetNow(QDateTime());
-    }
+    void init() { UP_OpenDb(); }
+    void cleanup() { UP_CloseDb(); }
 
     void globalsAreFilled() {
         QCOMPARE(G_AppTitle, QStringLiteral("Larkspur Diary 8.0"));

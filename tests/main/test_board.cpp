@@ -22,10 +22,8 @@
 #include <QTest>
 #include <memory>
 
-class TestBoard : public QObject {
+class TestBoard : public QObject, public TDbFixture {
     Q_OBJECT
-    std::unique_ptr<TTestInstall> inst;
-    std::unique_ptr<TdmMain> dm;
     std::unique_ptr<TSchBoard> board;
 
     void sql(const QString& s) { QVERIFY(dm->dbMain.ExecSQL(s) >= 0); }
@@ -44,17 +42,14 @@ class TestBoard : public QObject {
 
 private slots:
     void init() {
-        inst = std::make_unique<TTestInstall>();
-        dm = std::make_unique<TdmMain>();
+        UP_OpenDb();
         UP_SetNow(QDateTime(QDate(2015, 3, 10), QTime(9, 0)));
         board = std::make_unique<TSchBoard>();
         board->resize(1200, 700);
     }
     void cleanup() {
         board.reset();
-        dm.reset();
-        inst.reset();
-        UP_SetNow(QDateTime());
+        UP_CloseDb();
     }
 
     void weekKeys() {

@@ -29,25 +29,18 @@ public:
 };
 } // namespace
 
-class TestMainFrm : public QObject {
+class TestMainFrm : public QObject, public TDbFixture {
     Q_OBJECT
-    std::unique_ptr<TTestInstall> inst;
-    std::unique_ptr<TdmMain> dm;
 
 private slots:
     void initTestCase() {
         UP_RegisterForm("frmProbe", [](QWidget* o) { return new TfrmProbe(o); });
     }
     void init() {
-        inst = std::make_unique<TTestInstall>();
-        dm = std::make_unique<TdmMain>();
+        UP_OpenDb();
         UP_SetNow(QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
     }
-    void cleanup() {
-        dm.reset();
-        inst.reset();
-        UP_SetNow(QDateTime());
-    }
+    void cleanup() { UP_CloseDb(); }
 
     void firstStartWithoutIni() {
         TfrmMain w;

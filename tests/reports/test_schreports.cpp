@@ -41,10 +41,8 @@ QString run(const QString& AProgram, const QStringList& AArgs) {
 }
 } // namespace
 
-class TestSchReports : public QObject {
+class TestSchReports : public QObject, public TDbFixture {
     Q_OBJECT
-    std::unique_ptr<TTestInstall> inst;
-    std::unique_ptr<TdmMain> dm;
 
     void sql(const QString& s) { QVERIFY(dm->dbMain.ExecSQL(s) >= 0); }
     void weekNote(const QString& key, const QString& text) {
@@ -62,17 +60,12 @@ class TestSchReports : public QObject {
 private slots:
     void initTestCase() { UP_InitFonts(); }
     void init() {
-        inst = std::make_unique<TTestInstall>();
-        dm = std::make_unique<TdmMain>();
+        UP_OpenDb();
         UP_SetNow(QDateTime(QDate(2023, 1, 5), QTime(14, 30, 0)));
         sql("UPDATE pims_hday SET cont = '결혼기념일' WHERE gbn = '+' AND md = '0315'");
         sql("UPDATE pims_hday SET cont = 'A', cont_leap = 'B' WHERE gbn = '-' AND md = '0405'");
     }
-    void cleanup() {
-        dm.reset();
-        inst.reset();
-        UP_SetNow(QDateTime());
-    }
+    void cleanup() { UP_CloseDb(); }
 
     // Each month starts a page with its heading; lunar entries carry the
     // leap-month line, solar ones never.

@@ -46,10 +46,8 @@ TUiAnswer colorAnswer(const QColor& c) {
 }
 } // namespace
 
-class TestColorDlg : public QObject {
+class TestColorDlg : public QObject, public TDbFixture {
     Q_OBJECT
-    std::unique_ptr<TTestInstall> inst;
-    std::unique_ptr<TdmMain> dm;
 
     void store(const TKeys& keys) {
         TIniFile ini(UF_UserIniPath());
@@ -90,14 +88,8 @@ class TestColorDlg : public QObject {
     }
 
 private slots:
-    void init() {
-        inst = std::make_unique<TTestInstall>();
-        dm = std::make_unique<TdmMain>();
-    }
-    void cleanup() {
-        dm.reset();
-        inst.reset();
-    }
+    void init() { UP_OpenDb(); }
+    void cleanup() { UP_CloseDb(); }
 
     // The stored list as both dialogs read it: white and keys beyond Count never show.
     void readingRule_data() {

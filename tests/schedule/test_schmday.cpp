@@ -30,10 +30,8 @@ void type(QPlainTextEdit* AMemo, const QString& AText) {
 }
 } // namespace
 
-class TestSchMDay : public QObject {
+class TestSchMDay : public QObject, public TDbFixture {
     Q_OBJECT
-    std::unique_ptr<TTestInstall> inst;
-    std::unique_ptr<TdmMain> dm;
 
     QString scalar(const QString& sql) { return UF_Scalar(dm->dbMain, sql); }
     QString row(const QString& gbn, const QString& md) {
@@ -67,15 +65,10 @@ class TestSchMDay : public QObject {
 
 private slots:
     void init() {
-        inst = std::make_unique<TTestInstall>();
-        dm = std::make_unique<TdmMain>();
+        UP_OpenDb();
         UP_SetNow(kNow);
     }
-    void cleanup() {
-        dm.reset();
-        inst.reset();
-        UP_SetNow(QDateTime());
-    }
+    void cleanup() { UP_CloseDb(); }
 
     void mdayName_data() {
         QTest::addColumn<QVariant>("md");

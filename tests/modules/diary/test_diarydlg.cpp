@@ -20,10 +20,8 @@
 #include <QTest>
 #include <memory>
 
-class TestDiaryDlg : public QObject {
+class TestDiaryDlg : public QObject, public TDbFixture {
     Q_OBJECT
-    std::unique_ptr<TTestInstall> inst;
-    std::unique_ptr<TdmMain> dm;
     const QDate day{2015, 3, 10};
 
     QString scalar(const QString& s) { return UF_Scalar(dm->dbMain, s); }
@@ -60,15 +58,10 @@ class TestDiaryDlg : public QObject {
 
 private slots:
     void init() {
-        inst = std::make_unique<TTestInstall>();
-        dm = std::make_unique<TdmMain>();
+        UP_OpenDb();
         UP_SetNow(QDateTime(day, QTime(9, 0)));
     }
-    void cleanup() {
-        dm.reset();
-        inst.reset();
-        UP_SetNow(QDateTime());
-    }
+    void cleanup() { UP_CloseDb(); }
 
     void newDayWritesNothingUntilTyped() {
         TScriptedUi ui;

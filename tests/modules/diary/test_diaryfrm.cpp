@@ -29,10 +29,8 @@
 #include <QTest>
 #include <memory>
 
-class TestDiaryFrm : public QObject {
+class TestDiaryFrm : public QObject, public TDbFixture {
     Q_OBJECT
-    std::unique_ptr<TTestInstall> inst;
-    std::unique_ptr<TdmMain> dm;
     QByteArray oldDataHome;
     const QDate today{2015, 3, 10};
 
@@ -82,8 +80,7 @@ private slots:
         UP_SetNow(QDateTime(today, QTime(9, 0)));
     }
     void cleanup() {
-        dm.reset();
-        inst.reset();
+        UP_CloseDb();
         qputenv("XDG_DATA_HOME", oldDataHome);
         UP_SetNow(QDateTime());
     }
