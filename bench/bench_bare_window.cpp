@@ -3,13 +3,11 @@
 // family, then quits. It links Qt Widgets only. Like the programs under
 // LARKSPUR_QUIT_AFTER_PAINT it prints "painted <steady_clock ns>" once its
 // first paint is done.
+#include "core/lib/PaintedStamp.h"
+
 #include <QApplication>
 #include <QPainter>
-#include <QTimer>
 #include <QWidget>
-
-#include <chrono>
-#include <cstdio>
 
 class TBare : public QWidget {
 protected:
@@ -19,15 +17,7 @@ protected:
         p.drawText(20, 20, QStringLiteral("일정/기념일"));
         if (done_) return;
         done_ = true;
-        QTimer::singleShot(0, qApp, [] {
-            std::printf(
-                "painted %lld\n",
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                           std::chrono::steady_clock::now().time_since_epoch())
-                                           .count()));
-            std::fflush(stdout);
-            QCoreApplication::quit();
-        });
+        UP_QuitAfterFirstPaint();
     }
 
 private:

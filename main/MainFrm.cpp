@@ -9,6 +9,7 @@
 #include "core/lib/Clock.h"
 #include "core/lib/IniFile.h"
 #include "core/lib/LarkLib.h"
+#include "core/lib/PaintedStamp.h"
 #include "core/lib/UiHook.h"
 #include "main/PrgLst.h"
 #include "main/SchBoard.h"
@@ -36,9 +37,6 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QWindow>
-
-#include <chrono>
-#include <cstdio>
 
 TfrmMain* frmMain = nullptr;
 
@@ -390,16 +388,7 @@ void TfrmMain::paintEvent(QPaintEvent* AEvent) {
     u_Painted = true;
     // The start-up benchmark measures the time to the first painted window:
     // it reads the stamp (steady clock, shared by all processes) from stdout.
-    if (qEnvironmentVariableIsSet("LARKSPUR_QUIT_AFTER_PAINT"))
-        QTimer::singleShot(0, qApp, [] {
-            std::printf(
-                "painted %lld\n",
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                           std::chrono::steady_clock::now().time_since_epoch())
-                                           .count()));
-            std::fflush(stdout);
-            QCoreApplication::quit();
-        });
+    if (qEnvironmentVariableIsSet("LARKSPUR_QUIT_AFTER_PAINT")) UP_QuitAfterFirstPaint();
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* AEvent) {
