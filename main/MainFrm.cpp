@@ -33,7 +33,6 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
-#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QWindow>
