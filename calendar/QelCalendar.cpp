@@ -16,7 +16,7 @@ TQelCalendar::TQelCalendar(QWidget* AOwner)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     if (!G_FontName.isEmpty()) {
-        QFont f(G_FontName);
+        QFont f = ::UF_Font(G_FontName);
         if (G_FontSize > 0) f.setPointSize(G_FontSize);
         setFont(f);
     }

@@ -9,7 +9,7 @@
 
 bool UF_StartGuard(TSingleInstance& AGuard, const QString& ASuffix, const QString& ATitle) {
     UP_InitFonts();
-    QApplication::setFont(QFont(QStringLiteral("굴림체"), 9));
+    QApplication::setFont(UF_Font(QStringLiteral("굴림체"), 9));
     const QString guard =
         TSingleInstance::UF_GuardName(QCoreApplication::applicationFilePath(), ASuffix);
     if (!AGuard.Acquire(guard)) {

@@ -2,6 +2,7 @@
 
 #include "core/KeyNav.h"
 #include "core/Theme.h"
+#include "core/lib/LarkLib.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -10,7 +11,7 @@ TfrmChild::TfrmChild(const QString& ACaption, QWidget* AParent) : QWidget(AParen
     u_Title = ACaption;
     setWindowTitle(ACaption);
     setAttribute(Qt::WA_DeleteOnClose);
-    setFont(QFont(QStringLiteral("굴림체"), 9));
+    setFont(UF_Font(QStringLiteral("굴림체"), 9));
     // module windows leave Enter and the arrows to their controls
     nav_ = new TKeyNav(this, false, &Tag, &u_IsDnKey);
     nav_->Preview = [this](QKeyEvent* AKey) { return FormKeyDown(AKey); };

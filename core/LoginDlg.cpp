@@ -26,15 +26,15 @@ QPixmap UF_LoginPicture() {
         p.drawEllipse(QPointF(430 + (i % 2) * 14, 40 + i * 22), 11 - i * 0.6, 11 - i * 0.6);
     }
     p.setPen(QColor(0xFF, 0xFF, 0xFF));
-    QFont title(QStringLiteral("굴림"), 26, QFont::Bold);
+    QFont title = UF_Font(QStringLiteral("굴림"), 26, QFont::Bold);
     p.setFont(title);
     p.drawText(QRect(36, 60, 380, 50), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("Larkspur Diary 8"));
-    p.setFont(QFont(QStringLiteral("굴림"), 11));
+    p.setFont(UF_Font(QStringLiteral("굴림"), 11));
     p.setPen(QColor(0xDD, 0xEE, 0xFF));
     p.drawText(QRect(38, 112, 400, 24), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("일정 · 일기 · 가계부 · 주소록"));
-    p.setFont(QFont(QStringLiteral("굴림"), 9));
+    p.setFont(UF_Font(QStringLiteral("굴림"), 9));
     p.drawText(QRect(38, 200, 200, 20), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("암호"));
     p.setPen(QColor(0xFF, 0xFF, 0xFF, 160));
     p.setBrush(Qt::NoBrush);
@@ -45,7 +45,7 @@ QPixmap UF_LoginPicture() {
 TdlgLogin::TdlgLogin(QWidget* AParent) : QDialog(AParent) {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Grey Finch Login"));
-    setFont(QFont(QStringLiteral("굴림체"), 9));
+    setFont(UF_Font(QStringLiteral("굴림체"), 9));
     ImgLogin = UF_LoginPicture();
     edPasswd = new QLineEdit(this);
     edPasswd->setGeometry(38, 224, 105, 18);

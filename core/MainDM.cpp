@@ -32,7 +32,7 @@ TdmMain::~TdmMain() {
 }
 
 void TdmMain::initStyles() {
-    QFont base(QStringLiteral("굴림체"), 9);
+    QFont base = UF_Font(QStringLiteral("굴림체"), 9);
     QFont bold = base;
     bold.setBold(true);
     styCont = {QColor(QRgb(0xFFFFFF)), QColor(QRgb(0x000000)), base};
@@ -59,7 +59,7 @@ void TdmMain::UP_ApplyPalette() {
     styTitle.TextColor = G_ClrHot;
     styMemo.Color = G_ClrWindow;
     styMemo.TextColor = G_ClrText;
-    styMemo.Font = QFont(G_FontName, G_FontSize);
+    styMemo.Font = UF_Font(G_FontName, G_FontSize);
     styGroupBox.Color = G_ClrFooter;
     styGroupBox.TextColor = G_ClrHot;
 }

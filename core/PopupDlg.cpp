@@ -3,6 +3,7 @@
 #include "core/KeyNav.h"
 #include "core/LeaveStep.h"
 #include "core/Theme.h"
+#include "core/lib/LarkLib.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -17,7 +18,7 @@ QWidget* UF_MainWindow() {
 TdlgPopup::TdlgPopup(QWidget* AParent) : QDialog(AParent) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);
-    setFont(QFont(QStringLiteral("굴림체"), 9));
+    setFont(UF_Font(QStringLiteral("굴림체"), 9));
     nav_ = new TKeyNav(this, true, &Tag, &u_IsDnKey);
     nav_->Preview = [this](QKeyEvent* AKey) { return FormKeyDown(AKey); };
 }

@@ -52,7 +52,7 @@ void UP_ApplyTheme(QWidget* AWindow, bool ASplitters) {
             b->setStyleSheet(
                 QStringLiteral("QPushButton { background: %1; }").arg(face.value<QColor>().name()));
     }
-    const QFont memoFont(G_FontName, G_FontSize);
+    const QFont memoFont = UF_Font(G_FontName, G_FontSize);
     for (QPlainTextEdit* m : AWindow->findChildren<QPlainTextEdit*>())
         m->setFont(memoFont);
     for (QTextEdit* m : AWindow->findChildren<QTextEdit*>())

@@ -79,7 +79,7 @@ TfrmMain::TfrmMain(QWidget* AParent) : QWidget(AParent) {
     setProperty("isMainWindow", true);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint);
     setMinimumSize(1024, 720);
-    setFont(QFont(QStringLiteral("굴림체"), 9));
+    setFont(UF_Font(QStringLiteral("굴림체"), 9));
     buildTitle();
     pgcMain = new QStackedWidget(this);
     tsMain = new TSchBoard(pgcMain);
@@ -367,11 +367,11 @@ void TfrmMain::showEvent(QShowEvent* AEvent) {
     u_Shown = true;
     layoutTitle();
     if (dmMain) dmMain->UP_ApplyPalette();
-    tsMain->qelCalMain->setFont(QFont(G_FontName, G_FontSize));
+    tsMain->qelCalMain->setFont(UF_Font(G_FontName, G_FontSize));
     tsMain->qelCalMain->SetFontColor(G_ClrText);
     tsMain->qelCalMain->SetFixedColor(G_ClrTitle);
     for (QPlainTextEdit* e : tsMain->findChildren<QPlainTextEdit*>())
-        e->setFont(QFont(G_FontName, G_FontSize));
+        e->setFont(UF_Font(G_FontName, G_FontSize));
     // the first toggle opens exactly the panes that were open when the program ended
     if (property("startMonthOpen").toBool()) tsMain->UP_ToggleMonth();
     if (property("startWeekOpen").toBool()) tsMain->UP_ToggleWeek();

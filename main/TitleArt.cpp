@@ -29,7 +29,7 @@ QPixmap labelButton(const QString& text, const QColor& color) {
     p.setBrush(color);
     p.drawEllipse(QRectF(2, 7, 9, 9));
     p.setPen(QColor(0x33, 0x33, 0x33));
-    p.setFont(QFont(QStringLiteral("굴림"), 9, QFont::Bold));
+    p.setFont(UF_Font(QStringLiteral("굴림"), 9, QFont::Bold));
     p.drawText(QRect(13, 0, 43, 23), Qt::AlignVCenter | Qt::AlignLeft, text);
     return pm;
 }
@@ -72,7 +72,7 @@ QPixmap draw(TTitleArt AKind) {
         g.setColorAt(1, Qt::white);
         p.fillRect(pm.rect(), g);
         p.setPen(Qt::white);
-        p.setFont(QFont(QStringLiteral("굴림"), 16, QFont::Bold));
+        p.setFont(UF_Font(QStringLiteral("굴림"), 16, QFont::Bold));
         p.drawText(QRect(14, 0, 440, 48), Qt::AlignVCenter, QStringLiteral("Larkspur Diary 8"));
         return pm;
     }
@@ -109,7 +109,7 @@ QPixmap draw(TTitleArt AKind) {
         p.setPen(Qt::NoPen);
         p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
         p.setPen(Qt::white);
-        p.setFont(QFont(QStringLiteral("굴림"), 14, QFont::Bold));
+        p.setFont(UF_Font(QStringLiteral("굴림"), 14, QFont::Bold));
         p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("L"));
         return pm;
     }

@@ -62,7 +62,7 @@ TReport TqrptSchYM::UF_Design() const {
     r.PrintIfEmpty = true; // the month part prints without any week note
     r.Data = &data_;
     const double w = r.PageWidth();
-    const QFont note(G_FontName, G_FontSize);
+    const QFont note = UF_Font(G_FontName, G_FontSize);
 
     // the heading tops every page
     r.PageHeader.emplace();

@@ -1,5 +1,7 @@
 #include "reports/ReportTemplate.h"
 
+#include "core/lib/LarkLib.h"
+
 namespace {
 const QString kPrintedAt = QStringLiteral("출력일자: ");
 const QString kPage = QStringLiteral("Page ");
@@ -7,7 +9,7 @@ constexpr double kRule = 0.3;
 } // namespace
 
 QFont UF_ReportFont(double APoints, bool ABold) {
-    QFont f(QStringLiteral("굴림체"));
+    QFont f = UF_Font(QStringLiteral("굴림체"));
     f.setPointSizeF(APoints);
     f.setBold(ABold);
     return f;

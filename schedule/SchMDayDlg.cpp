@@ -33,7 +33,7 @@ QPlainTextEdit* newMemo(QWidget* AParent) {
     m->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m->setTabChangesFocus(true);
-    m->setFont(QFont(G_FontName, G_FontSize));
+    m->setFont(UF_Font(G_FontName, G_FontSize));
     return m;
 }
 

@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetrics>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -65,7 +67,7 @@ void UP_ShowWait(const QString& AText) {
         g_wait->setAttribute(Qt::WA_ShowWithoutActivating);
     }
     g_wait->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
-    QFont f(QStringLiteral("굴림"), 9);
+    QFont f = UF_Font(QStringLiteral("굴림"), 9);
     f.setBold(true);
     g_wait->setFont(f);
     g_wait->setStyleSheet(QStringLiteral(
@@ -212,6 +214,24 @@ void UP_InitFonts() {
                                                           QStringLiteral("NanumGothicCoding")});
     QFont::insertSubstitutions(QStringLiteral("굴림"), {QStringLiteral("NanumGothic"),
                                                         QStringLiteral("NanumGothicCoding")});
+}
+
+QString UF_FontFamily(const QString& AFamily) {
+    static QHash<QString, QString> resolved;
+    if (auto it = resolved.constFind(AFamily); it != resolved.cend()) return *it;
+    QString family = AFamily;
+    if (!QFontDatabase::hasFamily(AFamily))
+        for (const QString& s : QFont::substitutes(AFamily))
+            if (QFontDatabase::hasFamily(s)) {
+                family = s;
+                break;
+            }
+    resolved.insert(AFamily, family);
+    return family;
+}
+
+QFont UF_Font(const QString& AFamily, int APointSize, int AWeight) {
+    return QFont(UF_FontFamily(AFamily), APointSize, AWeight);
 }
 
 QString UF_StoredText(const QString& AEditorText) {

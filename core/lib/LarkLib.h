@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QColor>
+#include <QFont>
 #include <QString>
 #include <cstdint>
 
@@ -87,3 +88,9 @@ QString UF_EditorText(const QString& AStoredText);
 
 // Substitutes the Korean font family names the windows use with installed fonts.
 void UP_InitFonts();
+// The family Qt should load for AFamily: itself when it is installed, else its
+// first installed substitute (UP_InitFonts). Asking Qt for a family that is
+// not installed makes it search the whole font list for fallbacks first.
+QString UF_FontFamily(const QString& AFamily);
+// QFont of that family, resolved as above.
+QFont UF_Font(const QString& AFamily, int APointSize = -1, int AWeight = -1);
