@@ -128,6 +128,7 @@ bool TCalcPopup::UF_Apply() {
         return false;
     }
     edit_->setText(UF_FormatNumber(v, 12));
+    edit_->setModified(true); // as if typed
     edit_->UP_Commit(false);
     edit_->setFocus();
     close();
