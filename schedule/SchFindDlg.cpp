@@ -172,7 +172,7 @@ void TdlgSchFind::btnViewClick() {
     const bool loaded = load();
     if (loaded) {
         const bool matchCase = ckxCase->isChecked();
-        u_FindText = UF_FindText(edFind->text(), matchCase);
+        u_FindText = UF_SchFindText(edFind->text(), matchCase);
         const QList<QDate> days =
             UF_FindDays(u_Data, u_Lunar, dteFrom->date(), dteTo->date(), u_FindText, matchCase);
         QStringList items;

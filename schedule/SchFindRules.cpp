@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-QString UF_FindText(const QString& AText, bool ACase) {
+QString UF_SchFindText(const QString& AText, bool ACase) {
     return ACase ? AText : AText.toLower();
 }
 

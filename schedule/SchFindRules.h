@@ -17,7 +17,7 @@ struct TSchFindData {
 };
 
 // The search text as it is matched: lower-cased unless ACase.
-QString UF_FindText(const QString& AText, bool ACase);
+QString UF_SchFindText(const QString& AText, bool ACase);
 // AText contains AFindText (already in matched form).
 bool UF_FindMatches(const QString& AText, const QString& AFindText, bool ACase);
 
