@@ -1,5 +1,6 @@
 #include "core/MainDM.h"
 #include "core/lib/Clock.h"
+#include "schedule/ColorDlg.h"
 #include "schedule/SchBatchDlg.h"
 #include "tests/common/ScriptedUi.h"
 #include "tests/common/TestEnv.h"
@@ -170,7 +171,15 @@ private slots:
             d->cbxOverwrite->setCurrentIndex(overwrite);
             d->cbxColor->setCurrentIndex(colour);
             d->memCont->setPlainText(QStringLiteral("회의"));
-            d->SetMemoColor(UF_IntToColor(kRed));
+            // the memo's colour comes from the picker of its popup menu
+            ui.onModal([](QDialog* picker) {
+                auto* p = static_cast<TdlgGetColor*>(picker);
+                p->cbxColor->SetColorValue(kRed);
+                p->btnOKClick();
+                return p->result();
+            });
+            d->itmChgBG->trigger();
+            QCOMPARE(UF_ColorToInt(d->MemoColor()), kRed);
             d->btnOKClick();
         }));
         QCOMPARE(rows(), expected);
