@@ -255,7 +255,8 @@ void TdlgSchBatch::btnOKClick() {
     if (UF_MsgYesNo(this, G_AppTitle, ask, false) != C_IdYes) return;
     const auto [from, to] = UF_Period();
     // a failed run keeps the text and the dialog for another try
-    if (!apply(UF_BatchDays(from, to, UF_Rule()), from, to)) return;
+    u_Refused = !apply(UF_BatchDays(from, to, UF_Rule()), from, to);
+    if (u_Refused) return;
     r_OK = true;
     accept();
 }

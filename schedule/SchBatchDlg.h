@@ -52,6 +52,8 @@ public:
 protected:
     void showEvent(QShowEvent* AEvent) override;
     bool FormKeyDown(QKeyEvent* AEvent) override;
+    // After a refused run the text is still unapplied: leaving asks first.
+    bool UF_SaveOnLeave() override { return !u_Refused; }
 
 private:
     void buildMenu();
@@ -62,4 +64,5 @@ private:
     TdmMain* dm_;
     QColor u_Color;
     bool u_Shown = false;
+    bool u_Refused = false;
 };

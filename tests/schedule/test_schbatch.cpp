@@ -238,6 +238,7 @@ private slots:
                                           "SELECT RAISE(ABORT, 'refused'); END"));
         TScriptedUi ui;
         ui.answerYes();
+        ui.answerNo(); // leave without the text?
         ui.answerYes();
         QVERIFY(run(true, ui, [&](TdlgSchBatch* d) {
             months(d, 2013, 5, 2013, 5);
@@ -253,6 +254,11 @@ private slots:
             QCOMPARE(rows(), before);
             QCOMPARE(stamp(), stampBefore);
             QVERIFY(!dm->dbMain.InTransaction());
+            // Esc asks before the unapplied text goes; No stays
+            QTest::keyClick(d->memCont, Qt::Key_Escape);
+            QCOMPARE(ui.texts(TUiRequest::YesNo).last(), C_CloseUnsavedText);
+            QVERIFY(d->isVisible());
+            QCOMPARE(d->memCont->toPlainText(), QStringLiteral("회의"));
             // once the database takes it, the same run goes through
             dm->dbMain.ExecSQL(QStringLiteral("DROP TRIGGER refuse"));
             d->btnOKClick();
