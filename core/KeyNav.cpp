@@ -4,10 +4,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
-#include <QRadioButton>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -59,10 +59,11 @@ bool TKeyNav::handleKey(QWidget* AFocus, QKeyEvent* AKey) {
         return false;
     if (auto* cbx = qobject_cast<QComboBox*>(AFocus); cbx && cbx->view()->isVisible()) return false;
     QWidget* target = k == Qt::Key_Up ? AFocus->previousInFocusChain() : AFocus->nextInFocusChain();
-    // skip controls that cannot take the focus
+    // skip controls that cannot take the focus, and the focused control's own
+    // parts (the text field inside a date edit hands the focus straight back)
     for (int guard = 0; target && guard < 500; ++guard) {
         if (target->isVisible() && target->isEnabled() && (target->focusPolicy() & Qt::TabFocus) &&
-            w_->isAncestorOf(target))
+            w_->isAncestorOf(target) && !AFocus->isAncestorOf(target))
             break;
         target = k == Qt::Key_Up ? target->previousInFocusChain() : target->nextInFocusChain();
     }

@@ -17,6 +17,7 @@
 #include "main/WindowEdges.h"
 #include "reports/SchPrint.h"
 #include "schedule/ColorDlg.h"
+#include "schedule/SchBatchDlg.h"
 #include "schedule/SchMDayDlg.h"
 #include "schedule/ScheduleDlg.h"
 
@@ -264,10 +265,14 @@ void TfrmMain::buildMenus() {
     add(
         pmTools, "itmGoogleCal", QStringLiteral("구글캘린더 동기화"), [] {}, false);
     pmTools->addSeparator();
-    add(
-        pmTools, "itmReg", QStringLiteral("일괄 등록"), [] {}, false);
-    add(
-        pmTools, "itmDel", QStringLiteral("일괄 삭제"), [] {}, false);
+    auto batch = [this](bool AIsReg) {
+        TdlgSchBatch d(this);
+        d.d_IsReg = AIsReg;
+        UF_ExecModal(&d);
+        if (d.r_OK) tsMain->UP_ShowMonth(tsMain->qelCalMain->CalendarDate());
+    };
+    add(pmTools, "itmReg", QStringLiteral("일괄 등록"), calFirst([=] { batch(true); }), true);
+    add(pmTools, "itmDel", QStringLiteral("일괄 삭제"), calFirst([=] { batch(false); }), true);
     pmTools->addSeparator();
     add(pmTools, "itmSolar", QStringLiteral("양력기념일"),
         calFirst([=] { mday(QStringLiteral("+")); }), true);

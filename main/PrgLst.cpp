@@ -3,6 +3,8 @@
 #include "core/MainDM.h"
 #include "main/MainFrm.h"
 #include "modules/diary/DiaryFrm.h"
+#include "schedule/CalcDateDlg.h"
+#include "schedule/CalcTableDlg.h"
 
 #include <QHash>
 #include <QWidget>
@@ -18,6 +20,10 @@ QHash<QString, TFormFactory> builtIn() {
             f->OnMainTag = [m](int ATag) { m->Tag = ATag; };
         return f;
     });
+    r.insert(QStringLiteral("dlgCalcDate"),
+             [](QWidget* AOwner) -> QWidget* { return new TdlgCalcDate(AOwner); });
+    r.insert(QStringLiteral("dlgCalcTable"),
+             [](QWidget* AOwner) -> QWidget* { return new TdlgCalcTable(AOwner); });
     return r;
 }
 

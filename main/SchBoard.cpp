@@ -12,6 +12,7 @@
 #include "main/BoardRules.h"
 #include "main/DayOff.h"
 #include "modules/diary/DiaryDlg.h"
+#include "schedule/SchFindDlg.h"
 #include "schedule/ScheduleDlg.h"
 
 #include <QComboBox>
@@ -166,8 +167,7 @@ void TSchBoard::buildBar() {
                        static_cast<QWidget*>(btnShowDiary), static_cast<QWidget*>(btnWall),
                        static_cast<QWidget*>(btnMenu)})
         h->addWidget(w);
-    // the search and wallpaper windows come with later versions
-    btnFind->setEnabled(false);
+    // the wallpaper window comes with a later version
     btnWall->setEnabled(false);
 
     connect(btnPreYear, &QPushButton::clicked, this, [this] { navigate(-1, true); });
@@ -175,6 +175,7 @@ void TSchBoard::buildBar() {
     connect(btnPreMonth, &QPushButton::clicked, this, [this] { navigate(-1, false); });
     connect(btnNextMonth, &QPushButton::clicked, this, [this] { navigate(1, false); });
     connect(btnShowDiary, &QPushButton::clicked, this, &TSchBoard::btnShowDiaryClick);
+    connect(btnFind, &QPushButton::clicked, this, &TSchBoard::btnFindClick);
     connect(btnToday, &QPushButton::clicked, this, [this] {
         qelCalMain->setFocus();
         UP_ShowMonth(UF_Today());
@@ -191,6 +192,14 @@ void TSchBoard::btnShowDiaryClick() {
     UF_ExecModal(&dlg);
     // the day's diary marker follows what was written
     if (dlg.r_OK) UP_ShowMonth(qelCalMain->CalendarDate());
+}
+
+void TSchBoard::btnFindClick() {
+    qelCalMain->setFocus();
+    TdlgSchFind dlg(this);
+    UF_ExecModal(&dlg);
+    // the chosen day's month, with the day selected
+    if (dlg.r_OK) UP_ShowMonth(dlg.r_Date);
 }
 
 void TSchBoard::buildPanes() {

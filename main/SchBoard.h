@@ -48,6 +48,7 @@ public:
                     const QString& ALunar, const QColor& AColor);
     void UP_ExportMonth();
     void btnShowDiaryClick();
+    void btnFindClick();
     // Opens or closes a note pane; AMainWidth is the main window's client width.
     void UP_ToggleMonth();
     void UP_ToggleWeek();
