@@ -15,9 +15,11 @@
 #include "main/SchBoard.h"
 #include "main/TitleArt.h"
 #include "main/WindowEdges.h"
+#include "reports/QrptWall.h"
 #include "reports/SchPrint.h"
 #include "schedule/ColorDlg.h"
 #include "schedule/SchMDayDlg.h"
+#include "schedule/WallSize.h"
 #include "schedule/ScheduleDlg.h"
 
 #include <QApplication>
@@ -276,9 +278,8 @@ void TfrmMain::buildMenus() {
     pmTools->addSeparator();
     add(pmTools, "itmPrt0", QStringLiteral("일별일정 인쇄"),
         calFirst([this] { UP_PrintSchedule(this, tsMain->qelCalMain); }), true);
-    // the calendar print comes with the wallpaper calendar
-    add(
-        pmTools, "itmPrt4", QStringLiteral("일별일정(달력) 인쇄"), [] {}, false);
+    add(pmTools, "itmPrt4", QStringLiteral("일별일정(달력) 인쇄"),
+        calFirst([this] { UP_PrintWall(this, tsMain->qelCalMain); }), true);
     add(pmTools, "itmPrt1", QStringLiteral("양력기념일 인쇄"),
         calFirst([this] { UP_PrintSchMDay(this, dmMain, QStringLiteral("+")); }), true);
     add(pmTools, "itmPrt2", QStringLiteral("음력기념일 인쇄"),
@@ -291,8 +292,8 @@ void TfrmMain::buildMenus() {
         }),
         true);
     pmTools->addSeparator();
-    add(
-        pmTools, "itmSetWallSize", QStringLiteral("바탕화면등록 설정"), [] {}, false);
+    add(pmTools, "itmSetWallSize", QStringLiteral("바탕화면등록 설정"),
+        calFirst([this] { UP_WallSettings(this, tsMain->qelCalMain); }), true);
     add(pmTools, "itmSetColor", QStringLiteral("색상표 등록"), calFirst([this] {
             TdlgColorTable d(this);
             UF_ExecModal(&d);

@@ -3,6 +3,7 @@
 #include "calendar/QelCalendar.h"
 #include "core/ExportFile.h"
 #include "core/LeaveStep.h"
+#include "schedule/WallSize.h"
 #include "core/MainDM.h"
 #include "core/lib/Clock.h"
 #include "core/lib/Cp949.h"
@@ -166,9 +167,12 @@ void TSchBoard::buildBar() {
                        static_cast<QWidget*>(btnShowDiary), static_cast<QWidget*>(btnWall),
                        static_cast<QWidget*>(btnMenu)})
         h->addWidget(w);
-    // the search and wallpaper windows come with later versions
+    // the search window comes with a later version
     btnFind->setEnabled(false);
-    btnWall->setEnabled(false);
+    connect(btnWall, &QPushButton::clicked, this, [this] {
+        qelCalMain->setFocus();
+        UP_SetWallpaper(this, qelCalMain);
+    });
 
     connect(btnPreYear, &QPushButton::clicked, this, [this] { navigate(-1, true); });
     connect(btnNextYear, &QPushButton::clicked, this, [this] { navigate(1, true); });
