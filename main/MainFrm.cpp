@@ -18,9 +18,10 @@
 #include "reports/QrptWall.h"
 #include "reports/SchPrint.h"
 #include "schedule/ColorDlg.h"
+#include "schedule/GoogleCalDlg.h"
 #include "schedule/SchMDayDlg.h"
-#include "schedule/WallSize.h"
 #include "schedule/ScheduleDlg.h"
+#include "schedule/WallSize.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -263,8 +264,12 @@ void TfrmMain::buildMenus() {
     };
     add(pmTools, "itmConv", QStringLiteral("자료 변환"),
         calFirst([this] { tsMain->UP_ExportMonth(); }), true);
-    add(
-        pmTools, "itmGoogleCal", QStringLiteral("구글캘린더 동기화"), [] {}, false);
+    add(pmTools, "itmGoogleCal", QStringLiteral("구글캘린더 동기화"), calFirst([this] {
+            TdlgGoogleCal d(dmMain, this);
+            UF_ExecModal(&d);
+            if (d.r_OK) tsMain->UP_ShowMonth(tsMain->qelCalMain->CalendarDate());
+        }),
+        true);
     pmTools->addSeparator();
     add(
         pmTools, "itmReg", QStringLiteral("일괄 등록"), [] {}, false);

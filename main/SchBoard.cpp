@@ -3,7 +3,6 @@
 #include "calendar/QelCalendar.h"
 #include "core/ExportFile.h"
 #include "core/LeaveStep.h"
-#include "schedule/WallSize.h"
 #include "core/MainDM.h"
 #include "core/lib/Clock.h"
 #include "core/lib/Cp949.h"
@@ -14,6 +13,7 @@
 #include "main/DayOff.h"
 #include "modules/diary/DiaryDlg.h"
 #include "schedule/ScheduleDlg.h"
+#include "schedule/WallSize.h"
 
 #include <QComboBox>
 #include <QDateEdit>
