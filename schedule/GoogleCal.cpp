@@ -151,8 +151,8 @@ TGoogleCalClient::TReply TGoogleCalClient::send(const QByteArray& AVerb, const Q
     r.Body = reply->readAll();
     if (reply->error() != QNetworkReply::NoError) {
         r.Error = reply->errorString();
-        if (!sslErrors.isEmpty())
-            r.Error += QStringLiteral(" (") + sslErrors.join(QStringLiteral(", ")) + u')';
+        for (const QString& e : sslErrors)
+            if (!r.Error.contains(e)) r.Error += QStringLiteral("\r\n") + e;
         const QString why = serviceMessage(r.Body);
         if (!why.isEmpty()) r.Error += QStringLiteral("\r\n") + why;
     } else if (r.Status < 200 || r.Status > 299) {

@@ -131,6 +131,9 @@ TdlgSetWallSize::TdlgSetWallSize(QWidget* AParent) : TdlgPopup(AParent) {
     for (auto [box, y] : {std::pair{cbxBGColor, 20}, std::pair{cbxFontColor, 44}}) {
         box->SetShowHex(true);
         box->setGeometry(100, y, 113, 22);
+        // a small swatch leaves room for the name; the list shows names whole
+        box->setIconSize(QSize(16, 12));
+        box->view()->setMinimumWidth(190);
         nameColors(box);
         connect(box, &TColorBox::PopupVisibleChanged, this,
                 [this](bool open) { Tag = open ? 1 : 0; });

@@ -456,7 +456,9 @@ private slots:
             ui, [](TdlgGoogleCal& d) { d.btnRcv->click(); }, false);
         const QStringList errors = ui.texts(TUiRequest::Error);
         QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors[0].startsWith(QStringLiteral("로그인 오류!\r\n")) && errors[0].size() > 12,
+        // with the reason
+        QVERIFY2(errors[0].startsWith(QStringLiteral("로그인 오류!\r\n")) &&
+                     errors[0].contains(QStringLiteral("certificate"), Qt::CaseInsensitive),
                  qPrintable(errors[0]));
         QVERIFY(server->requests.isEmpty());
         QCOMPARE(schedules(), QStringLiteral("2013-05-02=old#255 | 2013-05-20=later#255"));
