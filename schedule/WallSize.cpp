@@ -46,6 +46,13 @@ void nameColors(TColorBox* ABox) {
         for (const auto& [value, name] : names)
             if (value == v) text = name + QStringLiteral(" (") + hex + u')';
         ABox->setItemText(i, text);
+        QPixmap swatch(16, 12);
+        swatch.fill(UF_IntToColor(v));
+        QPainter p(&swatch);
+        p.setPen(QColor(Qt::darkGray));
+        p.drawRect(swatch.rect().adjusted(0, 0, -1, -1));
+        p.end();
+        ABox->setItemIcon(i, QIcon(swatch));
     }
 }
 
