@@ -90,6 +90,7 @@ class TestGoogleCal : public QObject, public TDbFixture {
 
     TFakeService service;
     std::unique_ptr<TLocalHttps> server;
+    QList<bool> waitShown; // the wait notice, as each request arrived
 
     void exec(const QString& ASQL) { dm->dbMain.ExecSQL(ASQL); }
     QString schedules() {
@@ -141,8 +142,11 @@ private slots:
         UP_OpenDb();
         UP_SetNow(QDateTime(QDate(2013, 5, 10), QTime(9, 0)));
         service = TFakeService();
-        server =
-            std::make_unique<TLocalHttps>([this](const THttpRequest& r) { return service(r); });
+        waitShown.clear();
+        server = std::make_unique<TLocalHttps>([this](const THttpRequest& r) {
+            waitShown << UF_WaitVisible();
+            return service(r);
+        });
         QVERIFY(server->listening());
         QVERIFY(!TLocalHttps::certificate().isNull());
         G_GoogleCalUrls.Auth = server->base() + QStringLiteral("/o/oauth2/auth");
@@ -247,6 +251,9 @@ private slots:
                                 "2013-05-04=#16777215 | 2013-05-10=마지막#16777215 | "
                                 "2013-05-20=later#255"));
         QCOMPARE(count("GET", kEvents), 3);
+        // the wait notice stands while the requests run, and goes
+        QCOMPARE(waitShown, QList<bool>(4, true));
+        QVERIFY(!UF_WaitVisible());
         const THttpRequest& list = server->requests[1];
         QVERIFY(list.Target.contains(
             QStringLiteral(
