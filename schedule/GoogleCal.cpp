@@ -80,7 +80,7 @@ QString UF_ListQuery(const QDate& AFrom, const QDate& ATo, const QString& AKey,
 QString UF_CompleteEMail(const QString& AText) {
     const QString t = AText.trimmed();
     if (t.isEmpty() || t.contains(u'@')) return AText;
-    return AText + u'@' + C_GoogleMailDomain;
+    return t + u'@' + C_GoogleMailDomain;
 }
 
 QByteArray UF_EventJson(const QString& AText, const QDate& ADate) {

@@ -433,6 +433,8 @@ private slots:
     void emailCompletion_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("result");
+        QTest::newRow("bare with blanks") << " lark "
+                                          << "lark@gmail.com";
         QTest::newRow("bare") << "lark"
                               << "lark@gmail.com";
         QTest::newRow("with @") << "me@example.org"
