@@ -15,11 +15,14 @@
 #include "main/SchBoard.h"
 #include "main/TitleArt.h"
 #include "main/WindowEdges.h"
+#include "reports/QrptWall.h"
 #include "reports/SchPrint.h"
 #include "schedule/ColorDlg.h"
+#include "schedule/GoogleCalDlg.h"
 #include "schedule/SchBatchDlg.h"
 #include "schedule/SchMDayDlg.h"
 #include "schedule/ScheduleDlg.h"
+#include "schedule/WallSize.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -262,8 +265,12 @@ void TfrmMain::buildMenus() {
     };
     add(pmTools, "itmConv", QStringLiteral("자료 변환"),
         calFirst([this] { tsMain->UP_ExportMonth(); }), true);
-    add(
-        pmTools, "itmGoogleCal", QStringLiteral("구글캘린더 동기화"), [] {}, false);
+    add(pmTools, "itmGoogleCal", QStringLiteral("구글캘린더 동기화"), calFirst([this] {
+            TdlgGoogleCal d(dmMain, this);
+            UF_ExecModal(&d);
+            if (d.r_OK) tsMain->UP_ShowMonth(tsMain->qelCalMain->CalendarDate());
+        }),
+        true);
     pmTools->addSeparator();
     auto batch = [this](bool AIsReg) {
         TdlgSchBatch d(this);
@@ -281,9 +288,8 @@ void TfrmMain::buildMenus() {
     pmTools->addSeparator();
     add(pmTools, "itmPrt0", QStringLiteral("일별일정 인쇄"),
         calFirst([this] { UP_PrintSchedule(this, tsMain->qelCalMain); }), true);
-    // the calendar print comes with the wallpaper calendar
-    add(
-        pmTools, "itmPrt4", QStringLiteral("일별일정(달력) 인쇄"), [] {}, false);
+    add(pmTools, "itmPrt4", QStringLiteral("일별일정(달력) 인쇄"),
+        calFirst([this] { UP_PrintWall(this, tsMain->qelCalMain); }), true);
     add(pmTools, "itmPrt1", QStringLiteral("양력기념일 인쇄"),
         calFirst([this] { UP_PrintSchMDay(this, dmMain, QStringLiteral("+")); }), true);
     add(pmTools, "itmPrt2", QStringLiteral("음력기념일 인쇄"),
@@ -296,8 +302,8 @@ void TfrmMain::buildMenus() {
         }),
         true);
     pmTools->addSeparator();
-    add(
-        pmTools, "itmSetWallSize", QStringLiteral("바탕화면등록 설정"), [] {}, false);
+    add(pmTools, "itmSetWallSize", QStringLiteral("바탕화면등록 설정"),
+        calFirst([this] { UP_WallSettings(this, tsMain->qelCalMain); }), true);
     add(pmTools, "itmSetColor", QStringLiteral("색상표 등록"), calFirst([this] {
             TdlgColorTable d(this);
             UF_ExecModal(&d);

@@ -14,6 +14,7 @@
 #include "modules/diary/DiaryDlg.h"
 #include "schedule/SchFindDlg.h"
 #include "schedule/ScheduleDlg.h"
+#include "schedule/WallSize.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -167,8 +168,10 @@ void TSchBoard::buildBar() {
                        static_cast<QWidget*>(btnShowDiary), static_cast<QWidget*>(btnWall),
                        static_cast<QWidget*>(btnMenu)})
         h->addWidget(w);
-    // the wallpaper window comes with a later version
-    btnWall->setEnabled(false);
+    connect(btnWall, &QPushButton::clicked, this, [this] {
+        qelCalMain->setFocus();
+        UP_SetWallpaper(this, qelCalMain);
+    });
 
     connect(btnPreYear, &QPushButton::clicked, this, [this] { navigate(-1, true); });
     connect(btnNextYear, &QPushButton::clicked, this, [this] { navigate(1, true); });

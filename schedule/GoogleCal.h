@@ -1,0 +1,87 @@
+#pragma once
+#include <QDate>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QNetworkAccessManager>
+#include <QSslConfiguration>
+#include <QString>
+#include <functional>
+
+// Exchange of day schedules with the online calendar service over HTTPS:
+// the OAuth 2.0 authorisation-code flow and the events interface.
+
+// The service's addresses; tests point them at a local server. The events
+// address holds "<e-Mail>" where the calendar's identifier goes.
+struct TGoogleCalUrls {
+    QString Auth = QStringLiteral("https://accounts.google.com/o/oauth2/auth");
+    QString Token = QStringLiteral("https://accounts.google.com/o/oauth2/token");
+    QString Events =
+        QStringLiteral("https://www.googleapis.com/calendar/v3/calendars/<e-Mail>/events");
+};
+extern TGoogleCalUrls G_GoogleCalUrls;
+
+// Full read and write access to the user's calendars.
+inline const QString C_GoogleCalScope = QStringLiteral("https://www.googleapis.com/auth/calendar");
+inline const QString C_GoogleMailDomain = QStringLiteral("gmail.com");
+// Event lists longer than this many pages are refused rather than read forever.
+inline constexpr int C_MaxEventPages = 300;
+
+// Form encoding of a value (UTF-8): letters, digits and * @ . _ - $ ! ' ( )
+// stay, a blank becomes "+", every other byte "%" and two lower-case hex digits.
+QString UF_UrlEncode(const QString& AText);
+// The address that asks the user's consent in the browser.
+QString UF_AuthUrl(const QString& AClientId, const QString& ARedirect);
+// The form body of the token request (every pair followed by "&").
+QByteArray UF_TokenBody(const QString& ACode, const QString& AClientId, const QString& ASecret,
+                        const QString& ARedirect);
+// The events address of the calendar AEMail.
+QString UF_EventsUrl(const QString& AEMail);
+// The query of one page of the period's events; AKey is added when not empty.
+QString UF_ListQuery(const QDate& AFrom, const QDate& ATo, const QString& AKey,
+                     const QString& APageToken);
+// A bare account name gets the service's mail domain.
+QString UF_CompleteEMail(const QString& AText);
+// The body that creates an all-day event of ADate with the title AText.
+QByteArray UF_EventJson(const QString& AText, const QDate& ADate);
+// The non-empty lines of a stored schedule text.
+QStringList UF_ScheduleLines(const QString& AText);
+// Events grouped by the date of their start, one line each in the order
+// given; events without a start are left out. Throws std::runtime_error for
+// a start that is not a date.
+QMap<QDate, QString> UF_GroupEvents(const QList<QJsonObject>& AItems);
+
+// The HTTPS client of one opening of the dialog: it keeps the access token.
+class TGoogleCalClient : public QObject {
+    Q_OBJECT
+public:
+    explicit TGoogleCalClient(QObject* AParent = nullptr);
+
+    // Certificates are always verified; tests add their own authority here.
+    QSslConfiguration Ssl;
+    QString AccessToken, TokenType;
+    // Called with the number of event pages read so far.
+    std::function<void(int)> OnPage;
+
+    bool LoggedIn() const { return !AccessToken.isEmpty() && !TokenType.isEmpty(); }
+    // Exchanges the one-time code for a token, unless one is held already.
+    // False with the reason in AError.
+    bool UF_Login(const QString& ACode, const QString& AClientId, const QString& ASecret,
+                  const QString& ARedirect, QString& AError);
+    // Every event of the period, all pages.
+    bool UF_ListEvents(const QString& AEMail, const QDate& AFrom, const QDate& ATo,
+                       const QString& AKey, QList<QJsonObject>& AItems, QString& AError);
+    bool UF_DeleteEvent(const QString& AEMail, const QString& AId, QString& AError);
+    bool UF_CreateEvent(const QString& AEMail, const QString& AText, const QDate& ADate,
+                        QString& AError);
+
+private:
+    struct TReply {
+        int Status = 0;
+        QByteArray Body;
+        QString Error; // empty when the request succeeded
+    };
+    TReply send(const QByteArray& AVerb, const QString& AUrl, const QByteArray& AContentType,
+                const QByteArray& ABody, bool AAuthorised);
+    QNetworkAccessManager u_Net;
+};
