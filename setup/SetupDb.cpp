@@ -5,6 +5,7 @@
 #include "core/db/Query.h"
 #include "core/lib/Clock.h"
 #include "setup/DemoData.h"
+#include "setup/DemoNotes.h"
 #include "setup/Holidays.h"
 
 #include <QDate>
@@ -174,8 +175,13 @@ bool UF_SetupInstallation(const QString& AFolder, bool ADemo, QString& AReport) 
             if (ADemo) UP_FillDemoData(db, UF_Today());
         },
         AReport);
-    ok = makeDatabase(folder + QStringLiteral("data/Larknote8.db"), UP_CreateLarknoteSchema,
-                      AReport) &&
+    ok = makeDatabase(
+             folder + QStringLiteral("data/Larknote8.db"),
+             [ADemo](TDatabase& db) {
+                 UP_CreateLarknoteSchema(db);
+                 if (ADemo) UP_FillDemoNotes(db, 300, 300, 6000, 12);
+             },
+             AReport) &&
          ok;
     return ok;
 }
