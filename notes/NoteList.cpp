@@ -58,13 +58,6 @@ bool TNoteList::UF_Pending() const {
            (qrList->State() != TQuery::dsBrowse || qrList->UpdatesPending() || !bodies_.isEmpty());
 }
 
-bool TNoteList::UF_TitleLess(const QString& A, int ASeqA, const QString& B, int ASeqB) {
-    const int c = A.compare(B, Qt::CaseInsensitive);
-    if (c != 0) return c < 0;
-    const int d = A.compare(B);
-    return d != 0 ? d < 0 : ASeqA < ASeqB;
-}
-
 void TNoteList::index() const {
     if (!dirty_) return;
     children_.clear();
@@ -73,27 +66,32 @@ void TNoteList::index() const {
         dirty_ = false;
         return;
     }
-    const int seqF = qrList->FieldIndex(kSeq), upF = qrList->FieldIndex(kUpSeq);
+    const int seqF = qrList->FieldIndex(kSeq), upF = qrList->FieldIndex(kUpSeq),
+              ttlF = qrList->FieldIndex(kTtl);
     const int n = qrList->RecordCount();
+    struct TKey {
+        QString folded, title;
+    };
+    QList<int> seqs(n), ups(n);
+    QHash<int, TKey> keys;
     rows_.reserve(n);
+    keys.reserve(n);
     for (int r = 0; r < n; ++r) {
-        const int seq = qrList->RowValue(r, seqF).toInt();
-        rows_.insert(seq, r);
-        children_[qrList->RowValue(r, upF).toInt()].append(seq);
+        seqs[r] = qrList->RowValue(r, seqF).toInt();
+        ups[r] = qrList->RowValue(r, upF).toInt();
+        rows_.insert(seqs[r], r);
+        const QString t = qrList->RowValue(r, ttlF).toString();
+        keys.insert(seqs[r], {t.toCaseFolded(), t});
     }
-    // a parent that no longer exists leaves its entries at the top level
-    for (auto it = children_.begin(); it != children_.end(); ++it)
-        if (it.key() != 0 && !rows_.contains(it.key())) {
-            children_[0] += it.value();
-        }
-    const int ttlF = qrList->FieldIndex(kTtl);
-    QHash<int, QString> titles;
-    titles.reserve(n);
     for (int r = 0; r < n; ++r)
-        titles.insert(qrList->RowValue(r, seqF).toInt(), qrList->RowValue(r, ttlF).toString());
+        // a parent that no longer exists leaves its entries at the top level
+        children_[rows_.contains(ups[r]) ? ups[r] : 0].append(seqs[r]);
     for (auto it = children_.begin(); it != children_.end(); ++it)
-        std::sort(it.value().begin(), it.value().end(), [&titles](int a, int b) {
-            return UF_TitleLess(titles.value(a), a, titles.value(b), b);
+        std::sort(it.value().begin(), it.value().end(), [&keys](int a, int b) {
+            const TKey &ka = keys[a], &kb = keys[b];
+            if (ka.folded != kb.folded) return ka.folded < kb.folded;
+            if (ka.title != kb.title) return ka.title < kb.title;
+            return a < b;
         });
     dirty_ = false;
 }

@@ -44,7 +44,6 @@ public:
     QString UF_TitleOf(int ASeq) const;
     bool UF_IsFolder(int ASeq) const;
     int UF_CurrentSeq() const; // 0 when there is no current row
-    static bool UF_TitleLess(const QString& A, int ASeqA, const QString& B, int ASeqB);
 
     // Appends a new entry under AParent, posted into the cache and current; its key.
     int UP_Append(int AParent);

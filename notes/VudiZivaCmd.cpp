@@ -11,9 +11,9 @@
 #include "notes/QelDBRichEdit.h"
 #include "notes/VudiZivaFrm.h"
 
+#include "notes/FontNameBox.h"
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QFontComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -107,10 +107,10 @@ void TfrmVudiZiva::createFormatButtons() {
     connect(edit, &QAction::triggered, itmEdit, &QAction::trigger);
     connect(itmEdit, &QAction::enabledChanged, edit, &QAction::setEnabled);
 
-    connect(cbxFontName, &QFontComboBox::currentFontChanged, this, [this](const QFont& AFont) {
+    connect(cbxFontName, &TFontNameBox::FamilyChosen, this, [this](const QString& AFamily) {
         if (u_SetFont) return;
         redMaster->setFocus();
-        const QString family = AFont.family();
+        const QString family = AFamily;
         applyCharFormat([&](QTextCharFormat& F) { F.setFontFamilies({family}); });
     });
     connect(cbxFontSize, &QComboBox::textActivated, this, [this](const QString& AText) {
@@ -187,8 +187,7 @@ void TfrmVudiZiva::showFontCombo() {
     const QTextCharFormat f = redMaster->currentCharFormat();
     const QStringList fam = f.fontFamilies().toStringList();
     const QString family = fam.isEmpty() ? redMaster->document()->defaultFont().family() : fam[0];
-    const int i = cbxFontName->findText(family);
-    if (i >= 0) cbxFontName->setCurrentIndex(i);
+    cbxFontName->UP_ShowFamily(family);
     const double pt = f.fontPointSize() > 0 ? f.fontPointSize()
                                             : redMaster->document()->defaultFont().pointSizeF();
     cbxFontSize->setCurrentText(QString::number(pt));

@@ -2,6 +2,7 @@
 
 #include "core/lib/IniFile.h"
 #include "core/lib/LarkLib.h"
+#include "notes/FontNameBox.h"
 #include "notes/NoteDM.h"
 #include "notes/NoteList.h"
 #include "notes/NoteTreeView.h"
@@ -11,7 +12,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QFontComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -228,10 +228,8 @@ void TfrmVudiZiva::createRightPanel() {
     lay->setSpacing(0);
     tbFormat = new QToolBar(pnRight);
     tbFormat->setIconSize(QSize(16, 16));
-    cbxFontName = new QFontComboBox(tbFormat);
-    cbxFontName->setFontFilters(QFontComboBox::ScalableFonts);
-    cbxFontName->setMaxVisibleItems(20);
-    cbxFontName->setMinimumWidth(150);
+    cbxFontName = new TFontNameBox(tbFormat);
+    cbxFontName->setObjectName(QStringLiteral("cbxFontName"));
     cbxFontSize = new QComboBox(tbFormat);
     for (int s : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
         cbxFontSize->addItem(QString::number(s));

@@ -11,7 +11,6 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QFontComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -25,6 +24,7 @@ class QWidget;
 namespace notes {
 
 class TdmMain;
+class TFontNameBox;
 class TNoteList;
 class TNoteTreeView;
 class TQelDBRichEdit;
@@ -58,7 +58,7 @@ public:
     QSplitter* spMain;
     QWidget *pnTree, *pnRight, *pnTitle;
     TNoteTreeView* tvInfo;
-    QFontComboBox* cbxFontName;
+    TFontNameBox* cbxFontName;
     QComboBox* cbxFontSize;
     QAction *btnBold, *btnItalic, *btnUnderline, *btnStrike, *btnColor, *btnBack;
     QAction *btnCut, *btnCopy, *btnPaste, *btnSelectAll, *btnUndo, *btnRedo;

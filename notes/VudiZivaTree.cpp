@@ -7,9 +7,9 @@
 #include "notes/QelDBRichEdit.h"
 #include "notes/VudiZivaFrm.h"
 
+#include "notes/FontNameBox.h"
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
