@@ -149,6 +149,9 @@ void UP_CreateLarknoteSchema(TDatabase& ADb) {
         QStringLiteral("CREATE TABLE info_cont ( seq INTEGER NOT NULL PRIMARY KEY, up_seq INTEGER, "
                        "ttl VARCHAR(250), cont BLOB, ww VARCHAR(1), gbn_yn VARCHAR(1) )"));
     ADb.ExecSQL(QStringLiteral("CREATE INDEX info_cont_up ON info_cont ( up_seq )"));
+    // the tree's columns without the bodies, read at every start
+    ADb.ExecSQL(QStringLiteral(
+        "CREATE INDEX info_cont_tree ON info_cont ( up_seq, seq, ttl, ww, gbn_yn )"));
     ADb.ExecSQL(QStringLiteral(
         "CREATE TABLE info_env ( gbn INTEGER NOT NULL PRIMARY KEY, s_value VARCHAR(100) )"));
     exec(ADb, QStringLiteral("INSERT INTO info_env ( gbn, s_value ) VALUES ( 0, :s )"),

@@ -13,6 +13,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QSignalSpy>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -338,6 +340,71 @@ private slots:
         QVERIFY(f->close());
         QCOMPARE(ui.texts(TUiRequest::Error), QStringList{C_SaveErrText});
         QCOMPARE(stored(1), QStringLiteral("원래"));
+    }
+
+    // Clearing the whole body stores NULL; a body stored as plain RTF shows.
+    void bodyStorage() {
+        entry(1, 0, "note", "지울 글");
+        entry(2, 0, "rtf");
+        TQuery q(&dm->dbMain);
+        q.SQL = {"UPDATE info_cont SET cont = :c WHERE seq = 2"};
+        q.SetParam("c", QByteArray("{\\rtf1\\ansi\\ansicpg949 \\b \\'c7\\'d1\\b0  plain}"));
+        q.ExecSQL();
+        auto f = window();
+        select(*f, 2);
+        QCOMPARE(f->redMaster->toPlainText(), QStringLiteral("한 plain"));
+        select(*f, 1);
+        f->itmEdit->trigger();
+        f->redMaster->selectAll();
+        QTest::keyClick(f->redMaster, Qt::Key_Delete);
+        QVERIFY(f->UP_SaveData(false));
+        QCOMPARE(scalar("SELECT cont IS NULL FROM info_cont WHERE seq = 1"), QString("1"));
+        f->UP_Refresh();
+        select(*f, 1);
+        QVERIFY(f->redMaster->toPlainText().isEmpty());
+    }
+
+    // While the entry is not being edited nothing changes its body.
+    void readOnlyBodyRefusesChanges() {
+        entry(1, 0, "note", "그대로");
+        auto f = window();
+        QApplication::clipboard()->setText("붙임");
+        f->redMaster->setFocus();
+        f->redMaster->selectAll();
+        QTest::keyClick(f->redMaster, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(f->redMaster, Qt::Key_Delete);
+        f->btnBold->trigger();
+        f->btnPaste->trigger();
+        QCOMPARE(f->redMaster->toPlainText(), QStringLiteral("그대로"));
+        QVERIFY(!f->redMaster->UF_Changed());
+        QVERIFY(!f->itmSave->isEnabled());
+        // once editing, bold applies to the selection
+        f->itmEdit->trigger();
+        f->redMaster->selectAll();
+        f->btnBold->trigger();
+        QVERIFY(f->redMaster->UF_Changed());
+        QVERIFY(f->UP_SaveData(false));
+        select(*f, 1);
+        f->UP_Refresh();
+        QTextCursor c(f->redMaster->document());
+        c.setPosition(2);
+        QCOMPARE(c.charFormat().fontWeight(), int(QFont::Bold));
+    }
+
+    void linksInTheBody() {
+        entry(1, 0, "note", "see https://example.com/a?b=1 and mailto:x@y.kr");
+        auto f = window();
+        QSignalSpy clicked(f->redMaster, &notes::TQelDBRichEdit::URLClick);
+        auto pointAt = [&](int pos) {
+            QTextCursor c(f->redMaster->document());
+            c.setPosition(pos);
+            return f->redMaster->cursorRect(c).center() + QPoint(2, 0);
+        };
+        QCOMPARE(f->redMaster->UF_LinkAt(pointAt(8)), QString("https://example.com/a?b=1"));
+        QVERIFY(f->redMaster->UF_LinkAt(pointAt(1)).isEmpty());
+        QTest::mouseClick(f->redMaster->viewport(), Qt::LeftButton, {}, pointAt(40));
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(clicked.first().first().toString(), QString("mailto:x@y.kr"));
     }
 
     void placementKeptInUserIni() {
