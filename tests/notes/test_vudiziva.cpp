@@ -1,6 +1,9 @@
 // The notes window driven as the user drives it.
+#include "core/AppInit.h"
+#include "core/archive/Archive.h"
 #include "core/lib/IniFile.h"
 #include "core/lib/LarkLib.h"
+#include "modules/diary/PicDlg.h"
 #include "notes/NoteBody.h"
 #include "notes/NoteDM.h"
 #include "notes/NoteList.h"
@@ -13,13 +16,16 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
-#include <QSignalSpy>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
 #include <QTextDocument>
@@ -405,6 +411,82 @@ private slots:
         QTest::mouseClick(f->redMaster->viewport(), Qt::LeftButton, {}, pointAt(40));
         QCOMPARE(clicked.count(), 1);
         QCOMPARE(clicked.first().first().toString(), QString("mailto:x@y.kr"));
+    }
+
+    // The column lists the note's pictures in text order of their names;
+    // one that cannot be read is named and left out.
+    void picturesOfTheEntry() {
+        entry(1, 0, "pictured");
+        entry(2, 0, "plain");
+        const QString jpg = inst->file("p.jpg");
+        QImage img(200, 100, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        QVERIFY(img.save(jpg, "JPG"));
+        const QString bucket = G_ImgPath + "info/300/";
+        QVERIFY(QDir().mkpath(bucket + "thumb"));
+        for (int n : {1, 2, 10}) {
+            for (const QString& target : {bucket + QString("1_%1.photo").arg(n),
+                                          bucket + QString("thumb/1_%1.thumb").arg(n)}) {
+                TArchiveWriter w(TArchiveFormat::Zip);
+                w.AddFile(jpg, "p.jpg");
+                w.SetPassword(UF_DbKey());
+                w.SaveToFile(target);
+            }
+        }
+        QFile bad(bucket + "thumb/1_3.thumb");
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("not a zip");
+        bad.close();
+        TScriptedUi ui;
+        auto f = window();
+        QCOMPARE(ui.texts(TUiRequest::Error),
+                 QStringList{QStringLiteral("사진을 읽을 수 없습니다!")});
+        QCOMPARE(ui.shown.last().detail, QString("1_3.thumb"));
+        QVERIFY(f->lstPhoto->isVisible());
+        QStringList names;
+        for (int i = 0; i < f->lstPhoto->count(); ++i)
+            names << f->lstPhoto->item(i)->data(Qt::UserRole).toString();
+        QCOMPARE(names, (QStringList{"1_1.thumb", "1_10.thumb", "1_2.thumb"}));
+        QCOMPARE(f->u_PicCount, 10);
+        // the picture opens in the viewer
+        f->lstPhoto->setCurrentRow(2);
+        f->UP_ViewPicture();
+        auto* pic = f->findChild<TdlgPic*>();
+        QVERIFY(pic);
+        QCOMPARE(pic->d_Jpg, [&] {
+            QFile in(jpg);
+            in.open(QIODevice::ReadOnly);
+            return in.readAll();
+        }());
+        pic->close();
+        select(*f, 2);
+        QVERIFY(!f->lstPhoto->isVisible());
+        QCOMPARE(f->u_PicCount, 0);
+    }
+
+    void keysOfTheWindow() {
+        entry(1, 0, "note", "본문");
+        auto f = window();
+        QTest::keyClick(f.get(), Qt::Key_2, Qt::AltModifier);
+        QVERIFY(f->redMaster->hasFocus());
+        QTest::keyClick(f->redMaster, Qt::Key_Insert);
+        QCOMPARE(f->lbIns->text(), QStringLiteral("수정"));
+        QVERIFY(f->redMaster->overwriteMode());
+        QTest::keyClick(f->redMaster, Qt::Key_Insert);
+        QCOMPARE(f->lbIns->text(), QStringLiteral("삽입"));
+        QTest::keyClick(f.get(), Qt::Key_1, Qt::AltModifier);
+        QVERIFY(f->tvInfo->hasFocus());
+        // Delete in the tree deletes nothing
+        QTest::keyClick(f->tvInfo, Qt::Key_Delete);
+        QCOMPARE(f->u_List->qrList->RecordCount(), 1);
+        // the caret position, line:column from 1
+        f->itmEdit->trigger();
+        f->redMaster->moveCursor(QTextCursor::End);
+        QCOMPARE(f->lbPos->text(), QString("1:3"));
+        // commands of the body tools are shown, not offered yet
+        QVERIFY(!f->itmFindTitle->isEnabled());
+        QVERIFY(!f->itmBackup->isEnabled());
+        QVERIFY(!f->itmParent->isEnabled());
     }
 
     void placementKeptInUserIni() {
