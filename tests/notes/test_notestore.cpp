@@ -122,6 +122,20 @@ private slots:
         QVERIFY(shown(QVariant()).isEmpty());
     }
 
+    void passwordRow() {
+        QVERIFY(dm->UF_GetBaseValue(nullptr).isEmpty());
+        QVERIFY(dm->UF_ChgBaseValue(nullptr, UF_EncodeSecret("it's 암호")));
+        QCOMPARE(dm->UF_GetBaseValue(nullptr), QStringLiteral("it's 암호"));
+        QVERIFY(dm->UF_ChgBaseValue(nullptr, QString()));
+        QVERIFY(dm->UF_GetBaseValue(nullptr).isEmpty());
+        QVERIFY(UF_CheckLogin()); // no password: no login window
+        // without row 1 the password cannot be set, and nothing is shown
+        sql("DELETE FROM info_env WHERE gbn = 1");
+        TScriptedUi ui;
+        QVERIFY(!dm->UF_ChgBaseValue(nullptr, UF_EncodeSecret("x")));
+        QVERIFY(ui.shown.isEmpty());
+    }
+
     void getMaxAndBuckets() {
         QCOMPARE(dm->UF_GetMax(nullptr, "info_cont", "seq", QString()), 0);
         entry(7, 0, "a");
