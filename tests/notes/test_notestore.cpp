@@ -159,6 +159,7 @@ private slots:
         TNoteList list(dm.get());
         list.UP_Open();
         QCOMPARE(list.UF_Children(0), (QList<int>{2, 1, 3, 6}));
+        QCOMPARE(list.qrList->FieldIndex("cont"), -1); // bodies are read one at a time
         QCOMPARE(list.UF_Children(1), (QList<int>{5, 4}));
         QCOMPARE(list.u_Seq, 6);
         // a renamed entry takes its new place

@@ -1,5 +1,6 @@
 // The notes window driven as the user drives it.
 #include "core/AppInit.h"
+#include "core/ChgPwDlg.h"
 #include "core/archive/Archive.h"
 #include "core/lib/IniFile.h"
 #include "core/lib/LarkLib.h"
@@ -487,6 +488,21 @@ private slots:
         QVERIFY(!f->itmFindTitle->isEnabled());
         QVERIFY(!f->itmBackup->isEnabled());
         QVERIFY(!f->itmParent->isEnabled());
+    }
+
+    void passwordChangedInTheNotesDatabase() {
+        entry(1, 0, "note");
+        auto f = window();
+        TScriptedUi ui;
+        ui.onModal([](QDialog* d) {
+            auto* p = static_cast<TdlgChgPw*>(d);
+            p->edNew->setText("새암호");
+            p->edConf->setText("새암호");
+            p->btnOKClick();
+            return int(p->result());
+        });
+        f->itmChgPw->trigger();
+        QCOMPARE(dm->UF_GetBaseValue(nullptr), QStringLiteral("새암호"));
     }
 
     void placementKeptInUserIni() {
