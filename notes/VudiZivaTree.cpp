@@ -183,9 +183,13 @@ void TfrmVudiZiva::UP_SetReadOnly(bool AOn) {
     redMaster->SetReadOnlyLink(AOn);
     cbxFontName->setEnabled(!AOn);
     cbxFontSize->setEnabled(!AOn);
-    QPalette p = pnRight->palette();
-    p.setColor(QPalette::Window, AOn ? G_ClrButton : G_ClrWindow);
-    pnRight->setPalette(p);
+    const QColor panel = AOn ? G_ClrButton : G_ClrWindow;
+    if (pnRight->palette().color(QPalette::Window) != panel) {
+        // a palette change reaches every child: only when it changes
+        QPalette p = pnRight->palette();
+        p.setColor(QPalette::Window, panel);
+        pnRight->setPalette(p);
+    }
     updateState();
 }
 
@@ -267,12 +271,11 @@ void TfrmVudiZiva::UP_Refresh() {
         tvInfo->setUpdatesEnabled(true);
     }
     UP_HideWait();
-    fillTree();
+    // the first entry of the tree becomes current before the tree is built,
+    // so that its body is read once
     const QList<int> top = u_List->UF_Children(0);
-    if (!top.isEmpty()) {
-        UP_SelectSeq(top.first());
-        u_List->qrList->MoveTo(u_List->UF_RowOf(top.first()));
-    }
+    if (!top.isEmpty()) u_List->qrList->MoveTo(u_List->UF_RowOf(top.first()));
+    fillTree();
     afterScroll();
 }
 
