@@ -4,6 +4,7 @@
 #include "notes/NoteDM.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace notes {
 
@@ -69,30 +70,31 @@ void TNoteList::index() const {
     const int seqF = qrList->FieldIndex(kSeq), upF = qrList->FieldIndex(kUpSeq),
               ttlF = qrList->FieldIndex(kTtl);
     const int n = qrList->RecordCount();
-    struct TKey {
+    struct TEntry {
+        int seq, up;
         QString folded, title;
     };
-    QList<int> seqs(n), ups(n);
-    QHash<int, TKey> keys;
+    std::vector<TEntry> entries;
+    entries.reserve(size_t(n));
     rows_.reserve(n);
-    keys.reserve(n);
     for (int r = 0; r < n; ++r) {
-        seqs[r] = qrList->RowValue(r, seqF).toInt();
-        ups[r] = qrList->RowValue(r, upF).toInt();
-        rows_.insert(seqs[r], r);
         const QString t = qrList->RowValue(r, ttlF).toString();
-        keys.insert(seqs[r], {t.toCaseFolded(), t});
+        entries.push_back({qrList->RowValue(r, seqF).toInt(), qrList->RowValue(r, upF).toInt(),
+                           t.toCaseFolded(), t});
+        rows_.insert(entries.back().seq, r);
     }
-    for (int r = 0; r < n; ++r)
-        // a parent that no longer exists leaves its entries at the top level
-        children_[rows_.contains(ups[r]) ? ups[r] : 0].append(seqs[r]);
-    for (auto it = children_.begin(); it != children_.end(); ++it)
-        std::sort(it.value().begin(), it.value().end(), [&keys](int a, int b) {
-            const TKey &ka = keys[a], &kb = keys[b];
-            if (ka.folded != kb.folded) return ka.folded < kb.folded;
-            if (ka.title != kb.title) return ka.title < kb.title;
-            return a < b;
-        });
+    // a parent that no longer exists leaves its entries at the top level
+    for (TEntry& e : entries)
+        if (!rows_.contains(e.up)) e.up = 0;
+    // one sort by parent, then title without regard to case, then key
+    std::sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) {
+        if (a.up != b.up) return a.up < b.up;
+        if (const int c = a.folded.compare(b.folded); c != 0) return c < 0;
+        if (const int c = a.title.compare(b.title); c != 0) return c < 0;
+        return a.seq < b.seq;
+    });
+    for (const TEntry& e : entries)
+        children_[e.up].append(e.seq);
     dirty_ = false;
 }
 
