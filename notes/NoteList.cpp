@@ -29,11 +29,6 @@ TNoteList::TNoteList(TdmMain* ADM, QObject* AParent) : QObject(AParent), DM(ADM)
                          QStringLiteral("WHERE"), QStringLiteral("seq = :Old_seq")};
     qrList->DeleteSQL = {QStringLiteral("DELETE FROM info_cont"), QStringLiteral("WHERE"),
                          QStringLiteral("seq = :Old_seq")};
-    qrList->AddCalcField(QStringLiteral("img_idx"), TFieldType::Integer);
-    qrList->OnCalcFields = [](TCalcRow& ARow) {
-        ARow.SetValue(QStringLiteral("img_idx"),
-                      ARow.Value(kGbn).toString() == QLatin1String("1") ? 0 : 1);
-    };
     auto invalidate = [this] { dirty_ = true; };
     connect(qrList, &TQuery::LayoutChanged, this, invalidate);
     connect(qrList, &TQuery::RowChanged, this, invalidate);

@@ -339,7 +339,9 @@ void TfrmVudiZiva::FormShow() {
     setWindowTitle(G_AppTitle + QStringLiteral(" - 정보관리 ( Version ") + UF_GetVersion() +
                    QStringLiteral(" )"));
     G_ApplicationTitle = windowTitle() + QStringLiteral(" [ ") + G_AppPath + QStringLiteral(" ]");
+    u_Starting = true;
     UP_Refresh();
+    u_Starting = false;
 }
 
 void TfrmVudiZiva::readIni() {

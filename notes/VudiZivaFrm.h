@@ -144,8 +144,9 @@ private:
 
     QHash<int, QTreeWidgetItem*> u_Items;
     QSet<int> u_Expanded;
-    bool u_Busy = false;    // the tree is being rebuilt or synchronised
-    bool u_SetFont = false; // the font lists are being set by the program
+    bool u_Busy = false;     // the tree is being rebuilt or synchronised
+    bool u_SetFont = false;  // the font lists are being set by the program
+    bool u_Starting = false; // the first refresh, before the first paint
     QIcon u_IconFolder, u_IconNote, u_IconSelected;
 };
 

@@ -251,7 +251,10 @@ void TfrmVudiZiva::updateState() {
 }
 
 void TfrmVudiZiva::UP_Refresh() {
-    UP_ShowWait(C_WaitText);
+    // the notice is for a refresh the user waits for, not for the start,
+    // where a second window would only delay the first paint
+    const bool notice = !u_Starting;
+    if (notice) UP_ShowWait(C_WaitText);
     {
         TBusy busy(u_Busy);
         tvInfo->setUpdatesEnabled(false);
@@ -260,7 +263,7 @@ void TfrmVudiZiva::UP_Refresh() {
         try {
             u_List->UP_Open();
         } catch (const EDbError& e) {
-            UP_HideWait();
+            if (notice) UP_HideWait();
             tvInfo->setUpdatesEnabled(true);
             UP_MsgError(this, G_AppTitle, C_SaveErrText, e.Message);
             return;
@@ -270,7 +273,7 @@ void TfrmVudiZiva::UP_Refresh() {
         u_Items.clear();
         tvInfo->setUpdatesEnabled(true);
     }
-    UP_HideWait();
+    if (notice) UP_HideWait();
     // the first entry of the tree becomes current before the tree is built,
     // so that its body is read once
     const QList<int> top = u_List->UF_Children(0);
