@@ -4,8 +4,10 @@
 #include "core/LoginDlg.h"
 #include "core/Translations.h"
 #include "core/lib/LarkLib.h"
+#include "core/lib/PaintedStamp.h"
 #include "core/platform/SingleInstance.h"
 #include "notes/NoteDM.h"
+#include "notes/VudiZivaFrm.h"
 
 #include <QApplication>
 #include <clocale>
@@ -26,10 +28,13 @@ int main(int argc, char** argv) {
         UP_ShowOpenError(title, e);
         return 2;
     }
+    QCoreApplication::setApplicationName(title);
     if (!notes::UF_CheckLogin()) return 0;
 
-    // The notes window is not part of this version yet.
-    UP_MsgInfo(nullptr, title,
-               QStringLiteral("메모 관리 화면은 아직 준비 중입니다.\r\n다음 버전에서 제공됩니다."));
-    return 0;
+    auto* main = new notes::TfrmVudiZiva(dm.get());
+    // the start-up benchmark reads the stamp of the first paint
+    if (qEnvironmentVariableIsSet("LARKSPUR_QUIT_AFTER_PAINT"))
+        main->OnFirstPaint = [] { UP_QuitAfterFirstPaint(); };
+    main->show();
+    return app.exec();
 }

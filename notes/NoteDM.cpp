@@ -17,7 +17,20 @@ TdmMain::TdmMain(QObject* AParent) : QObject(AParent) {
     // The change stamp every save writes; the setup puts it there.
     dbMain.Open(G_AppPath + QStringLiteral("data/Larknote8.db"), UF_DbKey(),
                 {QStringLiteral("info_env"), QStringLiteral("gbn = 0")});
+    UP_EnsureTreeIndex(dbMain);
     dmMain = this;
+}
+
+void UP_EnsureTreeIndex(TDatabase& ADb) {
+    // The bodies lie between the title and the last two columns of a row, so
+    // reading the tree from the table walks every body's overflow pages; this
+    // index holds the tree columns alone. A file that cannot take it (read-only)
+    // still works, only slower.
+    try {
+        ADb.ExecSQL(QStringLiteral("CREATE INDEX IF NOT EXISTS info_cont_tree ON info_cont "
+                                   "( up_seq, seq, ttl, ww, gbn_yn )"));
+    } catch (const EDbError&) {
+    }
 }
 
 TdmMain::~TdmMain() {

@@ -32,6 +32,9 @@ public:
 
 extern TdmMain* dmMain;
 
+// The index that lets the tree be read without the bodies; made when missing.
+void UP_EnsureTreeIndex(TDatabase& ADb);
+
 // Larknote8's login check.
 bool UF_CheckLogin();
 

@@ -5,6 +5,7 @@
 #include "core/db/Query.h"
 #include "core/lib/Clock.h"
 #include "setup/DemoData.h"
+#include "setup/DemoNotes.h"
 #include "setup/Holidays.h"
 
 #include <QDate>
@@ -148,6 +149,9 @@ void UP_CreateLarknoteSchema(TDatabase& ADb) {
         QStringLiteral("CREATE TABLE info_cont ( seq INTEGER NOT NULL PRIMARY KEY, up_seq INTEGER, "
                        "ttl VARCHAR(250), cont BLOB, ww VARCHAR(1), gbn_yn VARCHAR(1) )"));
     ADb.ExecSQL(QStringLiteral("CREATE INDEX info_cont_up ON info_cont ( up_seq )"));
+    // the tree's columns without the bodies, read at every start
+    ADb.ExecSQL(QStringLiteral(
+        "CREATE INDEX info_cont_tree ON info_cont ( up_seq, seq, ttl, ww, gbn_yn )"));
     ADb.ExecSQL(QStringLiteral(
         "CREATE TABLE info_env ( gbn INTEGER NOT NULL PRIMARY KEY, s_value VARCHAR(100) )"));
     exec(ADb, QStringLiteral("INSERT INTO info_env ( gbn, s_value ) VALUES ( 0, :s )"),
@@ -174,8 +178,13 @@ bool UF_SetupInstallation(const QString& AFolder, bool ADemo, QString& AReport) 
             if (ADemo) UP_FillDemoData(db, UF_Today());
         },
         AReport);
-    ok = makeDatabase(folder + QStringLiteral("data/Larknote8.db"), UP_CreateLarknoteSchema,
-                      AReport) &&
+    ok = makeDatabase(
+             folder + QStringLiteral("data/Larknote8.db"),
+             [ADemo](TDatabase& db) {
+                 UP_CreateLarknoteSchema(db);
+                 if (ADemo) UP_FillDemoNotes(db, 300, 300, 6000, 12);
+             },
+             AReport) &&
          ok;
     return ok;
 }

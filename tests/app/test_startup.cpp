@@ -217,12 +217,32 @@ private slots:
         if (damage == "missing") QVERIFY(!QFile::exists(inst.file(file))); // never created
     }
 
-    void notesProgramStartsAndEnds() {
+    // The notes program reaches its window; a second start of the same file is refused.
+    void notesProgramStartsToItsWindow() {
         TTestInstall inst;
-        const TRun r = runToEnd(UF_BinDir() + "Larknote8", inst);
-        QVERIFY(r.finished);
-        QCOMPARE(r.exitCode, 0);
-        QVERIFY(r.err.contains(QStringLiteral("정보관리 < Larkspur Diary 8 >")));
+        const QString program = UF_BinDir() + "Larknote8";
+        QProcess first;
+        first.setProcessEnvironment(envFor(inst));
+        first.start(program, {});
+        QVERIFY(first.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(guardHeld(program + "_VudiZiva"), 15000);
+        const TRun second = runToEnd(program, inst);
+        QVERIFY(second.finished);
+        QCOMPARE(second.exitCode, 1);
+        QVERIFY(second.err.contains(QStringLiteral("이미 프로그램이 실행중입니다!")));
+        QVERIFY(second.err.contains(QStringLiteral("정보관리 < Larkspur Diary 8 >")));
+        QCOMPARE(first.state(), QProcess::Running);
+        first.kill();
+        first.waitForFinished();
+
+        QProcess painted;
+        QProcessEnvironment env = envFor(inst);
+        env.insert("LARKSPUR_QUIT_AFTER_PAINT", "1");
+        painted.setProcessEnvironment(env);
+        painted.start(program, {});
+        QVERIFY(painted.waitForFinished(20000));
+        QCOMPARE(painted.exitCode(), 0);
+        QVERIFY(painted.readAllStandardOutput().contains("painted "));
     }
 };
 

@@ -1,0 +1,59 @@
+#include "notes/NoteTreeView.h"
+
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+
+namespace notes {
+
+TNoteTreeView::TNoteTreeView(QWidget* AParent) : QTreeWidget(AParent) {
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setSelectionMode(SingleSelection);
+    setSelectionBehavior(SelectRows);
+    setEditTriggers(NoEditTriggers);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+    setUniformRowHeights(true);
+    setExpandsOnDoubleClick(true);
+}
+
+bool TNoteTreeView::target(QDropEvent* AEvent, int& ASeq, int& ATarget) const {
+    if (AEvent->source() != this || !currentItem()) return false;
+    ASeq = UF_Seq(currentItem());
+    ATarget = UF_Seq(itemAt(AEvent->position().toPoint()));
+    return !CanDrop || CanDrop(ASeq, ATarget);
+}
+
+void TNoteTreeView::dragMoveEvent(QDragMoveEvent* AEvent) {
+    int seq = 0, to = 0;
+    if (!target(AEvent, seq, to)) {
+        AEvent->ignore();
+        return;
+    }
+    AEvent->setDropAction((AEvent->modifiers() & Qt::ControlModifier) ? Qt::CopyAction
+                                                                      : Qt::MoveAction);
+    AEvent->accept();
+}
+
+void TNoteTreeView::dropEvent(QDropEvent* AEvent) {
+    int seq = 0, to = 0;
+    const bool ok = target(AEvent, seq, to);
+    // the view never moves its items itself: the window rebuilds them
+    AEvent->setDropAction(Qt::IgnoreAction);
+    AEvent->accept();
+    if (ok) emit EntryDropped(seq, to, AEvent->modifiers() & Qt::ControlModifier);
+}
+
+void TNoteTreeView::keyPressEvent(QKeyEvent* AEvent) {
+    if (AEvent->key() == Qt::Key_Delete) {
+        AEvent->accept(); // deleting is a command of the window, asked first
+        return;
+    }
+    QTreeWidget::keyPressEvent(AEvent);
+}
+
+} // namespace notes

@@ -1,0 +1,173 @@
+#include "notes/QelDBRichEdit.h"
+
+#include "notes/NoteBody.h"
+#include "rtf/Rtf.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextBlock>
+
+namespace notes {
+
+TQelDBRichEdit::TQelDBRichEdit(QWidget* AParent) : QTextEdit(AParent) {
+    setReadOnly(true);
+    setAcceptRichText(true);
+    setTabChangesFocus(false);
+    setLineWrapMode(NoWrap);
+}
+
+void TQelDBRichEdit::updateInput() {
+    // typing reaches the text only while the record is edited and loaded
+    const bool ro = !(editing_ && loaded_) || readOnlyLink_;
+    setReadOnly(ro);
+    // a read-only QTextEdit hides its caret; keep it for the line:column
+    setTextInteractionFlags(ro ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard |
+                                     Qt::LinksAccessibleByMouse
+                               : Qt::TextEditorInteraction);
+}
+
+void TQelDBRichEdit::SetReadOnlyLink(bool AOn) {
+    readOnlyLink_ = AOn;
+    updateInput();
+}
+
+void TQelDBRichEdit::UP_EditingChanged(bool AEditing) {
+    editing_ = AEditing;
+    updateInput();
+}
+
+void TQelDBRichEdit::UP_DataChanged() {
+    loaded_ = false;
+    LoadMemo();
+}
+
+void TQelDBRichEdit::LoadMemo() {
+    if (loaded_) return;
+    loading_ = true;
+    const QFont keep = document()->defaultFont();
+    document()->clear();
+    document()->setDefaultFont(keep);
+    const QVariant value = OnFetch ? OnFetch() : QVariant();
+    if (Compress)
+        UP_LoadBody(value, document());
+    else
+        UP_LoadText(value.toByteArray(), document());
+    document()->setModified(false);
+    document()->clearUndoRedoStacks();
+    loaded_ = true;
+    loading_ = false;
+    moveCursor(QTextCursor::Start);
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+    updateInput();
+}
+
+bool TQelDBRichEdit::UF_BeginEdit() {
+    if (readOnlyLink_ || !loaded_) return false;
+    if (editing_) return true;
+    if (!OnBeginEdit || !OnBeginEdit()) return false;
+    editing_ = true;
+    updateInput();
+    return true;
+}
+
+QVariant TQelDBRichEdit::UF_FieldValue() const {
+    if (!Compress) {
+        return document()->isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray))
+                                     : QVariant(UF_WriteRtf(document()));
+    }
+    return UF_BodyValue(document());
+}
+
+bool TQelDBRichEdit::UF_Changed() const {
+    return loaded_ && document()->isModified();
+}
+
+QString TQelDBRichEdit::UF_LinkAt(const QPoint& APos) const {
+    const QString anchor = anchorAt(APos);
+    if (!anchor.isEmpty()) return anchor.trimmed();
+    const QTextCursor c = cursorForPosition(APos);
+    const QTextBlock block = c.block();
+    const int at = c.positionInBlock();
+    static const QRegularExpression link(
+        QStringLiteral(R"((?:https?://|ftp://|www\.|mailto:|file://)[^\s<>"]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (auto it = link.globalMatch(block.text()); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (at >= m.capturedStart() && at < m.capturedEnd()) return m.captured().trimmed();
+    }
+    return {};
+}
+
+void TQelDBRichEdit::keyPressEvent(QKeyEvent* AEvent) {
+    if (!loaded_) {
+        if (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter) LoadMemo();
+        AEvent->accept();
+        return;
+    }
+    if (AEvent->key() == Qt::Key_Escape) {
+        if (OnReset) {
+            OnReset();
+            AEvent->accept();
+            return;
+        }
+        AEvent->ignore();
+        return;
+    }
+    const auto mods = AEvent->modifiers() & ~Qt::KeypadModifier;
+    const int key = AEvent->key();
+    const bool changes = key == Qt::Key_Delete || key == Qt::Key_Backspace ||
+                         key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab ||
+                         (mods == Qt::ShiftModifier && key == Qt::Key_Insert) ||
+                         (mods == Qt::ControlModifier && (key == Qt::Key_V || key == Qt::Key_X)) ||
+                         (!(mods & (Qt::ControlModifier | Qt::AltModifier)) &&
+                          !AEvent->text().isEmpty() && AEvent->text().at(0).isPrint());
+    if (changes && !UF_BeginEdit()) {
+        AEvent->accept(); // swallowed: the record cannot be edited now
+        return;
+    }
+    QTextEdit::keyPressEvent(AEvent);
+}
+
+void TQelDBRichEdit::mouseReleaseEvent(QMouseEvent* AEvent) {
+    QTextEdit::mouseReleaseEvent(AEvent);
+    if (AEvent->button() != Qt::LeftButton || textCursor().hasSelection()) return;
+    const QString url = UF_LinkAt(AEvent->position().toPoint());
+    if (!url.isEmpty()) emit URLClick(url);
+}
+
+void TQelDBRichEdit::mouseDoubleClickEvent(QMouseEvent* AEvent) {
+    if (!loaded_) {
+        LoadMemo();
+        return;
+    }
+    QTextEdit::mouseDoubleClickEvent(AEvent);
+}
+
+bool TQelDBRichEdit::canInsertFromMimeData(const QMimeData* ASource) const {
+    return !readOnlyLink_ && QTextEdit::canInsertFromMimeData(ASource);
+}
+
+void TQelDBRichEdit::insertFromMimeData(const QMimeData* ASource) {
+    if (!UF_BeginEdit()) return;
+    // RTF from other programs first, then Qt's own rich text, then text
+    for (const QString& f : ASource->formats())
+        if (f.contains(QLatin1String("rtf"), Qt::CaseInsensitive)) {
+            QTextCursor c = textCursor();
+            if (UF_InsertRtf(ASource->data(f), c)) {
+                setTextCursor(c);
+                return;
+            }
+        }
+    QTextEdit::insertFromMimeData(ASource);
+}
+
+void TQelDBRichEdit::focusInEvent(QFocusEvent* AEvent) {
+    QTextEdit::focusInEvent(AEvent);
+    updateInput();
+}
+
+} // namespace notes

@@ -1,0 +1,65 @@
+#pragma once
+#include <QTextEdit>
+#include <QVariant>
+#include <functional>
+
+namespace notes {
+
+// The body editor of the notes window: a rich-text edit bound to one stored
+// value (the compressed RTF of a note, see NoteBody.h). It is read-only
+// until its record is being edited; the keys that change text first ask to
+// begin editing (OnBeginEdit) and are swallowed when that is refused, and
+// the link read-only switch (ReadOnly) refuses it always. Clicking a web or
+// mail address raises URLClick with it.
+class TQelDBRichEdit : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit TQelDBRichEdit(QWidget* AParent = nullptr);
+
+    bool Compress = true;
+    // Fetches the stored value of the current record.
+    std::function<QVariant()> OnFetch;
+    // Puts the record into editing; false when it cannot be edited.
+    std::function<bool()> OnBeginEdit;
+    // Esc: drop the record's edits. Unset, Esc is passed on.
+    std::function<void()> OnReset;
+
+    // The link's read-only switch (not the edit control's own).
+    void SetReadOnlyLink(bool AOn);
+    bool ReadOnlyLink() const { return readOnlyLink_; }
+    // The record is (no longer) being edited.
+    void UP_EditingChanged(bool AEditing);
+    // The record changed: shows its stored value (AutoDisplay).
+    void UP_DataChanged();
+    // Loads the stored value unless it is loaded already.
+    void LoadMemo();
+    bool MemoLoaded() const { return loaded_; }
+    // Asks to begin editing; true when the record is (now) being edited.
+    bool UF_BeginEdit();
+    // The value to store for what is shown (NULL when empty).
+    QVariant UF_FieldValue() const;
+    // Typed since the record was loaded.
+    bool UF_Changed() const;
+    // The address under APos in the text, trimmed; empty when there is none.
+    QString UF_LinkAt(const QPoint& APos) const;
+
+signals:
+    void URLClick(const QString& AUrl);
+
+protected:
+    void keyPressEvent(QKeyEvent* AEvent) override;
+    void mouseReleaseEvent(QMouseEvent* AEvent) override;
+    void mouseDoubleClickEvent(QMouseEvent* AEvent) override;
+    void insertFromMimeData(const QMimeData* ASource) override;
+    bool canInsertFromMimeData(const QMimeData* ASource) const override;
+    void focusInEvent(QFocusEvent* AEvent) override;
+
+private:
+    void updateInput();
+    bool readOnlyLink_ = false;
+    bool editing_ = false;
+    bool loaded_ = false;
+    bool loading_ = false;
+};
+
+} // namespace notes
