@@ -1,6 +1,7 @@
 #include "main/MainFrm.h"
 
 #include "calendar/QelCalendar.h"
+#include "core/AboutDlg.h"
 #include "core/ChgPwDlg.h"
 #include "core/ChildFrm.h"
 #include "core/KeyNav.h"
@@ -42,7 +43,7 @@ TfrmMain* frmMain = nullptr;
 namespace {
 const char* const kHelpUrl =
     "A1D1D1C1CDE8BCBCDDDDDDB8B185C9ADCDC1D5C991A585C9E5B8ADC9BCB585B9D585B1BC";
-const char* const kHomeUrl = "A1D1D1C1CDE8BCBCDDDDDDB8B185C9ADCDC1D5C991A585C9E5B8ADC9BC";
+const char* const kHomeUrl = C_HomePageHex;
 
 QToolButton* flatButton(QWidget* parent, const QString& name, const QString& hint,
                         const QIcon& icon, int width) {
@@ -216,11 +217,8 @@ void TfrmMain::buildMenus() {
     auto dlg = [this](const QString& item) {
         return [this, item] { UP_OpenForm(QStringLiteral("dlg") + item.mid(3), true); };
     };
-    // backup and restore come with a later version
-    add(
-        pmEtc, "itmBackup", QStringLiteral("자료 백업"), [] {}, false);
-    add(
-        pmEtc, "itmRestore", QStringLiteral("자료 복구"), [] {}, false);
+    add(pmEtc, "itmBackup", QStringLiteral("자료 백업"), &TfrmMain::UP_Backup, true);
+    add(pmEtc, "itmRestore", QStringLiteral("자료 복구"), &TfrmMain::UP_Restore, true);
     pmEtc->addSeparator();
     for (auto [name, text] : {std::pair{"itmCalcDate", QStringLiteral("날짜 계산")},
                               std::pair{"itmCalcTable", QStringLiteral("도량형 환산")},
@@ -597,6 +595,7 @@ void TfrmMain::closeEvent(QCloseEvent* AEvent) {
         AEvent->ignore();
         return;
     }
+    if (G_AlertBackup) UP_Backup();
     writeSettings();
     AEvent->accept();
 }

@@ -1,6 +1,8 @@
 #include "main/PrgLst.h"
 
+#include "core/AboutDlg.h"
 #include "core/MainDM.h"
+#include "main/EnvDlg.h"
 #include "main/MainFrm.h"
 #include "modules/diary/DiaryFrm.h"
 
@@ -18,6 +20,10 @@ QHash<QString, TFormFactory> builtIn() {
             f->OnMainTag = [m](int ATag) { m->Tag = ATag; };
         return f;
     });
+    r.insert(QStringLiteral("dlgEnv"),
+             [](QWidget* AOwner) -> QWidget* { return new TdlgEnv(AOwner); });
+    r.insert(QStringLiteral("dlgAbout"),
+             [](QWidget* AOwner) -> QWidget* { return new TdlgAbout(AOwner); });
     return r;
 }
 
