@@ -14,7 +14,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 const QString C_DefaultBackupName = QStringLiteral("Larkspur Diary8 자료백업");
 
@@ -173,6 +176,35 @@ bool moveFile(const QString& AFrom, const QString& ATo, QString& AWhy) {
     return true;
 }
 
+// Folders of replaced files being removed; joined at the latest when the
+// program ends.
+class TRemovals {
+public:
+    ~TRemovals() { UP_Wait(); }
+    void UP_Start(const QString& AFolder) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        threads_.emplace_back([AFolder] { QDir(AFolder).removeRecursively(); });
+    }
+    void UP_Wait() {
+        std::vector<std::thread> running;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            running.swap(threads_);
+        }
+        for (std::thread& t : running)
+            t.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::thread> threads_;
+};
+
+TRemovals& removals() {
+    static TRemovals r;
+    return r;
+}
+
 // One flush of the whole file system that holds AFolder.
 void syncFolder(const QString& AFolder) {
     const int fd =
@@ -213,6 +245,10 @@ QStringList stageArchive(const QString& AArchive, const QString& AStage, const Q
 
 } // namespace
 
+void UP_WaitBackgroundRemovals() {
+    removals().UP_Wait();
+}
+
 void UP_RestoreBackup(const QString& AArchive, const TRestoreTarget& ATarget) {
     if (TSingleInstance::UF_IsHeld(ATarget.OtherGuard))
         throw ERestoreError(
@@ -222,6 +258,13 @@ void UP_RestoreBackup(const QString& AArchive, const TRestoreTarget& ATarget) {
                            "to the replaced file."));
 
     const QString data = ATarget.AppFolder + QStringLiteral("data/");
+    // what an earlier restore left behind when the program ended in the middle
+    UP_WaitBackgroundRemovals();
+    for (const QString& left :
+         QDir(ATarget.AppFolder)
+             .entryList({QStringLiteral("data.old-*"), QStringLiteral("data.restore-*")},
+                        QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        removals().UP_Start(ATarget.AppFolder + left);
     QTemporaryDir stageDir(ATarget.AppFolder + QStringLiteral("data.restore-XXXXXX"));
     if (!stageDir.isValid())
         throw ERestoreError(
@@ -290,7 +333,9 @@ void UP_RestoreBackup(const QString& AArchive, const TRestoreTarget& ATarget) {
         try {
             ATarget.ReopenDb();
             syncFolder(data);
-            return; // the old files go with asideDir
+            asideDir.setAutoRemove(false);
+            removals().UP_Start(asideDir.path());
+            return;
         } catch (const std::exception& e) {
             failure = QString::fromStdString(e.what());
             ATarget.CloseDb();

@@ -97,6 +97,13 @@ struct TRestoreTarget {
 // archive lacks stay.
 void UP_RestoreBackup(const QString& AArchive, const TRestoreTarget& ATarget);
 
+// After a restore the replaced files are removed by a helper thread: on a
+// disk that discards freed blocks at once, removing a gigabyte takes many
+// seconds the user need not wait for. Leftovers of an interrupted removal
+// go with the next restore. Waits until every removal has ended (also done
+// when the program ends).
+void UP_WaitBackgroundRemovals();
+
 // The guard name and title of the other program of this installation.
 QString UF_OtherProgramGuard(bool ANotesProgram);
 QString UF_OtherProgramTitle(bool ANotesProgram);

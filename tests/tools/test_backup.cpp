@@ -367,7 +367,8 @@ void TestBackup::restoreRoundTrip() {
     TDatabase notes;
     notes.Open(data() + "Larknote8.db", UF_DbKey(), {"info_env", "gbn = 0"});
     QCOMPARE(readFile(data() + "Larknote8.db").size(), noteDb.size());
-    // nothing left over beside data/
+    // nothing left over beside data/ once the replaced files are removed
+    UP_WaitBackgroundRemovals();
     QCOMPARE(QDir(fx.inst->path()).entryList({"data.*"}, QDir::Dirs | QDir::Hidden), QStringList());
 }
 
