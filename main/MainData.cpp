@@ -8,8 +8,8 @@
 #include "main/MainFrm.h"
 #include "main/SchBoard.h"
 #include "schedule/ScheduleDlg.h"
-#include "tools/Backup.h"
 #include "tools/BackupDlg.h"
+#include "tools/RestoreCmd.h"
 
 #include <QStackedWidget>
 
@@ -36,32 +36,18 @@ void TfrmMain::UP_Backup() {
 
 void TfrmMain::UP_Restore() {
     if (!UF_PrepareData()) return;
-    const QString file = UF_OpenFileDialog(this, QStringLiteral("자료 복구"), QString(),
-                                           QStringLiteral("백업 파일 (*.7z);;모든 파일 (*)"));
-    if (file.isEmpty()) return;
-    TRestoreTarget target;
-    target.AppFolder = G_AppPath;
-    target.Key = UF_DbKey();
-    target.OtherGuard = UF_OtherProgramGuard(false);
-    target.OtherTitle = UF_OtherProgramTitle(false);
-    target.CloseDb = [] {
-        dmMain->qrTmp->Close();
-        dmMain->dbMain.Close();
-    };
-    target.ReopenDb = [] {
-        dmMain->dbMain.Open(
-            G_AppPath + QStringLiteral("data/Larkspur8.db"), UF_DbKey(),
-            {QStringLiteral("pims_env"), QStringLiteral("gbn = 0 AND base_code = 0")});
-    };
-    try {
-        UP_ShowWait(QStringLiteral("지금 처리 중 입니다. 잠시만 기다려 주세요!"));
-        UP_RestoreBackup(file, target);
-        UP_HideWait();
-        UP_MsgInfo(this, G_AppTitle, QStringLiteral("복구가 완료되었습니다!"));
-    } catch (const ERestoreError& e) {
-        UP_HideWait();
-        UP_MsgError(this, G_AppTitle, e.Text, e.Detail);
-    }
+    const bool chosen = UF_RestoreCommand(
+        this, false,
+        [] {
+            dmMain->qrTmp->Close();
+            dmMain->dbMain.Close();
+        },
+        [] {
+            dmMain->dbMain.Open(
+                G_AppPath + QStringLiteral("data/Larkspur8.db"), UF_DbKey(),
+                {QStringLiteral("pims_env"), QStringLiteral("gbn = 0 AND base_code = 0")});
+        });
+    if (!chosen) return;
     const QDate shown = tsMain->qelCalMain->CalendarDate();
     tsMain->UP_ShowMonth(QDate(shown.year(), shown.month(), 1));
 }
