@@ -27,6 +27,7 @@
 #include <clocale>
 #include <cstdio>
 #include <functional>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -65,11 +66,25 @@ qint64 treeSize(const QString& AFolder) {
     return n;
 }
 
+// Processor time (user + system) of this process and of its ended children.
+double cpuMs(int AWho) {
+    rusage u{};
+    getrusage(AWho, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+           (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+double g_LastCpuMs = 0; // of the last timeMs
+
+// Wall time of ARun; its processor time goes to g_LastCpuMs. On a loaded
+// machine the wall times follow the processor share more than the disk.
 double timeMs(const std::function<void()>& ARun) {
+    const double self = cpuMs(RUSAGE_SELF), children = cpuMs(RUSAGE_CHILDREN);
     QElapsedTimer t;
     t.start();
     ARun();
-    return t.nsecsElapsed() / 1e6;
+    const double ms = t.nsecsElapsed() / 1e6;
+    g_LastCpuMs = cpuMs(RUSAGE_SELF) - self + cpuMs(RUSAGE_CHILDREN) - children;
+    return ms;
 }
 
 void run(const QString& AProgram, const QStringList& AArgs) {
@@ -83,16 +98,20 @@ void run(const QString& AProgram, const QStringList& AArgs) {
 // system. ARemoveMs gets the time to remove the previous copy first: a
 // restore replaces data, and freeing the old files costs what it costs on
 // this disk (much under online discard).
+double g_FloorCpuMs = 0;
+
 double copyFloor(const QString& AData, const QString& ACopy, double* ARemoveMs = nullptr) {
     const double removeMs = timeMs([&] {
         QDir(ACopy).removeRecursively();
         run("sync", {"-f", QFileInfo(ACopy).path()});
     });
     if (ARemoveMs) *ARemoveMs = removeMs;
-    return timeMs([&] {
+    const double ms = timeMs([&] {
         run("cp", {"-r", AData, ACopy});
         run("sync", {"-f", ACopy});
     });
+    g_FloorCpuMs = g_LastCpuMs;
+    return ms;
 }
 
 double median(std::vector<double> AValues) {
@@ -159,7 +178,11 @@ int main(int argc, char** argv) {
     const QString copy = root.path() + "/copy";
     QDir().mkpath(backups);
     const QString archive = backups + "backup.7z";
+    // Into a folder without the archive, as the floor copies into a new
+    // folder: replacing a file frees its blocks, which this disk discards.
     auto backup = [&] {
+        QFile::remove(archive);
+        run("sync", {"-f", backups});
         return timeMs([&] {
             const TBackupContent content(data, G_ImgPath, UF_DbKey());
             const TBackupOutcome out = UF_WriteBackups(content, {backups}, "backup.7z", 1,
@@ -196,17 +219,24 @@ int main(int argc, char** argv) {
     std::vector<double> backupRatios, restoreRatios, replaceRatios;
     for (int i = 0; i < pairs; ++i) {
         double b, fb, r, fr, rm = 0;
+        double bCpu, fbCpu;
         if (i % 2 == 0) {
             b = backup();
+            bCpu = g_LastCpuMs;
             fb = copyFloor(data, copy);
+            fbCpu = g_FloorCpuMs;
             r = restore();
             fr = copyFloor(data, copy, &rm);
         } else {
             fb = copyFloor(data, copy);
+            fbCpu = g_FloorCpuMs;
             b = backup();
+            bCpu = g_LastCpuMs;
             fr = copyFloor(data, copy, &rm);
             r = restore();
         }
+        std::printf("pair %d: processor time: backup %.0f ms, cp+sync %.0f ms\n", i + 1, bCpu,
+                    fbCpu);
         backupRatios.push_back(b / fb);
         restoreRatios.push_back(r / fr);
         replaceRatios.push_back((r + removeMs) / (fr + rm));

@@ -43,7 +43,6 @@ TfrmMain* frmMain = nullptr;
 namespace {
 const char* const kHelpUrl =
     "A1D1D1C1CDE8BCBCDDDDDDB8B185C9ADCDC1D5C991A585C9E5B8ADC9BCB585B9D585B1BC";
-const char* const kHomeUrl = C_HomePageHex;
 
 QToolButton* flatButton(QWidget* parent, const QString& name, const QString& hint,
                         const QIcon& icon, int width) {
@@ -238,7 +237,7 @@ void TfrmMain::buildMenus() {
     add(
         pmEtc, "itmHelp", QStringLiteral("사용 설명서"), [this] { openUrl(kHelpUrl); }, true);
     add(
-        pmEtc, "itmHomepage", QStringLiteral("홈페이지"), [this] { openUrl(kHomeUrl); }, true);
+        pmEtc, "itmHomepage", QStringLiteral("홈페이지"), [this] { openUrl(C_HomePageHex); }, true);
     add(pmEtc, "itmAbout", QStringLiteral("프로그램 정보"), dlg(QStringLiteral("itmAbout")),
         UF_FormRegistered(QStringLiteral("dlgAbout")));
     connect(btnEtc, &QToolButton::clicked, this,

@@ -315,7 +315,7 @@ void UP_RestoreBackup(const QString& AArchive, const TRestoreTarget& ATarget) {
             failure = QStringLiteral("%1: a folder of this name is in the way").arg(data + rel);
             break;
         }
-        moves << rel;
+        if (!moves.contains(rel)) moves << rel;
     }
     for (const QString& rel : std::as_const(moves)) {
         if (!failure.isEmpty()) break;
