@@ -1,6 +1,7 @@
 #include "main/MainFrm.h"
 
 #include "calendar/QelCalendar.h"
+#include "core/AboutDlg.h"
 #include "core/ChgPwDlg.h"
 #include "core/ChildFrm.h"
 #include "core/KeyNav.h"
@@ -46,7 +47,6 @@ TfrmMain* frmMain = nullptr;
 namespace {
 const char* const kHelpUrl =
     "A1D1D1C1CDE8BCBCDDDDDDB8B185C9ADCDC1D5C991A585C9E5B8ADC9BCB585B9D585B1BC";
-const char* const kHomeUrl = "A1D1D1C1CDE8BCBCDDDDDDB8B185C9ADCDC1D5C991A585C9E5B8ADC9BC";
 
 QToolButton* flatButton(QWidget* parent, const QString& name, const QString& hint,
                         const QIcon& icon, int width) {
@@ -220,11 +220,8 @@ void TfrmMain::buildMenus() {
     auto dlg = [this](const QString& item) {
         return [this, item] { UP_OpenForm(QStringLiteral("dlg") + item.mid(3), true); };
     };
-    // backup and restore come with a later version
-    add(
-        pmEtc, "itmBackup", QStringLiteral("자료 백업"), [] {}, false);
-    add(
-        pmEtc, "itmRestore", QStringLiteral("자료 복구"), [] {}, false);
+    add(pmEtc, "itmBackup", QStringLiteral("자료 백업"), &TfrmMain::UP_Backup, true);
+    add(pmEtc, "itmRestore", QStringLiteral("자료 복구"), &TfrmMain::UP_Restore, true);
     pmEtc->addSeparator();
     for (auto [name, text] : {std::pair{"itmCalcDate", QStringLiteral("날짜 계산")},
                               std::pair{"itmCalcTable", QStringLiteral("도량형 환산")},
@@ -244,7 +241,7 @@ void TfrmMain::buildMenus() {
     add(
         pmEtc, "itmHelp", QStringLiteral("사용 설명서"), [this] { openUrl(kHelpUrl); }, true);
     add(
-        pmEtc, "itmHomepage", QStringLiteral("홈페이지"), [this] { openUrl(kHomeUrl); }, true);
+        pmEtc, "itmHomepage", QStringLiteral("홈페이지"), [this] { openUrl(C_HomePageHex); }, true);
     add(pmEtc, "itmAbout", QStringLiteral("프로그램 정보"), dlg(QStringLiteral("itmAbout")),
         UF_FormRegistered(QStringLiteral("dlgAbout")));
     connect(btnEtc, &QToolButton::clicked, this,
@@ -608,6 +605,7 @@ void TfrmMain::closeEvent(QCloseEvent* AEvent) {
         AEvent->ignore();
         return;
     }
+    if (G_AlertBackup) UP_Backup();
     writeSettings();
     AEvent->accept();
 }

@@ -51,6 +51,9 @@ public:
     void UP_ToggleMaximize();
     void btnCloseClick();
     QAction* MenuItem(const QString& AName) const;
+    // "자료 백업" and "자료 복구": module pages closed, typed text stored first.
+    void UP_Backup();
+    void UP_Restore();
     // The small window that stands in for the tray icon where there is none.
     QWidget* LockedWindow() const { return u_LockedWin; }
 
@@ -75,6 +78,9 @@ private:
     int dockedCount() const;
     // Closes a module page through its leave step; false when it stays open.
     bool UF_ClosePage(QWidget* APage);
+    // Before a backup or restore: the board page, notes and the day's text
+    // stored, every module page closed; false when one of them stays.
+    bool UF_PrepareData();
     QRect desktopArea() const;
 
     bool u_Locked = false;

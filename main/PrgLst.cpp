@@ -1,6 +1,8 @@
 #include "main/PrgLst.h"
 
+#include "core/AboutDlg.h"
 #include "core/MainDM.h"
+#include "main/EnvDlg.h"
 #include "main/MainFrm.h"
 #include "modules/diary/DiaryFrm.h"
 #include "schedule/CalcDateDlg.h"
@@ -24,6 +26,10 @@ QHash<QString, TFormFactory> builtIn() {
              [](QWidget* AOwner) -> QWidget* { return new TdlgCalcDate(AOwner); });
     r.insert(QStringLiteral("dlgCalcTable"),
              [](QWidget* AOwner) -> QWidget* { return new TdlgCalcTable(AOwner); });
+    r.insert(QStringLiteral("dlgEnv"),
+             [](QWidget* AOwner) -> QWidget* { return new TdlgEnv(AOwner); });
+    r.insert(QStringLiteral("dlgAbout"),
+             [](QWidget* AOwner) -> QWidget* { return new TdlgAbout(AOwner); });
     return r;
 }
 

@@ -21,10 +21,10 @@ enum class TArchiveFormat { Zip, SevenZip };
 // Collects files and writes them as one archive. Sources are read only when
 // saving, so the same content can be saved to several targets in turn.
 //
-// Levels: ZIP 0 = stored, 1..9 = deflate at that level. 7z 0 = stored,
-// 1..5 = deflate at that level, 6..9 = LZMA2 at that level. The backup
-// (level 5) holds encrypted databases and pictures that do not compress;
-// deflate passes them at disk speed where LZMA2 would take minutes.
+// Levels: ZIP 0 = stored, 1..9 = deflate at that level. 7z 0 = stored
+// (written in one pass straight into the target), 1..5 = deflate at that
+// level, 6..9 = LZMA2 at that level. The backup stores its entries: it holds
+// encrypted databases and picture archives that do not compress.
 class TArchiveWriter {
 public:
     explicit TArchiveWriter(TArchiveFormat AFormat);
@@ -77,8 +77,11 @@ public:
     // Creates AFolder and sub-folders as needed and replaces existing files;
     // files not in the archive stay. Links, special files and names that
     // would leave AFolder are refused before anything is written. Each file
-    // appears under its name only once completely written.
-    void ExtractAll(const QString& AFolder) const;
+    // appears under its name only once completely written and on the disk.
+    // AIntoFreshFolder: AFolder is a new, private folder that the caller
+    // discards on failure and flushes to the disk once at the end, so each
+    // file is written straight under its name, without a flush of its own.
+    void ExtractAll(const QString& AFolder, bool AIntoFreshFolder = false) const;
 
 private:
     enum class TKind { File, Folder, Other };

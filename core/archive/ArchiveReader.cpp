@@ -42,7 +42,7 @@ void readPass(TArchiveFormat AFormat, const QString& APath, const QString& APass
     else
         archive_read_support_format_7zip(a.get());
     if (!APassword.isEmpty()) archive_read_add_passphrase(a.get(), APassword.toUtf8().constData());
-    if (archive_read_open_filename(a.get(), QFile::encodeName(APath).constData(), 1 << 16) !=
+    if (archive_read_open_filename(a.get(), QFile::encodeName(APath).constData(), 1 << 20) !=
         ARCHIVE_OK)
         UP_Fail(APath, QStringLiteral("cannot open it as a %1 archive: %2")
                            .arg(formatName(AFormat), UF_LastError(a.get())));
@@ -156,7 +156,7 @@ QByteArray TArchiveReader::ExtractToMemory(int AIndex) const {
     return data;
 }
 
-void TArchiveReader::ExtractAll(const QString& AFolder) const {
+void TArchiveReader::ExtractAll(const QString& AFolder, bool AIntoFreshFolder) const {
     if (path_.isEmpty()) throw EArchiveError(QStringLiteral("no archive is open"));
     // Refuse the whole archive before writing anything. Without link entries
     // the only links below AFolder are the user's own.
@@ -190,6 +190,20 @@ void TArchiveReader::ExtractAll(const QString& AFolder) const {
             UP_Fail(target, QStringLiteral("a folder of this name is in the way"));
         if (!QDir().mkpath(QFileInfo(target).absolutePath()))
             UP_Fail(target, QStringLiteral("cannot create its folder"));
+        if (AIntoFreshFolder) {
+            QFile plain(target);
+            if (!plain.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+                UP_Fail(target, QStringLiteral("cannot write: %1").arg(plain.errorString()));
+            readData(A, AEntry, path_, !password_.isEmpty(),
+                     [&](const char* ABytes, qsizetype ASize) {
+                         if (plain.write(ABytes, ASize) != ASize)
+                             UP_Fail(target,
+                                     QStringLiteral("cannot write: %1").arg(plain.errorString()));
+                     });
+            if (e.Modified.isValid())
+                plain.setFileTime(e.Modified, QFileDevice::FileModificationTime);
+            return true;
+        }
         QSaveFile out(target);
         if (!out.open(QIODevice::WriteOnly))
             UP_Fail(target, QStringLiteral("cannot write: %1").arg(out.errorString()));

@@ -4,6 +4,7 @@
 
 #include <locale.h>
 #include <memory>
+#include <utility>
 
 struct archive;
 
@@ -43,5 +44,9 @@ QString UF_LastError(archive* A, const QString& AFallback = QStringLiteral("unkn
 // separator, "." and empty parts are dropped. False for absolute names,
 // drive letters and any ".." part; ARel is then untouched.
 bool UF_SafeRelativePath(const QString& AName, QString& ARel);
+
+// Writes a 7z archive of stored entries (source path, entry name) in one
+// pass; the file appears under APath only once complete and on the disk.
+void UP_WriteStored7z(const QString& APath, const QList<std::pair<QString, QString>>& AItems);
 
 } // namespace ArcSupport

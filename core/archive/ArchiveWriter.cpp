@@ -97,6 +97,13 @@ void TArchiveWriter::SetPassword(const QString& APassword) {
 }
 
 void TArchiveWriter::SaveToFile(const QString& APath) const {
+    if (format_ == TArchiveFormat::SevenZip && level_ == 0) {
+        QList<std::pair<QString, QString>> items;
+        for (const TItem& item : items_)
+            items.append({item.Path, item.Entry});
+        UP_WriteStored7z(APath, items);
+        return;
+    }
     TUtf8Ctype utf8; // before the archive object, which must die first
     QSaveFile out(APath);
     if (!out.open(QIODevice::WriteOnly))

@@ -128,6 +128,43 @@ void TDatabase::Create(const QString& AFileName, const QString& AKey) {
     openFile(AFileName, AKey, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
 }
 
+void TDatabase::UP_BackupTo(const QString& ATarget, const QString& AKey) const {
+    if (!db_) throw EDbError(SQLITE_MISUSE, QStringLiteral("%1: not open").arg(ATarget));
+    TDatabase target;
+    int rc = SQLITE_OK;
+    QString why;
+    try {
+        target.Create(ATarget, AKey);
+        sqlite3_backup* copy = sqlite3_backup_init(target.db_, "main", db_, "main");
+        if (!copy) {
+            rc = sqlite3_errcode(target.db_);
+            why = QString::fromUtf8(sqlite3_errmsg(target.db_));
+        } else {
+            // All pages in one step, under one read lock: the copy is one
+            // consistent state. A writer holding the lock makes it wait.
+            for (int waits = 0;;) {
+                rc = sqlite3_backup_step(copy, -1);
+                if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++waits < 200) {
+                    sqlite3_sleep(25);
+                    continue;
+                }
+                break;
+            }
+            const int finish = sqlite3_backup_finish(copy);
+            if (rc == SQLITE_DONE) rc = finish;
+            if (rc != SQLITE_OK) why = QString::fromUtf8(sqlite3_errstr(rc));
+        }
+    } catch (const EDbError& e) {
+        rc = e.Code;
+        why = e.Message;
+    }
+    target.Close();
+    if (rc != SQLITE_OK) {
+        QFile::remove(ATarget);
+        throw EDbError(rc, QStringLiteral("%1: cannot copy %2: %3").arg(ATarget, fileName_, why));
+    }
+}
+
 void TDatabase::Close() {
     if (db_) {
         sqlite3_close_v2(db_);

@@ -29,6 +29,10 @@ public:
     // setup program only).
     void Create(const QString& AFileName, const QString& AKey);
     void Close();
+    // Copies this open database as one consistent snapshot into the new file
+    // ATarget, encrypted under AKey, while other connections may go on
+    // writing. Throws EDbError naming the target; a failed copy is removed.
+    void UP_BackupTo(const QString& ATarget, const QString& AKey) const;
     bool Connected() const { return db_ != nullptr; }
     const QString& FileName() const { return fileName_; }
 

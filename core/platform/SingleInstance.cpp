@@ -67,3 +67,14 @@ bool TSingleInstance::Acquire(const QString& AGuardName) {
     fd_ = fd;
     return true;
 }
+
+bool TSingleInstance::UF_IsHeld(const QString& AGuardName) {
+    const QString file = UF_LockFile(AGuardName);
+    if (file.isEmpty()) return false;
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false; // never started since the folder was made
+    // A second descriptor of this process conflicts with its own lock as well.
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}

@@ -14,6 +14,9 @@ public:
 
     // False when another process holds the guard of this name.
     bool Acquire(const QString& AGuardName);
+    // True when a running process holds the guard of this name (this
+    // process's own guard counts too).
+    static bool UF_IsHeld(const QString& AGuardName);
 
     // The guard name of a program file: its full path with every '/' as '_'.
     static QString UF_GuardName(const QString& AProgramPath, const QString& ASuffix = QString());
