@@ -515,6 +515,7 @@ void TQuery::Post() {
         applyAt(view_[cur_]);
     }
     emit RowChanged(cur_);
+    if (AfterPost) AfterPost(*this);
 }
 
 void TQuery::Cancel() {
@@ -566,6 +567,7 @@ void TQuery::Delete() {
     eof_ = view_.isEmpty();
     emitLayout();
     emit CurrentChanged(cur_);
+    if (AfterDelete) AfterDelete(*this);
 }
 
 bool TQuery::UpdatesPending() const {

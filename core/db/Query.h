@@ -149,6 +149,10 @@ public:
     std::function<bool(TQuery&)> BeforeInsert;
     std::function<void(TQuery&)> OnNewRecord;
     std::function<void(TQuery&)> BeforePost;
+    // After a row was posted to the cache (or written, without cached
+    // updates), and after a stored row was deleted.
+    std::function<void(TQuery&)> AfterPost;
+    std::function<void(TQuery&)> AfterDelete;
 
 signals:
     void LayoutChanged();            // opened, closed, rows added, removed or filtered
