@@ -381,7 +381,9 @@ void TQuery::rebuildView() {
     view_.clear();
     view_.reserve(rows_.size());
     for (int i = 0; i < rows_.size(); ++i)
-        if (!filtered_ || !Filter || i == insertRaw_ || Filter(*this, i)) view_.append(i);
+        if (!filtered_ || i == insertRaw_ ||
+            ((!Filter || Filter(*this, i)) && (!ViewFilter || ViewFilter(*this, i))))
+            view_.append(i);
 }
 
 void TQuery::emitLayout() {

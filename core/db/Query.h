@@ -139,8 +139,13 @@ public:
 
     // In-memory filter: a row is visible when the function says so.
     std::function<bool(const TQuery&, int ARawRow)> Filter;
+    // A second filter, owned by the grid showing the query (its header
+    // filters); applied together with Filter while the query is filtered.
+    std::function<bool(const TQuery&, int ARawRow)> ViewFilter;
     void SetFiltered(bool AOn);
+    bool Filtered() const { return filtered_; }
     QVariant RawValue(int ARawRow, const QString& AField) const;
+    int RawRowCount() const { return int(rows_.size()); } // every loaded row, filtered or not
 
     void DisableControls();
     void EnableControls();

@@ -1,22 +1,60 @@
 #include "core/grid/DBGrid.h"
 
 #include "core/db/Query.h"
-#include "core/grid/Editors.h"
+#include "core/grid/EditorsEx.h"
+#include "core/grid/GridFormat.h"
+#include "core/grid/GridHeader.h"
 #include "core/grid/GridModel.h"
 #include "core/grid/GridStyle.h"
+#include "core/grid/GroupModel.h"
 #include "core/lib/LarkLib.h"
 
+#include <QCollator>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
+#include <QTimer>
 
-namespace {}
+namespace {
+// Text of a value as the cells of a column show it.
+QString shownText(const TGridColumn& AColumn, const QVariant& AValue) {
+    switch (AColumn.Editor) {
+    case TEditorKind::CheckBox:
+        return AValue.toString();
+    case TEditorKind::Color:
+        return UF_ColorCellText(AValue);
+    default:
+        return UF_CellText(AValue, AColumn.DisplayFormat);
+    }
+}
+
+bool passes(const TColumnFilter& AFilter, const QString& AText) {
+    switch (AFilter.Kind) {
+    case TColumnFilter::Value:
+        return AText == AFilter.Text;
+    case TColumnFilter::Blank:
+        return AText.trimmed().isEmpty();
+    case TColumnFilter::NonBlank:
+        return !AText.trimmed().isEmpty();
+    default:
+        return true;
+    }
+}
+} // namespace
 
 TDBGrid::TDBGrid(QWidget* AParent) : QTableView(AParent), gridLine_(QColor(0xC0, 0xC0, 0xC0)) {
     delegates_[int(TEditorKind::Text)] = new TTextDelegate(this);
     delegates_[int(TEditorKind::Number)] = new TNumberDelegate(this);
     delegates_[int(TEditorKind::CheckBox)] = new TCheckDelegate(this);
     delegates_[int(TEditorKind::Color)] = new TColorDelegate(this);
+    delegates_[int(TEditorKind::Date)] = new TDateDelegate(this);
+    delegates_[int(TEditorKind::Calc)] = new TCalcDelegate(this);
+    delegates_[int(TEditorKind::Ellipsis)] = new TEllipsisDelegate(this);
+    groupDelegate_ = new TGroupRowDelegate(this);
+    auto* header = new TGridHeader(this);
+    setHorizontalHeader(header);
+    connect(header, &TGridHeader::FilterButtonClicked, this, &TDBGrid::showFilterMenu);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     QHeaderView* h = horizontalHeader();
@@ -30,6 +68,7 @@ TDBGrid::TDBGrid(QWidget* AParent) : QTableView(AParent), gridLine_(QColor(0xC0,
     setSelectionBehavior(SelectItems);
     setEditTriggers(DoubleClicked | SelectedClicked | EditKeyPressed | AnyKeyPressed);
     setWordWrap(false);
+    setTabKeyNavigation(true);
     SetRowHeight(22);
     SetHeaderHeight(22);
     applyStyleSheet();
@@ -38,22 +77,35 @@ TDBGrid::TDBGrid(QWidget* AParent) : QTableView(AParent), gridLine_(QColor(0xC0,
 void TDBGrid::SetDataSet(TQuery* AQuery) {
     q_ = AQuery;
     model_ = new TGridModel(AQuery, &cols_, this);
+    groups_ = new TGroupModel(model_, &cols_, this);
     setModel(model_);
     connect(q_, &TQuery::CurrentChanged, this, [this] { syncFromQuery(); });
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this,
             [this] { lastColumn_ = currentIndex().column(); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         editor_ = nullptr;
-        syncFromQuery();
+        footerValid_ = false;
+        if (!Grouped()) syncFromQuery();
         viewport()->update();
+        emit ContentChanged();
+    });
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this] {
+        footerValid_ = false;
+        emit ContentChanged();
+    });
+    connect(groups_, &TGroupModel::LinesRebuilt, this, [this] {
+        if (!Grouped()) return;
+        resetSpans();
+        syncFromQuery();
     });
     connect(model_, &TQueryModel::EditFailed, this,
-            [this](const QString& msg) { UP_MsgError(this, G_AppTitle, C_SaveErrText, msg); });
+            [this](const QString& msg) { ReportError(C_SaveErrText, msg); });
     UP_ApplyColumns();
 }
 
 int TDBGrid::AddColumn(const TGridColumn& AColumn) {
     cols_.append(AColumn);
+    filters_.append(TColumnFilter());
     UP_ApplyColumns();
     return int(cols_.size()) - 1;
 }
@@ -64,17 +116,32 @@ int TDBGrid::ColumnIndex(const QString& AFieldName) const {
     return -1;
 }
 
+TGridDelegate* TDBGrid::ColumnDelegate(int AColumn) const {
+    if (AColumn < 0 || AColumn >= cols_.size()) return delegates_[0];
+    return delegates_[int(cols_[AColumn].Editor)];
+}
+
+void TDBGrid::installDelegates() {
+    for (int i = 0; i < cols_.size(); ++i)
+        setItemDelegateForColumn(i, Grouped() ? nullptr : ColumnDelegate(i));
+    // never none: the view commits editors only while it has a delegate
+    setItemDelegate(Grouped() ? groupDelegate_ : delegates_[int(TEditorKind::Text)]);
+}
+
 void TDBGrid::UP_ApplyColumns() {
     if (!model_) return;
+    filters_.resize(cols_.size());
     if (model_->columnCount() != horizontalHeader()->count()) model_->ColumnsChanged();
     QHeaderView* h = horizontalHeader();
+    installDelegates();
     for (int i = 0; i < cols_.size(); ++i) {
         const TGridColumn& c = cols_[i];
-        setItemDelegateForColumn(i, delegates_[int(c.Editor)]);
         h->setSectionResizeMode(i, c.Fixed ? QHeaderView::Fixed : QHeaderView::Interactive);
         h->resizeSection(i, c.Width);
         setColumnHidden(i, !c.Visible);
     }
+    footerValid_ = false;
+    if (Grouped()) resetSpans();
     viewport()->update();
 }
 
@@ -108,6 +175,26 @@ void TDBGrid::SetStyles(const TGridStyle* AContent, const TGridStyle* ASelection
     applyStyleSheet();
 }
 
+void TDBGrid::SetColumnStyles(const TGridStyle* ADisabled, const TGridStyle* APopup) {
+    disabled_ = ADisabled;
+    popup_ = APopup;
+    viewport()->update();
+}
+
+void TDBGrid::SetGroupRowStyle(const TGridStyle* AStyle) {
+    groupRow_ = AStyle;
+    viewport()->update();
+}
+
+const TGridStyle* TDBGrid::CellStyle(int AColumn) const {
+    if (AColumn < 0 || AColumn >= cols_.size()) return content_;
+    const TGridColumn& c = cols_[AColumn];
+    if (c.Style) return c.Style;
+    if (c.ReadOnly && disabled_) return disabled_;
+    if (c.Editor == TEditorKind::Ellipsis && popup_) return popup_;
+    return content_;
+}
+
 void TDBGrid::applyStyleSheet() {
     const QString line = gridLine_.name();
     QString css =
@@ -134,6 +221,10 @@ bool TDBGrid::RowSelect() const {
     return selectionBehavior() == SelectRows;
 }
 
+void TDBGrid::ReportError(const QString& AText, const QString& ADetail) {
+    UP_MsgError(this, ErrorTitle.isEmpty() ? G_AppTitle : ErrorTitle, AText, ADetail);
+}
+
 void TDBGrid::PostEditor() {
     if (QWidget* ed = editor_) {
         commitData(ed);
@@ -141,35 +232,50 @@ void TDBGrid::PostEditor() {
     }
 }
 
+int TDBGrid::lineOf(int ARecNo) const {
+    return Grouped() ? groups_->LineOfRecNo(ARecNo) : ARecNo;
+}
+
+int TDBGrid::RecNoOfLine(int ALine) const {
+    if (!model_) return -1;
+    return Grouped() ? groups_->RecNoOfLine(ALine) : (ALine < model_->rowCount() ? ALine : -1);
+}
+
 void TDBGrid::FocusCell(int ARecNo, int AColumn) {
     if (!model_ || ARecNo < 0 || ARecNo >= model_->rowCount()) return;
-    setCurrentIndex(model_->index(ARecNo, AColumn < 0 ? FirstVisibleColumn() : AColumn));
+    const int line = lineOf(ARecNo);
+    if (line < 0) return;
+    setCurrentIndex(model()->index(line, AColumn < 0 ? FirstVisibleColumn() : AColumn));
 }
 
 void TDBGrid::syncFromQuery() {
     if (!q_ || !model_ || syncing_) return;
     const int rec = q_->Active() ? q_->RecNo() : -1;
     if (rec < 0 || rec >= model_->rowCount()) return;
+    const int line = lineOf(rec);
+    if (line < 0) return;
     const QModelIndex cur = currentIndex();
-    if (cur.isValid() && cur.row() == rec) return;
+    if (cur.isValid() && cur.row() == line) return;
     int col = cur.isValid() ? cur.column() : lastColumn_;
     if (col < 0 || (q_->State() == TQuery::dsInsert && FocusFirstCellOnNewRecord))
         col = FirstVisibleColumn();
     if (col < 0) return;
     syncing_ = true;
-    setCurrentIndex(model_->index(rec, col));
+    setCurrentIndex(model()->index(line, col));
     syncing_ = false;
 }
 
 void TDBGrid::currentChanged(const QModelIndex& ACurrent, const QModelIndex& APrevious) {
     QTableView::currentChanged(ACurrent, APrevious);
-    if (syncing_ || !q_ || !q_->Active() || !ACurrent.isValid() || ACurrent.row() == q_->RecNo())
-        return;
+    viewport()->update(); // the ellipsis button follows the focused row
+    if (syncing_ || !q_ || !q_->Active() || !ACurrent.isValid()) return;
+    const int rec = RecNoOfLine(ACurrent.row());
+    if (rec < 0 || rec == q_->RecNo()) return;
     syncing_ = true;
     try {
-        q_->MoveTo(ACurrent.row());
+        q_->MoveTo(rec);
     } catch (const std::exception& e) {
-        UP_MsgError(this, G_AppTitle, C_SaveErrText, QString::fromUtf8(e.what()));
+        ReportError(C_SaveErrText, QString::fromUtf8(e.what()));
     }
     syncing_ = false;
 }
@@ -190,28 +296,54 @@ void TDBGrid::moveNextCell() {
     for (int i = cur.column() + 1; i < cols_.size() && col < 0; ++i)
         if (cols_[i].Visible) col = i;
     if (col < 0) {
-        if (row + 1 >= model_->rowCount()) return;
+        if (row + 1 >= model()->rowCount()) return;
         ++row;
         col = FirstVisibleColumn();
     }
-    setCurrentIndex(model_->index(row, col));
+    setCurrentIndex(model()->index(row, col));
 }
 
 void TDBGrid::appendRow() {
     try {
         q_->Append(); // BeforeInsert may refuse
     } catch (const std::exception& e) {
-        UP_MsgError(this, G_AppTitle, C_SaveErrText, QString::fromUtf8(e.what()));
+        ReportError(C_SaveErrText, QString::fromUtf8(e.what()));
     }
+}
+
+bool TDBGrid::toggleGroupLine(int ALine) {
+    if (!Grouped() || !groups_->IsGroupLine(ALine)) return false;
+    const int col = currentIndex().isValid() ? currentIndex().column() : FirstVisibleColumn();
+    groups_->SetExpanded(ALine, !groups_->Expanded(ALine));
+    setCurrentIndex(model()->index(ALine, col));
+    return true;
 }
 
 void TDBGrid::keyPressEvent(QKeyEvent* AEvent) {
     const Qt::KeyboardModifiers mods = AEvent->modifiers() & ~Qt::KeypadModifier;
+    const QModelIndex cur = currentIndex();
+    if (Grouped() && cur.isValid() && groups_->IsGroupLine(cur.row()) && mods == Qt::NoModifier) {
+        const int k = AEvent->key();
+        const bool open = groups_->Expanded(cur.row());
+        if (((k == Qt::Key_Plus || k == Qt::Key_Right) && !open) ||
+            ((k == Qt::Key_Minus || k == Qt::Key_Left) && open) || k == Qt::Key_Return ||
+            k == Qt::Key_Enter) {
+            toggleGroupLine(cur.row());
+            AEvent->accept();
+            return;
+        }
+    }
+    if (mods == Qt::AltModifier && AEvent->key() == Qt::Key_Down && !Editing() && cur.isValid() &&
+        cur.column() < cols_.size() && cols_[cur.column()].Editor == TEditorKind::Ellipsis) {
+        static_cast<TEllipsisDelegate*>(delegates_[int(TEditorKind::Ellipsis)])->Press(cur);
+        AEvent->accept();
+        return;
+    }
     if (mods == Qt::NoModifier && !Editing() && model_) {
         switch (AEvent->key()) {
         case Qt::Key_Down:
-            if (AppendOnDown && q_->Active() && !q_->ReadOnly &&
-                currentIndex().row() == model_->rowCount() - 1) {
+            if (AppendOnDown && !Grouped() && q_->Active() && !q_->ReadOnly &&
+                cur.row() == model_->rowCount() - 1) {
                 appendRow();
                 AEvent->accept();
                 return;
@@ -232,6 +364,32 @@ void TDBGrid::keyPressEvent(QKeyEvent* AEvent) {
     QTableView::keyPressEvent(AEvent);
 }
 
+void TDBGrid::mousePressEvent(QMouseEvent* AEvent) {
+    if (Grouped() && AEvent->button() == Qt::LeftButton) {
+        const QModelIndex i = indexAt(AEvent->position().toPoint());
+        if (i.isValid() && groups_->IsGroupLine(i.row()) &&
+            TGroupRowDelegate::MarkRect(visualRect(model()->index(i.row(), groups_->TitleColumn())),
+                                        groups_->GroupLevel(i.row()))
+                .contains(AEvent->position().toPoint())) {
+            toggleGroupLine(i.row());
+            AEvent->accept();
+            return;
+        }
+    }
+    QTableView::mousePressEvent(AEvent);
+}
+
+void TDBGrid::mouseDoubleClickEvent(QMouseEvent* AEvent) {
+    if (Grouped()) {
+        const QModelIndex i = indexAt(AEvent->position().toPoint());
+        if (i.isValid() && toggleGroupLine(i.row())) {
+            AEvent->accept();
+            return;
+        }
+    }
+    QTableView::mouseDoubleClickEvent(AEvent);
+}
+
 void TDBGrid::paintEvent(QPaintEvent* AEvent) {
     QTableView::paintEvent(AEvent);
     if (EmptyText.isEmpty() || (model_ && model_->rowCount() > 0)) return;
@@ -240,4 +398,208 @@ void TDBGrid::paintEvent(QPaintEvent* AEvent) {
     p.setPen(QColor(0x80, 0x80, 0x80));
     p.drawText(viewport()->rect().adjusted(4, 8, -4, 0), Qt::AlignHCenter | Qt::AlignTop,
                EmptyText);
+}
+
+// ---- header filters --------------------------------------------------------
+
+void TDBGrid::SetHeaderFilters(bool AOn) {
+    headerFilters_ = AOn;
+    if (!AOn) ClearFilters();
+    horizontalHeader()->viewport()->update();
+}
+
+QString TDBGrid::CellText(int ARecNo, int AColumn) const {
+    if (!model_ || AColumn < 0 || AColumn >= cols_.size()) return QString();
+    const int f = model_->FieldOfColumn(AColumn);
+    return f < 0 ? QString() : shownText(cols_[AColumn], q_->RowValue(ARecNo, f));
+}
+
+QStringList TDBGrid::FilterValues(int AColumn) const {
+    if (!q_ || !q_->Active() || AColumn < 0 || AColumn >= cols_.size()) return {};
+    const QString field = cols_[AColumn].FieldName;
+    // the rows the other filters let through
+    QSet<QString> seen;
+    QList<QPair<QVariant, QString>> values;
+    for (int raw = 0; raw < q_->RawRowCount(); ++raw) {
+        if (q_->Filtered() && q_->Filter && !q_->Filter(*q_, raw)) continue;
+        bool ok = true;
+        for (int c = 0; c < cols_.size() && ok; ++c)
+            if (c != AColumn && filters_[c].Kind != TColumnFilter::All)
+                ok =
+                    passes(filters_[c], shownText(cols_[c], q_->RawValue(raw, cols_[c].FieldName)));
+        if (!ok) continue;
+        const QVariant v = q_->RawValue(raw, field);
+        const QString t = shownText(cols_[AColumn], v);
+        if (t.trimmed().isEmpty() || seen.contains(t)) continue;
+        seen.insert(t);
+        values.append({v, t});
+    }
+    // numbers and dates by value, texts in the user's collation
+    QCollator coll;
+    coll.setNumericMode(true);
+    std::sort(values.begin(), values.end(), [&](const auto& A, const auto& B) {
+        const QPartialOrdering o = QVariant::compare(A.first, B.first);
+        if (A.first.typeId() != QMetaType::QString && o == QPartialOrdering::Less) return true;
+        if (A.first.typeId() != QMetaType::QString && o == QPartialOrdering::Greater) return false;
+        return coll.compare(A.second, B.second) < 0;
+    });
+    QStringList out;
+    out.reserve(values.size());
+    for (const auto& v : values)
+        out.append(v.second);
+    return out;
+}
+
+TColumnFilter TDBGrid::ColumnFilter(int AColumn) const {
+    return AColumn >= 0 && AColumn < filters_.size() ? filters_[AColumn] : TColumnFilter();
+}
+
+void TDBGrid::SetColumnFilter(int AColumn, const TColumnFilter& AFilter) {
+    if (AColumn < 0 || AColumn >= filters_.size() || filters_[AColumn] == AFilter) return;
+    filters_[AColumn] = AFilter;
+    applyViewFilter();
+}
+
+void TDBGrid::ClearFilters() {
+    bool any = false;
+    for (TColumnFilter& f : filters_) {
+        any = any || f.Kind != TColumnFilter::All;
+        f = TColumnFilter();
+    }
+    if (any) applyViewFilter();
+}
+
+void TDBGrid::applyViewFilter() {
+    if (!q_) return;
+    struct TActive {
+        TGridColumn col;
+        TColumnFilter filter;
+    };
+    QList<TActive> active;
+    for (int c = 0; c < cols_.size(); ++c)
+        if (filters_[c].Kind != TColumnFilter::All) active.append({cols_[c], filters_[c]});
+    if (active.isEmpty())
+        q_->ViewFilter = {};
+    else
+        q_->ViewFilter = [active](const TQuery& AQuery, int ARaw) {
+            for (const TActive& a : active)
+                if (!passes(a.filter, shownText(a.col, AQuery.RawValue(ARaw, a.col.FieldName))))
+                    return false;
+            return true;
+        };
+    try {
+        if (q_->Active() || !active.isEmpty()) q_->SetFiltered(true);
+    } catch (const std::exception& e) {
+        ReportError(C_SaveErrText, QString::fromUtf8(e.what()));
+    }
+    horizontalHeader()->viewport()->update();
+    emit FiltersChanged();
+}
+
+void TDBGrid::showFilterMenu(int AColumn) {
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const TColumnFilter now = ColumnFilter(AColumn);
+    auto add = [&](const QString& AText, const TColumnFilter& AFilter) {
+        QAction* a = menu->addAction(AText);
+        a->setCheckable(true);
+        a->setChecked(now == AFilter);
+        connect(a, &QAction::triggered, this,
+                [this, AColumn, AFilter] { SetColumnFilter(AColumn, AFilter); });
+    };
+    add(QStringLiteral("(전체)"), TColumnFilter());
+    add(QStringLiteral("(공백)"), TColumnFilter{TColumnFilter::Blank, {}});
+    add(QStringLiteral("(공백 아님)"), TColumnFilter{TColumnFilter::NonBlank, {}});
+    const QStringList values = FilterValues(AColumn);
+    if (!values.isEmpty()) menu->addSeparator();
+    for (const QString& v : values)
+        add(v, TColumnFilter{TColumnFilter::Value, v});
+    auto* h = static_cast<TGridHeader*>(horizontalHeader());
+    const int x = h->sectionViewportPosition(AColumn);
+    menu->popup(h->mapToGlobal(QPoint(x, h->height())));
+}
+
+// ---- grouping --------------------------------------------------------------
+
+void TDBGrid::GroupBy(const QList<int>& AColumns) {
+    if (!model_) return;
+    QList<int> cols;
+    for (int c : AColumns)
+        if (c >= 0 && c < cols_.size() && !cols.contains(c)) cols.append(c);
+    if (cols == GroupColumns()) return;
+    PostEditor();
+    const int rec = q_->Active() ? q_->RecNo() : -1;
+    const int col = currentIndex().isValid() ? currentIndex().column() : FirstVisibleColumn();
+    groups_->SetGroupColumns(cols);
+    if (cols.isEmpty()) {
+        if (model() != model_) {
+            clearSpans();
+            setModel(model_);
+        }
+    } else if (model() != groups_) {
+        setModel(groups_);
+    }
+    UP_ApplyColumns();
+    if (rec >= 0 && lineOf(rec) >= 0) {
+        syncing_ = true;
+        setCurrentIndex(model()->index(lineOf(rec), col));
+        syncing_ = false;
+    }
+    emit GroupingChanged();
+}
+
+QList<int> TDBGrid::GroupColumns() const {
+    return groups_ ? groups_->GroupColumns() : QList<int>();
+}
+
+bool TDBGrid::Grouped() const {
+    return groups_ && !groups_->GroupColumns().isEmpty();
+}
+
+void TDBGrid::ExpandAll() {
+    if (Grouped()) groups_->ExpandAll();
+}
+
+void TDBGrid::CollapseAll() {
+    if (Grouped()) groups_->CollapseAll();
+}
+
+void TDBGrid::resetSpans() {
+    clearSpans();
+    const int span = groups_->TitleSpan();
+    if (span <= 1) return;
+    const int col = groups_->TitleColumn();
+    for (int line = 0; line < groups_->rowCount(); ++line)
+        if (groups_->IsGroupLine(line)) setSpan(line, col, 1, span);
+}
+
+// ---- footer ----------------------------------------------------------------
+
+QVariant TDBGrid::FooterValue(int AColumn) const {
+    if (!model_ || AColumn < 0 || AColumn >= cols_.size()) return {};
+    if (!footerValid_) {
+        footer_.fill(QVariant(), cols_.size());
+        const int rows = model_->rowCount();
+        for (int c = 0; c < cols_.size(); ++c) {
+            const TSummaryKind k = cols_[c].FooterSummary;
+            const int f = model_->FieldOfColumn(c);
+            if (k == TSummaryKind::None || f < 0) continue;
+            double sum = 0;
+            int count = 0;
+            for (int r = 0; r < rows; ++r) {
+                const QVariant v = q_->RowValue(r, f);
+                if (v.isNull()) continue;
+                ++count;
+                if (k == TSummaryKind::Sum) sum += v.toDouble();
+            }
+            footer_[c] = k == TSummaryKind::Sum ? QVariant(sum) : QVariant(count);
+        }
+        footerValid_ = true;
+    }
+    return footer_.value(AColumn);
+}
+
+QString TDBGrid::FooterText(int AColumn) const {
+    const QVariant v = FooterValue(AColumn);
+    return v.isNull() ? QString() : UF_FormatFloat(cols_[AColumn].SummaryFormat, v.toDouble());
 }

@@ -32,10 +32,14 @@ QWidget* TGridDelegate::createEditor(QWidget* AParent, const QStyleOptionViewIte
 void TGridDelegate::initStyleOption(QStyleOptionViewItem* AOption,
                                     const QModelIndex& AIndex) const {
     QStyledItemDelegate::initStyleOption(AOption, AIndex);
-    if (const TGridStyle* s = grid_->StyleContent()) {
+    if (const TGridStyle* s = grid_->CellStyle(AIndex.column())) {
         AOption->backgroundBrush = s->Color;
         if (s->TextColor.isValid()) AOption->palette.setColor(QPalette::Text, s->TextColor);
         AOption->font = s->Font;
+    }
+    if (AIndex.column() < grid_->ColumnCount()) {
+        const QColor text = grid_->Column(AIndex.column()).TextColor;
+        if (text.isValid()) AOption->palette.setColor(QPalette::Text, text);
     }
     if (const TGridStyle* s = grid_->StyleSelection()) {
         AOption->palette.setColor(QPalette::Highlight, s->Color);
@@ -50,8 +54,8 @@ void TGridDelegate::PaintBackground(QPainter* APainter, const QStyleOptionViewIt
     if (selected) {
         c = AOption.palette.color(QPalette::Highlight);
         if (const TGridStyle* s = grid_->StyleSelection()) c = s->Color;
-    } else if (const TGridStyle* s = grid_->StyleContent()) {
-        c = s->Color;
+    } else if (AOption.backgroundBrush.style() != Qt::NoBrush) {
+        c = AOption.backgroundBrush.color();
     }
     APainter->fillRect(AOption.rect, c);
 }
