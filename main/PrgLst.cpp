@@ -2,6 +2,7 @@
 
 #include "core/MainDM.h"
 #include "main/MainFrm.h"
+#include "modules/addr/AddrFrm.h"
 #include "modules/diary/DiaryFrm.h"
 
 #include <QHash>
@@ -14,6 +15,13 @@ QHash<QString, TFormFactory> builtIn() {
     r.insert(QStringLiteral("frmDiary"), [](QWidget* AOwner) -> QWidget* {
         auto* f = new TfrmDiary(dmMain, AOwner);
         // Enter and the arrows stay with the cards while they have the focus
+        if (auto* m = qobject_cast<TfrmMain*>(AOwner))
+            f->OnMainTag = [m](int ATag) { m->Tag = ATag; };
+        return f;
+    });
+    r.insert(QStringLiteral("frmAddr"), [](QWidget* AOwner) -> QWidget* {
+        auto* f = new TfrmAddr(dmMain, AOwner);
+        // Enter and the arrows stay with the list and the remark while they have the focus
         if (auto* m = qobject_cast<TfrmMain*>(AOwner))
             f->OnMainTag = [m](int ATag) { m->Tag = ATag; };
         return f;
