@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpressionValidator>
-#include <QTimer>
 
 namespace {
 // The column's check of a value: its message, empty when accepted. The
@@ -24,9 +23,12 @@ bool refused(TDBGrid* AGrid, const TGridColumn& AColumn, const QVariant& AValue)
     const QString msg = AColumn.OnValidate(AValue);
     if (msg.isEmpty()) return false;
     QPointer<TDBGrid> grid(AGrid);
-    QTimer::singleShot(0, AGrid, [grid, msg] {
-        if (grid) grid->ReportError(msg);
-    });
+    QMetaObject::invokeMethod(
+        AGrid,
+        [grid, msg] {
+            if (grid) grid->ReportError(msg);
+        },
+        Qt::QueuedConnection);
     return true;
 }
 } // namespace
