@@ -2,7 +2,7 @@
 
 #include "core/MainDM.h"
 #include "main/MainFrm.h"
-#include "modules/addr/AddrFrm.h"
+#include "modules/acnt/AcntFrm.h"
 #include "modules/diary/DiaryFrm.h"
 
 #include <QHash>
@@ -19,9 +19,9 @@ QHash<QString, TFormFactory> builtIn() {
             f->OnMainTag = [m](int ATag) { m->Tag = ATag; };
         return f;
     });
-    r.insert(QStringLiteral("frmAddr"), [](QWidget* AOwner) -> QWidget* {
-        auto* f = new TfrmAddr(dmMain, AOwner);
-        // Enter and the arrows stay with the list and the remark while they have the focus
+    r.insert(QStringLiteral("frmAcnt"), [](QWidget* AOwner) -> QWidget* {
+        auto* f = new TfrmAcnt(dmMain, AOwner);
+        // Enter and the arrows stay with the grid, the memo and the account list
         if (auto* m = qobject_cast<TfrmMain*>(AOwner))
             f->OnMainTag = [m](int ATag) { m->Tag = ATag; };
         return f;

@@ -154,6 +154,15 @@ void TAcntBook::UP_Open(int AGrp, const QDate& AFrom, const QDate& ATo) {
     emit MemoChanged();
 }
 
+void TAcntBook::UP_Close() {
+    qrMemo->Close();
+    qrAcnt->Close();
+    u_Grp = 0;
+    u_RAmt = 0;
+    u_MemoDate = QDate();
+    emit MemoChanged();
+}
+
 void TAcntBook::UP_CalcBalance() {
     if (!qrAcnt->Active() || u_Calc) return;
     u_Calc = true;

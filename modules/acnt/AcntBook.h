@@ -39,6 +39,8 @@ public:
 
     // Loads the account AGrp for the period (throws EDbError).
     void UP_Open(int AGrp, const QDate& AFrom, const QDate& ATo);
+    // Shows no account (there is none to show); the prior balance is 0.
+    void UP_Close();
     // Rewrites r_amt of every loaded row, in date and seq order, from u_RAmt.
     void UP_CalcBalance();
     bool Calculating() const { return u_Calc; }
