@@ -1,11 +1,8 @@
 #pragma once
 #include <QDate>
-#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
-class TQuery;
 
 // The bill register's rules, apart from its window.
 
@@ -26,21 +23,3 @@ QString UF_TaxKindLine(int AKind);
 
 // First and last day of the month of ADay.
 QPair<QDate, QDate> UF_MonthRange(const QDate& ADay);
-
-// Sums of a run of bills.
-struct TTaxSums {
-    int Count = 0;
-    double Amt = 0, Interest = 0, Fee = 0, Total = 0;
-    void Add(const QVariant& AAmt, const QVariant& AInterest, const QVariant& AFee);
-};
-
-// Sums of every visible row of an open bill query.
-TTaxSums UF_TaxSums(const TQuery& AQuery);
-
-// Sums per value of AGroupField over the visible rows, in the order each
-// value first appears (rows need not be sorted).
-struct TTaxGroup {
-    QString Key;
-    TTaxSums Sums;
-};
-QList<TTaxGroup> UF_TaxGroups(const TQuery& AQuery, const QString& AGroupField);

@@ -153,5 +153,8 @@ void TfrmTaxes::UP_EditKinds() {
 }
 
 void TfrmTaxes::UP_ExpandAll(bool AExpand) {
-    Q_UNUSED(AExpand);
+    if (AExpand)
+        cxgTaxes->ExpandAll();
+    else
+        cxgTaxes->CollapseAll();
 }

@@ -3,10 +3,10 @@
 #include "core/MainDM.h"
 #include "core/grid/DBGrid.h"
 #include "core/grid/GridFormat.h"
+#include "core/grid/GridPanel.h"
 #include "core/lib/Clock.h"
 #include "core/lib/IniFile.h"
 #include "core/lib/LarkLib.h"
-#include "modules/taxes/TaxFooter.h"
 #include "schedule/GetDateDlg.h"
 
 #include <QApplication>
@@ -99,14 +99,8 @@ TfrmTaxes::TfrmTaxes(TdmMain* ADM, QWidget* AParent)
     memRemark->setMinimumHeight(60);
     memRemark->setFont(QFont(G_FontName, G_FontSize));
 
-    auto* gridBox = new QWidget(this);
-    auto* gl = new QVBoxLayout(gridBox);
-    gl->setContentsMargins(0, 0, 0, 0);
-    gl->setSpacing(0);
-    gl->addWidget(cxgTaxes, 1);
-    gl->addWidget(pnFooter);
     spMain = new QSplitter(Qt::Vertical, this);
-    spMain->addWidget(gridBox);
+    spMain->addWidget(pnGrid);
     spMain->addWidget(memRemark);
     spMain->setStretchFactor(0, 1);
     spMain->setChildrenCollapsible(false);
@@ -131,11 +125,9 @@ TfrmTaxes::TfrmTaxes(TdmMain* ADM, QWidget* AParent)
             if (dteFrom->date() != u_EditFrom || dteTo->date() != u_EditTo) UP_Refresh();
         });
     connect(qrTaxes, &TQuery::CurrentChanged, this, [this] { rowMoved(); });
-    connect(qrTaxes, &TQuery::LayoutChanged, this, [this] {
-        rowMoved();
-        updateFooter();
-    });
-    connect(qrTaxes, &TQuery::RowChanged, this, [this] { updateFooter(); });
+    connect(qrTaxes, &TQuery::LayoutChanged, this, [this] { rowMoved(); });
+    // every group is shown expanded whenever the grouping changes
+    connect(cxgTaxes, &TDBGrid::GroupingChanged, this, [this] { UP_ExpandAll(true); });
     connect(memRemark, &QPlainTextEdit::textChanged, this, &TfrmTaxes::remarkTyped);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* AOld, QWidget* ANow) {
         auto inside = [this](QWidget* W) {
@@ -162,9 +154,16 @@ TfrmTaxes::TfrmTaxes(TdmMain* ADM, QWidget* AParent)
 }
 
 void TfrmTaxes::buildGrid() {
-    cxgTaxes = new TDBGrid(this);
+    pnGrid = new TGridPanel(this);
+    cxgTaxes = pnGrid->Grid();
     cxgTaxes->EmptyText = QStringLiteral("<표시할 자료가 없습니다!>");
     cxgTaxes->SetStyles(&dm_->styCont, &dm_->stySelected, &dm_->styTitle);
+    cxgTaxes->SetColumnStyles(&dm_->styDisabled, &dm_->styPopup);
+    cxgTaxes->ErrorTitle = u_Title;
+    pnGrid->SetPanelStyles(&dm_->styFooter, &dm_->styGroupBox);
+    pnGrid->SetGroupBoxVisible(true);
+    pnGrid->SetFooterVisible(true);
+    cxgTaxes->SetHeaderFilters(true);
     cxgTaxes->SetDataSet(qrTaxes);
     auto add = [this](const char* AField, TEditorKind AKind, int AWidth, bool AFixed) {
         TGridColumn c;
@@ -204,9 +203,6 @@ void TfrmTaxes::buildGrid() {
     tot.Filtering = tot.Grouping = false;
     tot.GroupSummary = tot.FooterSummary = TSummaryKind::Sum;
     cxgTaxes->UP_ApplyColumns();
-    pnFooter = new TTaxFooter(cxgTaxes, this);
-    pnFooter->Background = dm_->styFooter.Color;
-    pnFooter->TextColor = dm_->styFooter.TextColor;
 }
 
 void TfrmTaxes::fillKinds() {
@@ -333,23 +329,4 @@ void TfrmTaxes::remarkTyped() {
     const QString text = memRemark->toPlainText();
     TField f = qrTaxes->FieldByName(QStringLiteral("remark"));
     if (f.AsString() != text) f.SetValue(text);
-}
-
-void TfrmTaxes::updateFooter() {
-    QStringList texts;
-    for (int i = 0; i < cxgTaxes->ColumnCount(); ++i)
-        texts << QString();
-    if (qrTaxes->Active()) {
-        const TTaxSums s = UF_TaxSums(*qrTaxes);
-        auto put = [&](const char* AField, const QString& AText) {
-            const int c = cxgTaxes->ColumnIndex(QLatin1String(AField));
-            if (c >= 0) texts[c] = AText;
-        };
-        put("pay_date", QLocale(QLocale::Korean).toString(s.Count));
-        put("amt", UF_FormatFloat(QStringLiteral("#,##0"), s.Amt));
-        put("interest", UF_FormatFloat(QStringLiteral("#,##0"), s.Interest));
-        put("fee", UF_FormatFloat(QStringLiteral("#,##0"), s.Fee));
-        put("tot_amt", UF_FormatFloat(QStringLiteral("#,##0"), s.Total));
-    }
-    pnFooter->SetTexts(texts);
 }

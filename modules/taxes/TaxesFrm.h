@@ -17,7 +17,7 @@ class QToolButton;
 class TDBGrid;
 class TdmMain;
 class TQuery;
-class TTaxFooter;
+class TGridPanel;
 class TqrptTaxes0;
 class TqrptTaxes1;
 
@@ -36,7 +36,7 @@ public:
     QMenu* pmMenu;
     QAction *itmExpand, *itmCollapse, *itmExport, *itmPrint0, *itmPrint1, *itmGbn;
     TDBGrid* cxgTaxes;
-    TTaxFooter* pnFooter;
+    TGridPanel* pnGrid; // the grid with its group-by box and footer
     QSplitter* spMain;
     QPlainTextEdit* memRemark;
     TQuery* qrTaxes;
@@ -80,7 +80,6 @@ private:
     void rowMoved();
     void remarkTyped();
     void focusGrid();
-    void updateFooter();
     TdmMain* dm_;
     QWidget* pnTop;
     bool u_Guard = false;   // the window itself changes the combos or the period
