@@ -3,6 +3,7 @@
 #include "core/MainDM.h"
 #include "main/MainFrm.h"
 #include "modules/acnt/AcntFrm.h"
+#include "modules/addr/AddrFrm.h"
 #include "modules/diary/DiaryFrm.h"
 
 #include <QHash>
@@ -15,6 +16,13 @@ QHash<QString, TFormFactory> builtIn() {
     r.insert(QStringLiteral("frmDiary"), [](QWidget* AOwner) -> QWidget* {
         auto* f = new TfrmDiary(dmMain, AOwner);
         // Enter and the arrows stay with the cards while they have the focus
+        if (auto* m = qobject_cast<TfrmMain*>(AOwner))
+            f->OnMainTag = [m](int ATag) { m->Tag = ATag; };
+        return f;
+    });
+    r.insert(QStringLiteral("frmAddr"), [](QWidget* AOwner) -> QWidget* {
+        auto* f = new TfrmAddr(dmMain, AOwner);
+        // Enter and the arrows stay with the list and the remark while they have the focus
         if (auto* m = qobject_cast<TfrmMain*>(AOwner))
             f->OnMainTag = [m](int ATag) { m->Tag = ATag; };
         return f;

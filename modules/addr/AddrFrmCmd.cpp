@@ -10,6 +10,7 @@
 #include "modules/addr/AddrImportDlg.h"
 #include "modules/addr/AddrStore.h"
 #include "modules/addr/DMSetupDlg.h"
+#include "modules/diary/DiaryStore.h"
 #include "modules/diary/PicDlg.h"
 #include "reports/QrptAddr.h"
 #include "reports/ReportPreview.h"

@@ -20,11 +20,6 @@ QImage UF_PhotoForStore(const QImage& APicture) {
     return pic;
 }
 
-bool UF_IsJpegName(const QString& AFileName) {
-    const QString ext = QFileInfo(AFileName).suffix().toLower();
-    return ext == QLatin1String("jpg") || ext == QLatin1String("jpeg");
-}
-
 QString UF_StorePhoto(const QString& ASource, qint64 ASeq) {
     QImageReader reader(ASource);
     reader.setAutoTransform(true);

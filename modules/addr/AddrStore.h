@@ -10,8 +10,6 @@ class TdmMain;
 
 // At most 480 pixels wide (height in proportion), 24-bit colour.
 QImage UF_PhotoForStore(const QImage& APicture);
-// Whether the file name ends in .jpg or .jpeg, in any case.
-bool UF_IsJpegName(const QString& AFileName);
 // Decodes ASource, scales it for the store and writes it as the photo of
 // ASeq through a temporary file, so that an earlier photo stays whole until
 // the new one is complete. Empty when done, else the reason for the user.

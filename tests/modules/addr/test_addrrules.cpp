@@ -238,7 +238,6 @@ private slots:
         QVERIFY(UF_StorePhoto(good, 4).startsWith("사진 파일을 저장할 수 없습니다!"));
         QVERIFY(QFileInfo(UF_AddrPhotoPath(4)).isDir());
         QCOMPARE(QDir(UF_AddrPhotoDir()).entryList(QDir::Files), QStringList{"3.jpg"});
-        QVERIFY(UF_IsJpegName("a.JPEG") && UF_IsJpegName("b.jpg") && !UF_IsJpegName("c.png"));
     }
 
     void splitLine_data() {
