@@ -1,6 +1,7 @@
 #include "core/grid/DBGrid.h"
 
 #include "core/db/Query.h"
+#include "core/grid/ColorDelegate.h"
 #include "core/grid/EditorsEx.h"
 #include "core/grid/GridFormat.h"
 #include "core/grid/GridHeader.h"
@@ -47,7 +48,21 @@ TDBGrid::TDBGrid(QWidget* AParent) : QTableView(AParent), gridLine_(QColor(0xC0,
     delegates_[int(TEditorKind::Text)] = new TTextDelegate(this);
     delegates_[int(TEditorKind::Number)] = new TNumberDelegate(this);
     delegates_[int(TEditorKind::CheckBox)] = new TCheckDelegate(this);
-    delegates_[int(TEditorKind::Color)] = new TColorDelegate(this);
+    auto* color = new TColorItemDelegate(this, TColorSet::Html16);
+    color->ShowHex = true;
+    color->SwatchWidth = 16;
+    color->CloseOnChoose = true; // a colour is posted at once
+    color->CustomColors = [this](const QModelIndex& AIndex) {
+        return AIndex.column() < cols_.size() ? cols_[AIndex.column()].CustomColors : QList<int>();
+    };
+    color->OnStyle = [this](QStyleOptionViewItem* AOption, const QModelIndex& AIndex) {
+        InitCellStyle(AOption, AIndex);
+    };
+    color->OnEditor = [this](QWidget* AEditor) { noteEditor(AEditor); };
+    color->OnEditorKey = [this](QKeyEvent* AKey) {
+        if (AKey->key() == Qt::Key_Return || AKey->key() == Qt::Key_Enter) noteEnter();
+    };
+    delegates_[int(TEditorKind::Color)] = color;
     delegates_[int(TEditorKind::Date)] = new TDateDelegate(this);
     delegates_[int(TEditorKind::Calc)] = new TCalcDelegate(this);
     delegates_[int(TEditorKind::Ellipsis)] = new TEllipsisDelegate(this);
@@ -116,7 +131,7 @@ int TDBGrid::ColumnIndex(const QString& AFieldName) const {
     return -1;
 }
 
-TGridDelegate* TDBGrid::ColumnDelegate(int AColumn) const {
+QStyledItemDelegate* TDBGrid::ColumnDelegate(int AColumn) const {
     if (AColumn < 0 || AColumn >= cols_.size()) return delegates_[0];
     return delegates_[int(cols_[AColumn].Editor)];
 }
@@ -193,6 +208,22 @@ const TGridStyle* TDBGrid::CellStyle(int AColumn) const {
     if (c.ReadOnly && disabled_) return disabled_;
     if (c.Editor == TEditorKind::Ellipsis && popup_) return popup_;
     return content_;
+}
+
+void TDBGrid::InitCellStyle(QStyleOptionViewItem* AOption, const QModelIndex& AIndex) const {
+    if (const TGridStyle* s = CellStyle(AIndex.column())) {
+        AOption->backgroundBrush = s->Color;
+        if (s->TextColor.isValid()) AOption->palette.setColor(QPalette::Text, s->TextColor);
+        AOption->font = s->Font;
+    }
+    if (AIndex.column() >= 0 && AIndex.column() < cols_.size() &&
+        cols_[AIndex.column()].TextColor.isValid())
+        AOption->palette.setColor(QPalette::Text, cols_[AIndex.column()].TextColor);
+    if (selection_) {
+        AOption->palette.setColor(QPalette::Highlight, selection_->Color);
+        if (selection_->TextColor.isValid())
+            AOption->palette.setColor(QPalette::HighlightedText, selection_->TextColor);
+    }
 }
 
 void TDBGrid::applyStyleSheet() {

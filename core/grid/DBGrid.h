@@ -5,6 +5,7 @@
 #include <QTableView>
 
 class TGridDelegate;
+class QStyledItemDelegate;
 class TGridModel;
 class TGroupModel;
 class TQuery;
@@ -58,7 +59,9 @@ public:
     // The style of a column's cells.
     const TGridStyle* CellStyle(int AColumn) const;
     // The editor delegate of a column's kind.
-    TGridDelegate* ColumnDelegate(int AColumn) const;
+    QStyledItemDelegate* ColumnDelegate(int AColumn) const;
+    // The grid's look of a cell (styles, column colours, selection).
+    void InitCellStyle(QStyleOptionViewItem* AOption, const QModelIndex& AIndex) const;
 
     // Behaviour.
     void SetRowSelect(bool AOn); // whole rows instead of cells
@@ -153,7 +156,7 @@ private:
     const TGridStyle* groupRow_ = nullptr;
     QAbstractItemDelegate* groupDelegate_ = nullptr;
     QColor gridLine_;
-    TGridDelegate* delegates_[7]; // by TEditorKind
+    QStyledItemDelegate* delegates_[7]; // by TEditorKind
     TGroupModel* groups_ = nullptr;
     QList<TColumnFilter> filters_; // per column
     bool headerFilters_ = false;
