@@ -5,6 +5,8 @@
 #include "modules/acnt/AcntFrm.h"
 #include "modules/addr/AddrFrm.h"
 #include "modules/diary/DiaryFrm.h"
+#include "modules/taxes/TaxesFrm.h"
+#include "modules/workman/WorkManFrm.h"
 
 #include <QHash>
 #include <QWidget>
@@ -30,6 +32,20 @@ QHash<QString, TFormFactory> builtIn() {
     r.insert(QStringLiteral("frmAcnt"), [](QWidget* AOwner) -> QWidget* {
         auto* f = new TfrmAcnt(dmMain, AOwner);
         // Enter and the arrows stay with the grid, the memo and the account list
+        if (auto* m = qobject_cast<TfrmMain*>(AOwner))
+            f->OnMainTag = [m](int ATag) { m->Tag = ATag; };
+        return f;
+    });
+    r.insert(QStringLiteral("frmTaxes"), [](QWidget* AOwner) -> QWidget* {
+        auto* f = new TfrmTaxes(dmMain, AOwner);
+        // Enter and the arrows stay with the grid and the remark
+        if (auto* m = qobject_cast<TfrmMain*>(AOwner))
+            f->OnMainTag = [m](int ATag) { m->Tag = ATag; };
+        return f;
+    });
+    r.insert(QStringLiteral("frmWorkMan"), [](QWidget* AOwner) -> QWidget* {
+        auto* f = new TfrmWorkMan(dmMain, AOwner);
+        // Enter and the arrows stay with the grid and the memo
         if (auto* m = qobject_cast<TfrmMain*>(AOwner))
             f->OnMainTag = [m](int ATag) { m->Tag = ATag; };
         return f;
