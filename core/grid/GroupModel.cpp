@@ -21,8 +21,22 @@ int compareValues(const QVariant& A, const QVariant& B) {
 
 TGroupModel::TGroupModel(TGridModel* ASource, const QList<TGridColumn>* AColumns, QObject* AParent)
     : QAbstractTableModel(AParent), src_(ASource), cols_(AColumns) {
-    connect(src_, &QAbstractItemModel::modelReset, this, &TGroupModel::relayout);
-    connect(src_, &QAbstractItemModel::dataChanged, this, &TGroupModel::relayout);
+    connect(src_, &QAbstractItemModel::modelReset, this, [this] {
+        if (!groupCols_.isEmpty() || !lines_.isEmpty()) relayout();
+    });
+    // values changed: the rows stay, so one rebuild for a burst of changes
+    // (a recomputation posts every row) is enough
+    connect(src_, &QAbstractItemModel::dataChanged, this, [this] {
+        if (groupCols_.isEmpty() || pending_) return;
+        pending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                pending_ = false;
+                if (!groupCols_.isEmpty()) relayout();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void TGroupModel::SetGroupColumns(const QList<int>& AColumns) {
@@ -42,12 +56,17 @@ void TGroupModel::rebuild() {
     order_.clear();
     groups_.clear();
     TQuery* q = src_->Query();
+    if (groupCols_.isEmpty()) { // not in use: nothing is kept
+        lines_.clear();
+        lineOfRec_.clear();
+        return;
+    }
     const int rows = src_->rowCount();
     const int ncols = int(cols_->size());
     order_.resize(rows);
     for (int i = 0; i < rows; ++i)
         order_[i] = i;
-    if (groupCols_.isEmpty() || !q->Active()) {
+    if (!q->Active()) {
         buildLines();
         return;
     }

@@ -83,4 +83,5 @@ private:
     QVector<int> lines_;      // >= 0: record; < 0: -(group index) - 1
     QVector<int> lineOfRec_;  // line of each record, -1 when hidden
     QSet<QString> collapsed_; // keys of collapsed groups
+    bool pending_ = false;    // a rebuild after changed values is queued
 };

@@ -174,6 +174,19 @@ private slots:
         QVERIFY(!(grid->model()->flags(grid->model()->index(3, colCont)) & Qt::ItemIsEditable));
     }
 
+    // A value changed in the query while grouped: the sums follow once the
+    // burst of changes is over.
+    void valueChanged() {
+        grid->GroupBy({colY, colM});
+        q->ReadOnly = false;
+        q->First(); // "a", 2025-01
+        q->FieldByName("i_amt").SetValue(2000);
+        q->Post();
+        QCoreApplication::processEvents();
+        QCOMPARE(lines().at(0), QStringLiteral("연도 : 2025|3|4,500.5|1,500"));
+        QCOMPARE(grid->FooterText(colIn), QStringLiteral("14,500.5"));
+    }
+
     // Collapsing hides the contents; expanding one group shows its own lines
     // only; ungrouping gives the plain rows back with the focus kept.
     void collapseExpand() {
