@@ -53,6 +53,21 @@ TFieldType typeFromValue(const QVariant& v) {
     }
 }
 
+// "YYYY-MM-DD" (and whatever follows), read by hand: the stored form of every
+// date, read for each row of a query, where QDate::fromString is slow.
+QDate parseIsoDate(const QString& s) {
+    if (s.size() < 10 || s[4] != u'-' || s[7] != u'-') return {};
+    int part[3] = {0, 0, 0};
+    const int from[3] = {0, 5, 8}, len[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p)
+        for (int i = 0; i < len[p]; ++i) {
+            const QChar c = s[from[p] + i];
+            if (c < u'0' || c > u'9') return {};
+            part[p] = part[p] * 10 + (c.unicode() - u'0');
+        }
+    return QDate(part[0], part[1], part[2]);
+}
+
 QDateTime parseDateTime(const QString& s) {
     for (const char* f : {"yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd hh:mm",
                           "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd"}) {
@@ -165,7 +180,7 @@ QVariant TQuery::convertIn(int AField, const QVariant& v) const {
     case TFieldType::Date: {
         if (v.typeId() == QMetaType::QDate) return v;
         if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
-        const QDate d = QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+        const QDate d = parseIsoDate(v.toString());
         return d.isValid() ? QVariant(d) : QVariant();
     }
     case TFieldType::DateTime: {
@@ -287,6 +302,7 @@ void TQuery::Open() {
     rows_ = std::move(rows);
     deleted_.clear();
     changes_.clear();
+    lastUpdate_.clear();
     state_ = dsBrowse;
     modified_ = false;
     rebuildView();
@@ -302,6 +318,7 @@ void TQuery::Close() {
     rows_.clear();
     deleted_.clear();
     changes_.clear();
+    lastUpdate_.clear();
     view_.clear();
     cur_ = -1;
     eof_ = true;
@@ -556,12 +573,16 @@ void TQuery::Delete() {
     row.origin = raw;
     if (row.status == rsInserted) { // never written: its insert goes
         changes_.removeIf([&](const TChange& c) { return c.Row == row.id; });
+        lastUpdate_.clear(); // positions moved
+        for (int i = 0; i < changes_.size(); ++i)
+            if (changes_[i].Kind == TChange::Update) lastUpdate_.insert(changes_[i].Row, i);
     } else if (!CachedUpdates) {
         rows_.insert(raw, row); // keep it until the database has removed it
         applyRow(row.values, row.old, DeleteSQL);
         rows_.removeAt(raw);
     } else {
         deleted_.append(row);
+        lastUpdate_.remove(row.id);
         changes_.append({TChange::Delete, row.id, {}, row.values});
     }
     rebuildView();
@@ -570,6 +591,28 @@ void TQuery::Delete() {
     emitLayout();
     emit CurrentChanged(cur_);
     if (AfterDelete) AfterDelete(*this);
+}
+
+void TQuery::SetRowValue(int ARecNo, int AField, const QVariant& AValue) {
+    if (ARecNo < 0 || ARecNo >= view_.size() || AField < 0 || AField >= fields_.size()) return;
+    if (ReadOnly) throw EDbError(SQLITE_READONLY, QStringLiteral("The dataset is read-only"));
+    if (fields_[AField].Calculated)
+        throw EDbError(SQLITE_READONLY, QStringLiteral("Field '%1' is calculated and cannot be "
+                                                       "modified")
+                                            .arg(fields_[AField].FieldName));
+    const int raw = view_[ARecNo];
+    if (raw == insertRaw_ || ((state_ == dsEdit || state_ == dsInsert) && ARecNo == cur_))
+        throw EDbError(SQLITE_MISUSE, QStringLiteral("The row is being edited"));
+    TRow& row = rows_[raw];
+    const QVariant v = convertIn(AField, AValue);
+    if (row.values.value(AField) == v && row.values.value(AField).isNull() == v.isNull()) return;
+    QVector<QVariant> next = row.values;
+    next[AField] = v;
+    calcFields(next);
+    if (CachedUpdates) logPost(row, next, false);
+    row.values = std::move(next);
+    if (row.status == rsUnmodified) row.status = rsModified;
+    if (!CachedUpdates) applyAt(raw);
 }
 
 bool TQuery::UpdatesPending() const {
@@ -593,6 +636,29 @@ void TQuery::logPost(const TRow& ARow, const QVector<QVariant>& ANew, bool AInse
         changes_.last().Values = ANew;
         return;
     }
+    if (oldKeysOf_ != UpdateSQL) {
+        oldKeysOf_ = UpdateSQL;
+        oldKeys_.clear();
+        static const QRegularExpression old(QStringLiteral(":Old_(\\w+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+        for (auto m = old.globalMatch(sqlText(UpdateSQL)); m.hasNext();)
+            oldKeys_ << m.next().captured(1);
+    }
+    // A row edited again, its key unchanged, goes into its pending update, so
+    // that rows rewritten over and over (running balances) are written once.
+    if (const auto it = lastUpdate_.constFind(ARow.id); it != lastUpdate_.cend()) {
+        TChange& c = changes_[*it];
+        bool sameKey = true;
+        for (const QString& k : std::as_const(oldKeys_)) {
+            const int f = FieldIndex(k);
+            sameKey = sameKey && f >= 0 && ANew.value(f) == c.Values.value(f);
+        }
+        if (sameKey && !oldKeys_.isEmpty()) {
+            c.Values = ANew;
+            return;
+        }
+    }
+    lastUpdate_.insert(ARow.id, int(changes_.size()));
     changes_.append({TChange::Update, ARow.id, ANew, ARow.values});
 }
 
@@ -643,6 +709,7 @@ void TQuery::ApplyUpdates() {
 
 void TQuery::CommitUpdates() {
     changes_.clear();
+    lastUpdate_.clear();
     deleted_.clear();
     for (TRow& r : rows_) {
         r.status = rsUnmodified;
@@ -662,6 +729,7 @@ void TQuery::CancelUpdates() {
         kept.append(r);
     }
     changes_.clear();
+    lastUpdate_.clear();
     std::sort(deleted_.begin(), deleted_.end(),
               [](const TRow& a, const TRow& b) { return a.origin < b.origin; });
     for (TRow& r : deleted_) {

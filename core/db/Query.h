@@ -130,6 +130,11 @@ public:
     void Cancel();
     void Delete();
     bool Modified() const { return modified_; }
+    // Sets one field of a posted visible row as Edit, setting it and Post
+    // would (calculated fields, cached change, no events), without moving
+    // the current row: for recomputations over many rows, which tell the
+    // views once at the end. Not for the row being edited or inserted.
+    void SetRowValue(int ARecNo, int AField, const QVariant& AValue);
 
     // Cached updates.
     bool UpdatesPending() const;
@@ -206,6 +211,8 @@ private:
     QList<TRow> rows_;
     QList<TRow> deleted_;
     QList<TChange> changes_;
+    QHash<int, int> lastUpdate_; // row id -> its update in changes_, while that is its last change
+    QStringList oldKeys_, oldKeysOf_; // fields named by :Old_ in UpdateSQL, and that text
     int nextId_ = 0;
     QList<int> view_; // raw row index of each visible row
     int cur_ = -1;
