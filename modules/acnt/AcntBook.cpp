@@ -43,7 +43,9 @@ TAcntBook::TAcntBook(TdmMain* ADM, QWidget* AOwner, QObject* AParent)
     qrAcnt->DeleteSQL = {
         QStringLiteral("DELETE FROM pims_acnt WHERE grp = :Old_grp AND seq = :Old_seq")};
     qrAcnt->AddCalcField(QStringLiteral("f_amt"), TFieldType::Float, QStringLiteral("이전잔액"));
-    qrAcnt->OnCalcFields = [this](TCalcRow& R) { R.SetValue(QStringLiteral("f_amt"), u_RAmt); };
+    qrAcnt->OnCalcFields = [this](TCalcRow& R) {
+        if (!u_Calc) R.SetValue(QStringLiteral("f_amt"), u_RAmt); // the same during a recomputation
+    };
     // the rows after the to-date stay loaded, so their balances follow every change
     qrAcnt->Filter = [this](const TQuery& Q, int ARaw) {
         const QDate d = Q.RawValue(ARaw, kDate).toDate();
@@ -196,10 +198,7 @@ void TAcntBook::UP_CalcBalance() {
             const double v = double(r);
             const QVariant old = qrAcnt->RowValue(k.Row, fBal);
             if (!old.isNull() && old.toDouble() == v) continue;
-            qrAcnt->MoveTo(k.Row);
-            qrAcnt->Edit();
-            qrAcnt->Fields(fBal).SetValue(v);
-            qrAcnt->Post();
+            qrAcnt->SetRowValue(k.Row, fBal, v);
         }
         qrAcnt->SetFiltered(true);
         if (!keepSeq.isNull())
