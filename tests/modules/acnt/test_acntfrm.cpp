@@ -1,3 +1,4 @@
+#include "core/BaseDlg.h"
 #include "core/MainDM.h"
 #include "core/grid/DBGrid.h"
 #include "core/lib/Clock.h"
@@ -190,6 +191,57 @@ private slots:
                  QString("grp\tseq\t일 자\tgbn\t내 용\t수 입\t지 출\t잔 액\t분 류\t이전잔액"));
         QVERIFY(lines[2].startsWith("\"1\"\t\"3\"\t\"2024-05-10\""));
         QVERIFY(lines[2].endsWith("\"1000\""));
+        delete f.data();
+    }
+
+    // A date outside the period, typed in the grid's date editor, is
+    // refused with the period in the message; the row keeps its date.
+    void dateOutsidePeriod() {
+        fixture();
+        TScriptedUi ui;
+        QPointer<TfrmAcnt> f = page();
+        TDBGrid* g = f->cxgAcnt;
+        g->setFocus();
+        g->FocusCell(1, 0);
+        QTest::keyClick(g, Qt::Key_F2);
+        QDateEdit* ed = nullptr;
+        for (QDateEdit* w : g->viewport()->findChildren<QDateEdit*>())
+            if (w->isVisible()) ed = w;
+        QVERIFY(ed);
+        ed->setDate({2024, 6, 1});
+        QTest::keyClick(ed, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the editor commits
+        QCoreApplication::processEvents(); // the refusal is reported once it closed
+        QCOMPARE(ui.texts(TUiRequest::Error).join('|'),
+                 QString("일자는 \"2024-05-01\" ~ \"2024-05-31\" 사이의 값이어야합니다!"));
+        QCOMPARE(f->u_Book->qrAcnt->RowValue(1, 2).toDate(), QDate(2024, 5, 10));
+        QVERIFY(!f->u_Book->UF_Pending());
+        delete f.data();
+    }
+
+    // The category column's button picks a category for the row.
+    void pickCategory() {
+        fixture();
+        TScriptedUi ui;
+        QPointer<TfrmAcnt> f = page();
+        QString title;
+        ui.onModal([&](QDialog* d) {
+            auto* dlg = static_cast<TdlgBase*>(d);
+            title = dlg->windowTitle();
+            TDBGrid* g = dlg->cxgBase;
+            for (int r = 0; r < g->model()->rowCount(); ++r)
+                if (g->model()->index(r, dlg->colName).data().toString() == "교육")
+                    g->FocusCell(r, dlg->colName);
+            QTest::keyClick(g, Qt::Key_Return);
+            return dlg->result();
+        });
+        const int col = f->cxgAcnt->ColumnIndex("gbn_nm");
+        f->cxgAcnt->Column(col).OnButtonClick(0);
+        QCOMPARE(title, QString("금전출납부 분류"));
+        QCOMPARE(f->cxgAcnt->CellText(0, col), QString("교육"));
+        QCOMPARE(f->u_Book->qrAcnt->RowValue(0, 3).toInt(), 9);
+        QVERIFY(f->UF_SaveData(false));
+        QCOMPARE(scalar("SELECT gbn FROM pims_acnt WHERE grp = 1 AND seq = 2"), "9");
         delete f.data();
     }
 
