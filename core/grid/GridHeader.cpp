@@ -7,6 +7,7 @@
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 TGridHeader::TGridHeader(TDBGrid* AGrid) : QHeaderView(Qt::Horizontal, AGrid), grid_(AGrid) {}
@@ -21,22 +22,23 @@ QRect TGridHeader::FilterButtonRect(int ASection) const {
     return QRect(x + w - 14, 3, 12, height() - 6);
 }
 
-void TGridHeader::paintSection(QPainter* APainter, const QRect& ARect, int ASection) const {
-    QHeaderView::paintSection(APainter, ARect, ASection);
-    QRect b = FilterButtonRect(ASection);
-    if (b.isEmpty()) return;
-    b.moveLeft(ARect.right() - 13);
-    const bool active = grid_->ColumnFilter(ASection).Kind != TColumnFilter::All;
-    APainter->save();
-    APainter->setRenderHint(QPainter::Antialiasing);
-    const QColor c = active ? QColor(0x1E, 0x5A, 0xC8) : QColor(0x80, 0x80, 0x80);
-    APainter->setPen(Qt::NoPen);
-    APainter->setBrush(c);
-    const QPointF mid = QRectF(b).center();
-    const QPointF tri[3] = {
-        {mid.x() - 4, mid.y() - 2}, {mid.x() + 4, mid.y() - 2}, {mid.x(), mid.y() + 3}};
-    APainter->drawPolygon(tri, 3);
-    APainter->restore();
+void TGridHeader::paintEvent(QPaintEvent* AEvent) {
+    QHeaderView::paintEvent(AEvent);
+    if (!grid_->HeaderFilters()) return;
+    // the filter buttons over the painted sections
+    QPainter p(viewport());
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    for (int s = 0; s < count(); ++s) {
+        const QRect b = FilterButtonRect(s);
+        if (b.isEmpty() || !AEvent->rect().intersects(b)) continue;
+        const bool active = grid_->ColumnFilter(s).Kind != TColumnFilter::All;
+        p.setBrush(active ? QColor(0x1E, 0x5A, 0xC8) : QColor(0x80, 0x80, 0x80));
+        const QPointF mid = QRectF(b).center();
+        const QPointF tri[3] = {
+            {mid.x() - 4, mid.y() - 2}, {mid.x() + 4, mid.y() - 2}, {mid.x(), mid.y() + 3}};
+        p.drawPolygon(tri, 3);
+    }
 }
 
 void TGridHeader::mousePressEvent(QMouseEvent* AEvent) {

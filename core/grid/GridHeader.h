@@ -18,7 +18,7 @@ signals:
     void FilterButtonClicked(int ASection);
 
 protected:
-    void paintSection(QPainter* APainter, const QRect& ARect, int ASection) const override;
+    void paintEvent(QPaintEvent* AEvent) override;
     void mousePressEvent(QMouseEvent* AEvent) override;
     void mouseMoveEvent(QMouseEvent* AEvent) override;
     void mouseReleaseEvent(QMouseEvent* AEvent) override;

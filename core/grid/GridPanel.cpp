@@ -66,6 +66,7 @@ void TGroupByBox::Rebuild() {
             grid_->GroupBy(now);
         });
         lay_->insertWidget(at++, b);
+        b->show();
     }
 }
 

@@ -344,8 +344,14 @@ private slots:
         for (QAction* a : menu->actions())
             if (!a->isSeparator()) texts << a->text();
         QCOMPARE(texts, (QStringList{"(전체)", "(공백)", "(공백 아님)", "가", "나"}));
+        const QPoint mid = b.center();
+        QCOMPARE(header->viewport()->grab().toImage().pixelColor(mid.x(), mid.y() - 1),
+                 QColor(0x80, 0x80, 0x80));
         menu->actions().at(4)->trigger(); // "가"
         QCOMPARE(q->RecordCount(), 2);
+        // a column with a filter shows it in its button
+        QCOMPARE(header->viewport()->grab().toImage().pixelColor(mid.x(), mid.y() - 1),
+                 QColor(0x1E, 0x5A, 0xC8));
         QCOMPARE(grid->ColumnFilter(colCont).Text, QStringLiteral("가"));
         menu->close();
     }
