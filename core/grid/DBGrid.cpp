@@ -561,6 +561,9 @@ void TDBGrid::GroupBy(const QList<int>& AColumns) {
     PostEditor();
     const int rec = q_->Active() ? q_->RecNo() : -1;
     const int col = currentIndex().isValid() ? currentIndex().column() : FirstVisibleColumn();
+    // widths the user gave the columns survive the change of model
+    for (int i = 0; i < cols_.size(); ++i)
+        if (cols_[i].Visible && columnWidth(i) > 0) cols_[i].Width = columnWidth(i);
     groups_->SetGroupColumns(cols);
     if (cols.isEmpty()) {
         if (model() != model_) {

@@ -39,14 +39,10 @@ QString sheetFormat(const QString& AFormat, double AValue) {
     const QString fmt = AFormat.section(u';', 0, 0);
     const int dot = fmt.indexOf(u'.');
     if (dot < 0) return fmt;
-    const QString dec = fmt.mid(dot + 1);
-    const int minDec = int(dec.count(u'0'));
-    const int maxDec = minDec + int(dec.count(u'#'));
     // the decimals the value shows in the grid
     const QString shown = UF_FormatFloat(fmt, AValue);
     const int p = shown.indexOf(u'.');
     const int used = p < 0 ? 0 : int(shown.size()) - p - 1;
-    Q_UNUSED(maxDec);
     if (used == 0) return fmt.left(dot);
     return fmt.left(dot) + u'.' + QString(used, u'0');
 }
@@ -203,12 +199,13 @@ bool UF_WriteGridXlsx(const TDBGrid* AGrid, const QString& AFile, const QString&
         }
     }
     // column widths after the grid's (pixels to characters)
-    int i = 0;
-    for (int c = 0; c < (AGrid ? AGrid->ColumnCount() : 0); ++c)
-        if (AGrid->Column(c).Visible)
-            worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i),
-                                 qMax(4.0, AGrid->columnWidth(c) / 7.0), nullptr),
-                ++i;
+    int shown = 0;
+    for (int c = 0; c < (AGrid ? AGrid->ColumnCount() : 0); ++c) {
+        if (!AGrid->Column(c).Visible) continue;
+        const double width = qMax(4.0, AGrid->columnWidth(c) / 7.0);
+        worksheet_set_column(ws, lxw_col_t(shown), lxw_col_t(shown), width, nullptr);
+        ++shown;
+    }
     const lxw_error closed = workbook_close(wb);
     if (err == LXW_NO_ERROR) err = closed;
     if (err != LXW_NO_ERROR) {
