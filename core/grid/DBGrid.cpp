@@ -487,11 +487,13 @@ TColumnFilter TDBGrid::ColumnFilter(int AColumn) const {
 
 void TDBGrid::SetColumnFilter(int AColumn, const TColumnFilter& AFilter) {
     if (AColumn < 0 || AColumn >= filters_.size() || filters_[AColumn] == AFilter) return;
+    PostEditor(); // what was typed is posted before rows go out of sight
     filters_[AColumn] = AFilter;
     applyViewFilter();
 }
 
 void TDBGrid::ClearFilters() {
+    PostEditor();
     bool any = false;
     for (TColumnFilter& f : filters_) {
         any = any || f.Kind != TColumnFilter::All;

@@ -330,6 +330,20 @@ private slots:
         QCOMPARE(q->RecordCount(), 4);
     }
 
+    // A filter set while a cell is being edited posts the typed text first.
+    void filterWhileEditing() {
+        grid->SetHeaderFilters(true);
+        grid->FocusCell(1, colCont);
+        QTest::keyClick(grid.get(), Qt::Key_F2);
+        auto* ed = cellEditor<QLineEdit>();
+        QVERIFY(ed);
+        ed->setText(QStringLiteral("가"));
+        grid->SetColumnFilter(colCont, {TColumnFilter::Value, QStringLiteral("가")});
+        QVERIFY(!grid->Editing());
+        QCOMPARE(q->RecordCount(), 3);
+        QCOMPARE(q->RowStatus(1), TQuery::rsModified);
+    }
+
     // The header's button opens the value menu; choosing an entry filters.
     void headerFilterMenu() {
         grid->SetHeaderFilters(true);
