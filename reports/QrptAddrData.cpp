@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 // Columns tested by each kind, and whether Latin letters are folded for each.
@@ -67,17 +68,53 @@ bool UF_AddrAccepts(int AKind, const QString& AText,
     return false;
 }
 
+namespace {
+// Whether AHay holds ANeedle, a-z of AHay taken as A-Z (ANeedle is folded already).
+bool containsFolded(const QString& AHay, const QString& ANeedle) {
+    const qsizetype n = ANeedle.size(), last = AHay.size() - n;
+    const QChar* h = AHay.constData();
+    const QChar* k = ANeedle.constData();
+    auto fold = [](QChar c) {
+        return c >= u'a' && c <= u'z' ? QChar(c.unicode() - u'a' + u'A') : c;
+    };
+    for (qsizetype i = 0; i <= last; ++i) {
+        qsizetype j = 0;
+        while (j < n && fold(h[i + j]) == k[j])
+            ++j;
+        if (j == n) return true;
+    }
+    return false;
+}
+} // namespace
+
 std::function<bool(const TQuery&, int)> UF_AddrFilter(int AKind, const QString& AText) {
     if (AText.isEmpty()) return [](const TQuery&, int) { return true; };
-    const QString folded = UF_FoldLatin(AText);
-    QList<QPair<QString, bool>> fields;
-    for (const TFindField& f : findFields(AKind))
-        fields.append({QLatin1String(f.Name), f.Fold});
-    return [AText, folded, fields](const TQuery& AQuery, int ARaw) {
-        for (const auto& [name, fold] : fields) {
-            const QString v = AQuery.RawValue(ARaw, name).toString();
-            if (v.isEmpty()) continue;
-            if (fold ? UF_FoldLatin(v).contains(folded) : v.contains(AText)) return true;
+    // The field numbers are looked up once per query, at its first row.
+    struct TState {
+        QString Text, Folded;
+        QList<TFindField> Fields;
+        const TQuery* Query = nullptr;
+        int FieldCount = -1;
+        QList<int> Index;
+    };
+    auto st = std::make_shared<TState>();
+    st->Text = AText;
+    st->Folded = UF_FoldLatin(AText);
+    st->Fields = findFields(AKind);
+    return [st](const TQuery& AQuery, int ARaw) {
+        if (st->Query != &AQuery || st->FieldCount != AQuery.FieldCount()) {
+            st->Query = &AQuery;
+            st->FieldCount = AQuery.FieldCount();
+            st->Index.clear();
+            for (const TFindField& f : std::as_const(st->Fields))
+                st->Index << AQuery.FieldIndex(QLatin1String(f.Name));
+        }
+        for (int i = 0; i < st->Index.size(); ++i) {
+            const QVariant v = AQuery.RawValue(ARaw, st->Index[i]);
+            if (v.isNull()) continue;
+            const QString s = v.toString();
+            if (st->Fields[i].Fold ? containsFolded(s, st->Folded) : s.contains(st->Text))
+                return true;
         }
         return false;
     };

@@ -386,7 +386,11 @@ TQuery::TRowStatus TQuery::RowStatus(int ARecNo) const {
 }
 
 QVariant TQuery::RawValue(int ARawRow, const QString& AField) const {
-    const int f = FieldIndex(AField);
+    return RawValue(ARawRow, FieldIndex(AField));
+}
+
+QVariant TQuery::RawValue(int ARawRow, int AField) const {
+    const int f = AField;
     if (f < 0 || ARawRow < 0 || ARawRow >= rows_.size()) return QVariant();
     if (ARawRow == (cur_ >= 0 && cur_ < view_.size() ? view_[cur_] : -2) &&
         (state_ == dsEdit || state_ == dsInsert))

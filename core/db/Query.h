@@ -150,6 +150,7 @@ public:
     void SetFiltered(bool AOn);
     bool Filtered() const { return filtered_; }
     QVariant RawValue(int ARawRow, const QString& AField) const;
+    QVariant RawValue(int ARawRow, int AField) const; // by field index, for filters over many rows
     int RawRowCount() const { return int(rows_.size()); } // every loaded row, filtered or not
 
     void DisableControls();

@@ -195,6 +195,10 @@ int UF_StoreAddrRows(TdmMain* ADM, QWidget* AOwner, const QList<QStringList>& AR
     }
     const QDate today = UF_Today();
     QHash<int, int> addedRow; // plan index -> raw row of q
+    QList<int> target;
+    for (const QString& col : C_AddrImportFields)
+        target << q.FieldIndex(col);
+    const int seqField = q.FieldIndex(QStringLiteral("seq"));
     auto fill = [&](const QStringList& AFields) {
         for (int f = 0; f < C_AddrImportFields.size(); ++f) {
             const QString& col = C_AddrImportFields[f];
@@ -204,7 +208,7 @@ int UF_StoreAddrRows(TdmMain* ADM, QWidget* AOwner, const QList<QStringList>& AR
                 value = UF_ImportNumber(v);
             else if (col == QLatin1String("reg_date"))
                 value = UF_ImportDate(v, today);
-            q.FieldByName(col).SetValue(value);
+            q.Fields(target[f]).SetValue(value);
         }
     };
     try {
@@ -214,7 +218,7 @@ int UF_StoreAddrRows(TdmMain* ADM, QWidget* AOwner, const QList<QStringList>& AR
             const QStringList& fields = ARows[step.Row];
             if (step.Target == -1) {
                 q.Append();
-                q.FieldByName(QStringLiteral("seq")).SetValue(key++);
+                q.Fields(seqField).SetValue(key++);
                 fill(fields);
                 q.Post();
                 addedRow.insert(p, q.RecNo());

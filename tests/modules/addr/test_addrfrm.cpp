@@ -59,8 +59,7 @@ class TestAddrFrm : public QObject, public TDbFixture {
     // Key presses carrying any text, Korean included.
     static void keys(QWidget* AWidget, const QString& AText) {
         for (const QChar c : AText)
-            QTest::sendKeyEvent(QTest::Click, AWidget, Qt::Key_unknown, QString(c),
-                                Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Click, AWidget, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
     void find(TfrmAddr* F, int AKind, const QString& AText) {
         F->cbxFind->setCurrentIndex(AKind);
@@ -100,6 +99,10 @@ private slots:
         QCOMPARE(f->lbCount->text(), QStringLiteral(" 1 건 "));
         find(f.get(), fkAddr, "");
         QCOMPARE(f->lbCount->text(), QStringLiteral(" 3 건 "));
+        sql("UPDATE pims_addr SET addr_home = '서울 강남구 테헤란로 12길' WHERE seq = 3");
+        f->UP_Refresh();
+        find(f.get(), fkAll, "테헤란로 12");
+        QCOMPARE(f->lbCount->text(), QStringLiteral(" 1 건 "));
         QVERIFY(ui.shown.isEmpty());
     }
 
