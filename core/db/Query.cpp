@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
 #include <sqlite3.h>
 
 QVariant UF_DbValue(const QVariant& AValue) {
@@ -405,6 +406,25 @@ void TQuery::rebuildView() {
         if (!filtered_ || i == insertRaw_ ||
             ((!Filter || Filter(*this, i)) && (!ViewFilter || ViewFilter(*this, i))))
             view_.append(i);
+    if (IndexFieldNames.isEmpty()) return;
+    QList<int> keys;
+    for (const QString& n : std::as_const(IndexFieldNames))
+        if (const int f = FieldIndex(n); f >= 0) keys << f;
+    // the row being inserted stays where it was appended until it is posted
+    const auto before = [&](int A, int B) {
+        if (A == insertRaw_ || B == insertRaw_) return false;
+        for (const int f : std::as_const(keys)) {
+            const QVariant& a = rows_[A].values[f];
+            const QVariant& b = rows_[B].values[f];
+            const auto c = QVariant::compare(a, b);
+            if (c == QPartialOrdering::Less) return true;
+            if (c == QPartialOrdering::Greater) return false;
+        }
+        return false;
+    };
+    // mostly already in order (as read, or one row moved): checking is cheap
+    if (!std::is_sorted(view_.begin(), view_.end(), before))
+        std::stable_sort(view_.begin(), view_.end(), before);
 }
 
 void TQuery::emitLayout() {
@@ -528,6 +548,10 @@ void TQuery::Post() {
     TRow& row = rows_[view_[cur_]];
     const bool inserting = state_ == dsInsert;
     const bool changed = !sameData(row.values, buffer_);
+    bool moved = inserting && !IndexFieldNames.isEmpty();
+    for (const QString& n : std::as_const(IndexFieldNames))
+        if (const int f = FieldIndex(n); f >= 0 && row.values.value(f) != buffer_.value(f))
+            moved = true;
     if (CachedUpdates && (inserting || changed)) logPost(row, buffer_, inserting);
     row.values = buffer_;
     if (!inserting && changed && row.status == rsUnmodified) row.status = rsModified;
@@ -536,6 +560,13 @@ void TQuery::Post() {
     insertRaw_ = -1;
     if (!CachedUpdates && (inserting || changed)) {
         applyAt(view_[cur_]);
+    }
+    if (moved) { // to its place in the order, the current row going with it
+        const int raw = view_[cur_];
+        rebuildView();
+        cur_ = qMax(0, int(view_.indexOf(raw)));
+        emitLayout();
+        emit CurrentChanged(cur_);
     }
     emit RowChanged(cur_);
     if (AfterPost) AfterPost(*this);

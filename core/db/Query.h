@@ -142,6 +142,10 @@ public:
     void CommitUpdates(); // marks everything applied
     void CancelUpdates(); // drops every pending change
 
+    // In-memory order: the rows sorted by these fields, ascending, as read and
+    // again whenever a posted row changed one of them; empty keeps the order read.
+    QStringList IndexFieldNames;
+
     // In-memory filter: a row is visible when the function says so.
     std::function<bool(const TQuery&, int ARawRow)> Filter;
     // A second filter, owned by the grid showing the query (its header
