@@ -52,6 +52,8 @@ TAcntBook::TAcntBook(TdmMain* ADM, QWidget* AOwner, QObject* AParent)
         return !d.isValid() || d <= u_TDate;
     };
     qrAcnt->SetFiltered(true);
+    // a row whose date changed, or a new one, moves to its place
+    qrAcnt->IndexFieldNames = {kGrp, kDate, kSeq};
     qrAcnt->BeforeInsert = [this](TQuery&) { return !(DownHeld && DownHeld()); };
     qrAcnt->OnNewRecord = [this](TQuery& Q) {
         Q.FieldByName(kGrp).SetValue(u_Grp);
