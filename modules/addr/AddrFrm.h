@@ -112,8 +112,10 @@ protected:
     bool UF_SaveOnLeave() override { return UP_SaveData(false); }
     void UP_DropOnLeave() override;
     void resizeEvent(QResizeEvent* AEvent) override;
+    bool eventFilter(QObject* AObject, QEvent* AEvent) override;
 
 private:
+    void fitColumns();
     void buildTop();
     void buildGrid();
     void buildDetail();

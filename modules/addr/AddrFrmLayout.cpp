@@ -6,6 +6,7 @@
 #include "modules/addr/AddrFrm.h"
 
 #include <QDateEdit>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -73,6 +74,7 @@ void TfrmAddr::buildGrid() {
     cxgAddr->Column(reg).Alignment = Qt::AlignCenter;
     cxgAddr->UP_ApplyColumns();
     cxgAddr->SetHeaderFilters(true);
+    cxgAddr->viewport()->installEventFilter(this);
     connect(cxgAddr, &TDBGrid::EnterPressed, this, [this] { edNm->setFocus(); });
 }
 
@@ -109,17 +111,18 @@ void TfrmAddr::buildDetail() {
     cbxSex = new TAddrCombo(pnDetail);
     cbxSex->addItems({QStringLiteral("남자"), QStringLiteral("여자")});
     cbxSex->setGeometry(362, y(0), 64, 23);
+    cbxSex->setFixedWidth(64);
 
     label(QStringLiteral("생년월일"), lb, y(1));
-    edY = edit(ed, y(1), 40);
-    label(QStringLiteral("년"), ed + 42, y(1), 14);
-    edM = edit(ed + 58, y(1), 26);
-    label(QStringLiteral("월"), ed + 86, y(1), 14);
-    edD = edit(ed + 102, y(1), 26);
-    label(QStringLiteral("일"), ed + 130, y(1), 14);
+    edY = edit(ed, y(1), 36);
+    label(QStringLiteral("년"), ed + 38, y(1), 14);
+    edM = edit(ed + 52, y(1), 24);
+    label(QStringLiteral("월"), ed + 78, y(1), 14);
+    edD = edit(ed + 92, y(1), 24);
+    label(QStringLiteral("일"), ed + 118, y(1), 14);
     cbxBirthType = new TAddrCombo(pnDetail);
     cbxBirthType->addItems({QStringLiteral("양력"), QStringLiteral("음력")});
-    cbxBirthType->setGeometry(386, y(1), 40, 23);
+    cbxBirthType->setGeometry(ed + 132, y(1), 54, 23);
 
     label(QStringLiteral("분 류"), lb, y(2));
     edGbn = edit(ed, y(2), 186);
@@ -210,4 +213,22 @@ void TfrmAddr::setFieldLabels() {
         qrAddr->FieldDef(seq).DisplayLabel.clear();
     }
     bind_->UP_ApplySizes();
+}
+
+bool TfrmAddr::eventFilter(QObject* AObject, QEvent* AEvent) {
+    if (AObject == cxgAddr->viewport() && AEvent->type() == QEvent::Resize) fitColumns();
+    return TfrmChild::eventFilter(AObject, AEvent);
+}
+
+// The columns keep their designed proportions across the list's width; the
+// date column keeps its width.
+void TfrmAddr::fitColumns() {
+    int fixed = 0, design = 0;
+    for (int i = 0; i < cxgAddr->ColumnCount(); ++i)
+        (cxgAddr->Column(i).Fixed ? fixed : design) += cxgAddr->Column(i).Width;
+    const int room = cxgAddr->viewport()->width() - fixed;
+    if (design <= 0 || room <= design / 2) return;
+    for (int i = 0; i < cxgAddr->ColumnCount(); ++i)
+        if (!cxgAddr->Column(i).Fixed)
+            cxgAddr->setColumnWidth(i, cxgAddr->Column(i).Width * room / design);
 }
