@@ -9,6 +9,7 @@
 #include "modules/addr/AddrFrm.h"
 #include "modules/addr/AddrImportDlg.h"
 #include "modules/addr/DMSetupDlg.h"
+#include "modules/diary/PicDlg.h"
 #include "reports/QrptAddrData.h"
 #include "tests/common/ScriptedUi.h"
 #include "tests/common/TestEnv.h"
@@ -203,6 +204,18 @@ private slots:
         QCOMPARE(scalar("SELECT nm FROM pims_addr"), QStringLiteral("원래"));
     }
 
+    void escCancelsTheRowsEdits() {
+        TScriptedUi ui;
+        contact(1, "원래");
+        auto f = page();
+        type(f->edComp, QStringLiteral("잘못 친 회사"));
+        QTest::keyClick(f->edComp, Qt::Key_Escape);
+        QCOMPARE(f->edComp->text(), QString());
+        QVERIFY(!f->qrAddr->UpdatesPending());
+        QVERIFY(f->qrAddr->State() == TQuery::dsBrowse);
+        QVERIFY(f->isVisible()); // Esc does not close the page
+    }
+
     void closeSavesSilently() {
         TScriptedUi ui;
         contact(1, "원래");
@@ -259,6 +272,11 @@ private slots:
         QCOMPARE(f->imgPhoto->Picture().size(), QSize(480, 240));
         // scaled to fit the 160 x 200 box, centred
         QCOMPARE(f->imgPhoto->PictureRect(), QRect(0, 60, 160, 80));
+        emit f->imgPhoto->DoubleClicked(); // the viewer, not modal
+        auto* viewer = f->findChild<TdlgPic*>();
+        QVERIFY(viewer);
+        QCOMPARE(QImage::fromData(viewer->d_Jpg).width(), 480);
+        viewer->close();
         ui.answerNo();
         f->btnPhotoDel->click();
         QVERIFY(QFile::exists(UF_AddrPhotoPath(5)));
