@@ -9,6 +9,7 @@
 #include "core/lib/Clock.h"
 #include "core/lib/UiHook.h"
 #include "modules/taxes/TaxesFrm.h"
+#include "modules/workman/WorkGrid.h"
 #include "modules/workman/WorkManFrm.h"
 #include "setup/SetupDb.h"
 

@@ -2,10 +2,10 @@
 // alarm, export, copy to the schedules, batch state, print, codes.
 #include "core/BaseDlg.h"
 #include "core/MainDM.h"
-#include "core/grid/DBGrid.h"
 #include "core/lib/Clock.h"
 #include "core/lib/LarkLib.h"
 #include "core/lib/UiHook.h"
+#include "modules/workman/WorkGrid.h"
 #include "modules/workman/WorkManFrm.h"
 #include "reports/QrptWorkMan.h"
 #include "reports/ReportPreview.h"

@@ -1,10 +1,10 @@
 #include "modules/workman/WorkManFrm.h"
 
 #include "core/MainDM.h"
-#include "core/grid/DBGrid.h"
 #include "core/lib/Clock.h"
 #include "core/lib/IniFile.h"
 #include "core/lib/LarkLib.h"
+#include "modules/workman/WorkGrid.h"
 #include "schedule/GetDateDlg.h"
 
 #include <QApplication>
@@ -206,10 +206,10 @@ TfrmWorkMan::TfrmWorkMan(TdmMain* ADM, QWidget* AParent)
 TfrmWorkMan::~TfrmWorkMan() = default;
 
 void TfrmWorkMan::buildGrid() {
-    cxgWork = new TDBGrid(this);
+    cxgWork = new TWorkGrid(this);
     cxgWork->EmptyText = QStringLiteral("<표시할 자료가 없습니다!>");
-    cxgWork->SetStyles(&dm_->styCont, &dm_->stySelected, &dm_->styTitle);
-    cxgWork->SetColumnStyles(&dm_->styDisabled, &dm_->styPopup);
+    cxgWork->SetWorkStyles(&dm_->styCont, &dm_->styPopup, &dm_->stySelected, &dm_->styTitle);
+    cxgWork->OnRowStyle = [this](int ARecNo) { return UF_RowStyle(ARecNo); };
     cxgWork->ErrorTitle = u_Title;
     cxgWork->SetDataSet(qrWork);
     cxgWork->setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -22,7 +22,7 @@ class QSpinBox;
 class QSplitter;
 class QTimer;
 class QToolButton;
-class TDBGrid;
+class TWorkGrid;
 class TdmMain;
 class TQuery;
 
@@ -46,7 +46,7 @@ public:
     QToolButton* btnMenu;
     QMenu* pmMenu;
     QAction *itmExport, *itmSchedule, *itmBatch, *itmPrint, *itmState, *itmGrade, *itmKind;
-    TDBGrid* cxgWork;
+    TWorkGrid* cxgWork;
     QSplitter* spMain;
     QPlainTextEdit* memCont;
     TQuery* qrWork;

@@ -3,6 +3,7 @@
 #include "core/grid/DBGrid.h"
 #include "core/lib/Clock.h"
 #include "core/lib/LarkLib.h"
+#include "modules/workman/WorkGrid.h"
 #include "modules/workman/WorkManFrm.h"
 #include "modules/workman/WorkManLogic.h"
 #include "reports/QrptWorkMan.h"
@@ -13,9 +14,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPointer>
 #include <QSpinBox>
 #include <QTest>
@@ -132,6 +135,24 @@ private slots:
                               .toLongLong()));
         QCOMPARE(s2->TextColor, QColor(Qt::red));
         QVERIFY(!f->UF_RowStyle(rowOf("취소됨")));
+        // painted: the late row on its state's colour with red text; the
+        // retired state's row white
+        TWorkGrid* g = f->cxgWork;
+        g->selectionModel()->clearSelection();
+        g->setCurrentIndex(QModelIndex());
+        const int ttl = g->ColumnIndex("ttl");
+        QColor back, text;
+        g->UP_CellColors(g->model()->index(rowOf("늦음"), ttl), back, text);
+        QCOMPARE(back, s2->Color);
+        QCOMPARE(text, QColor(Qt::red));
+        const QImage shot = g->viewport()->grab().toImage();
+        auto pixel = [&](const QString& ATtl) {
+            const QRect r = g->visualRect(g->model()->index(rowOf(ATtl), ttl));
+            return QColor(shot.pixel(r.right() - 3, r.center().y()));
+        };
+        QCOMPARE(pixel("늦음"), s2->Color);
+        QCOMPARE(pixel("대기중"), s1->Color);
+        QCOMPARE(pixel("취소됨"), dm->styCont.Color);
     }
 
     // The to-do view searches titles, with or without a state.
