@@ -108,6 +108,39 @@ private slots:
         QCOMPARE(UF_IsLate(tchk, end, at(8, 50), lead), late);
     }
 
+    // A title joins a day's text as a line of its own unless a whole line
+    // already says it.
+    void addLine_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("empty day") << ""
+                                   << "회의";
+        QTest::newRow("inside a longer line") << "주간회의"
+                                              << "주간회의\r\n회의";
+        QTest::newRow("a line of its own") << "점심\r\n회의"
+                                           << "점심\r\n회의";
+        QTest::newRow("line feeds only") << "회의\n점심"
+                                         << "회의\n점심";
+        QTest::newRow("ends with a break") << "점심\r\n"
+                                           << "점심\r\n회의";
+    }
+    void addLine() {
+        QFETCH(QString, text);
+        QFETCH(QString, result);
+        QCOMPARE(UF_AddLine(text, QStringLiteral("회의")), result);
+    }
+
+    // Lead 0: the start is announced in its own minute, once.
+    void alarmWithoutLead() {
+        const QList<TAlarmTask> tasks{{"점검", C_AlarmStart, "2024-05-20 09:00", ""}};
+        TWorkAlarm a;
+        a.UP_Start(at(8, 58, 10));
+        QVERIFY(a.UF_Check(tasks, at(8, 59, 10), 0).isEmpty());
+        QCOMPARE(a.UF_Check(tasks, at(9, 0, 10), 0), QStringList{"\"점검\" 작업 시작시간입니다!"});
+        QVERIFY(a.UF_Check(tasks, at(9, 0, 50), 0).isEmpty());
+        QVERIFY(a.UF_Check(tasks, at(9, 1, 10), 0).isEmpty());
+    }
+
     // Rows take their state's colour from the codes; late rows red text;
     // a retired state keeps the normal look.
     void stateColours() {
