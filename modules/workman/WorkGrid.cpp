@@ -1,5 +1,7 @@
 #include "modules/workman/WorkGrid.h"
 
+#include <QApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -13,6 +15,11 @@ public:
         if (back.isValid()) APainter->fillRect(AOption.rect, back);
         QStyleOptionViewItem opt(AOption);
         if (text.isValid()) opt.palette.setColor(QPalette::Text, text);
+        // check boxes and cell buttons take the normal colours, not the cleared ones
+        const QPalette normal = QApplication::palette(grid_);
+        for (auto role : {QPalette::Base, QPalette::Window, QPalette::Button, QPalette::Light,
+                          QPalette::Midlight, QPalette::ButtonText})
+            opt.palette.setColor(role, normal.color(role));
         inner(AIndex)->paint(APainter, opt, AIndex);
     }
     QSize sizeHint(const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override {
@@ -35,7 +42,13 @@ void TWorkGrid::SetWorkStyles(const TGridStyle* AContent, const TGridStyle* APop
     content_ = AContent;
     popup_ = APopup;
     clear_.Font = AContent ? AContent->Font : font();
-    SetStyles(&clear_, ASelection, AHeader);
+    SetStyles(AContent, ASelection, AHeader);
+}
+
+void TWorkGrid::UP_ClearColumnStyles() {
+    for (int i = 0; i < ColumnCount(); ++i)
+        Column(i).Style = &clear_;
+    UP_ApplyColumns();
 }
 
 void TWorkGrid::UP_CellColors(const QModelIndex& AIndex, QColor& ABack, QColor& AText) const {
@@ -52,6 +65,11 @@ void TWorkGrid::UP_CellColors(const QModelIndex& AIndex, QColor& ABack, QColor& 
 }
 
 void TWorkGrid::paintEvent(QPaintEvent* AEvent) {
+    {
+        // the grid's own background is left clear for the rows' colours
+        QPainter p(viewport());
+        p.fillRect(AEvent->rect(), content_ ? content_->Color : QColor(Qt::white));
+    }
     painting_ = true;
     TDBGrid::paintEvent(AEvent);
     painting_ = false;

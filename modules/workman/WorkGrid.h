@@ -16,6 +16,8 @@ public:
     // Content, ellipsis-column, selection and header styles.
     void SetWorkStyles(const TGridStyle* AContent, const TGridStyle* APopup,
                        const TGridStyle* ASelection, const TGridStyle* AHeader);
+    // Once the columns are added: their editors paint over the row's background.
+    void UP_ClearColumnStyles();
     // Background and text colour a cell is painted with.
     void UP_CellColors(const QModelIndex& AIndex, QColor& ABack, QColor& AText) const;
 

@@ -253,7 +253,7 @@ void TfrmWorkMan::buildGrid() {
     }
     c = add("tchk_yn", TEditorKind::CheckBox, 64, true);
     cxgWork->Column(c).Filtering = false;
-    cxgWork->UP_ApplyColumns();
+    cxgWork->UP_ClearColumnStyles();
 }
 
 void TfrmWorkMan::setFieldDefs() {
