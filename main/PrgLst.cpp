@@ -4,9 +4,13 @@
 #include "core/MainDM.h"
 #include "main/EnvDlg.h"
 #include "main/MainFrm.h"
+#include "modules/acnt/AcntFrm.h"
+#include "modules/addr/AddrFrm.h"
 #include "modules/diary/DiaryFrm.h"
 #include "schedule/CalcDateDlg.h"
 #include "schedule/CalcTableDlg.h"
+#include "modules/taxes/TaxesFrm.h"
+#include "modules/workman/WorkManFrm.h"
 
 #include <QHash>
 #include <QWidget>
@@ -30,6 +34,34 @@ QHash<QString, TFormFactory> builtIn() {
              [](QWidget* AOwner) -> QWidget* { return new TdlgEnv(AOwner); });
     r.insert(QStringLiteral("dlgAbout"),
              [](QWidget* AOwner) -> QWidget* { return new TdlgAbout(AOwner); });
+    r.insert(QStringLiteral("frmAddr"), [](QWidget* AOwner) -> QWidget* {
+        auto* f = new TfrmAddr(dmMain, AOwner);
+        // Enter and the arrows stay with the list and the remark while they have the focus
+        if (auto* m = qobject_cast<TfrmMain*>(AOwner))
+            f->OnMainTag = [m](int ATag) { m->Tag = ATag; };
+        return f;
+    });
+    r.insert(QStringLiteral("frmAcnt"), [](QWidget* AOwner) -> QWidget* {
+        auto* f = new TfrmAcnt(dmMain, AOwner);
+        // Enter and the arrows stay with the grid, the memo and the account list
+        if (auto* m = qobject_cast<TfrmMain*>(AOwner))
+            f->OnMainTag = [m](int ATag) { m->Tag = ATag; };
+        return f;
+    });
+    r.insert(QStringLiteral("frmTaxes"), [](QWidget* AOwner) -> QWidget* {
+        auto* f = new TfrmTaxes(dmMain, AOwner);
+        // Enter and the arrows stay with the grid and the remark
+        if (auto* m = qobject_cast<TfrmMain*>(AOwner))
+            f->OnMainTag = [m](int ATag) { m->Tag = ATag; };
+        return f;
+    });
+    r.insert(QStringLiteral("frmWorkMan"), [](QWidget* AOwner) -> QWidget* {
+        auto* f = new TfrmWorkMan(dmMain, AOwner);
+        // Enter and the arrows stay with the grid and the memo
+        if (auto* m = qobject_cast<TfrmMain*>(AOwner))
+            f->OnMainTag = [m](int ATag) { m->Tag = ATag; };
+        return f;
+    });
     return r;
 }
 

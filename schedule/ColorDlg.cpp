@@ -1,5 +1,6 @@
 #include "schedule/ColorDlg.h"
 
+#include "core/grid/ColorDelegate.h"
 #include "core/lib/LarkLib.h"
 
 #include <QApplication>
@@ -8,10 +9,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
-#include <QTimer>
-#include <functional>
 
 namespace {
 
@@ -21,66 +19,6 @@ QPushButton* newButton(QWidget* AParent, const QString& AText, const QRect& AGeo
     b->setAutoDefault(false); // Enter moves between controls, never presses
     return b;
 }
-
-int cellColor(const QModelIndex& AIndex) {
-    const QVariant v = AIndex.data(Qt::EditRole);
-    return v.isValid() ? v.toInt() : TColorBox::C_White;
-}
-
-// Cells show the swatch; the editor is a colour drop-down.
-class TColorDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    std::function<void()> OnPopup;
-
-    void paint(QPainter* APainter, const QStyleOptionViewItem& AOption,
-               const QModelIndex& AIndex) const override {
-        QStyleOptionViewItem opt(AOption);
-        initStyleOption(&opt, AIndex);
-        const int c = cellColor(AIndex);
-        opt.text = c == TColorBox::C_White ? QStringLiteral("-") : QString();
-        opt.icon = UF_ColorSwatch(c);
-        opt.decorationSize = QSize(64, 14);
-        opt.features |= QStyleOptionViewItem::HasDecoration;
-        const QWidget* w = opt.widget;
-        (w ? w->style() : QApplication::style())
-            ->drawControl(QStyle::CE_ItemViewItem, &opt, APainter, w);
-    }
-
-    QWidget* createEditor(QWidget* AParent, const QStyleOptionViewItem&,
-                          const QModelIndex&) const override {
-        auto* box = new TColorBox(AParent, TColorSet::X11);
-        connect(box, &TColorBox::ColorChanged, this,
-                [this, box] { emit const_cast<TColorDelegate*>(this)->commitData(box); });
-        connect(box, &TColorBox::PopupVisibleChanged, this, [this] {
-            if (OnPopup) OnPopup();
-        });
-        if (AParent->parentWidget() && AParent->parentWidget()->property("mouseEdit").toBool())
-            QTimer::singleShot(0, box, &QComboBox::showPopup);
-        return box;
-    }
-
-    void setEditorData(QWidget* AEditor, const QModelIndex& AIndex) const override {
-        static_cast<TColorBox*>(AEditor)->SetColorValue(cellColor(AIndex));
-    }
-
-    void setModelData(QWidget* AEditor, QAbstractItemModel* AModel,
-                      const QModelIndex& AIndex) const override {
-        const int c = static_cast<TColorBox*>(AEditor)->ColorValue();
-        if (cellColor(AIndex) != c || !AIndex.data(Qt::EditRole).isValid())
-            AModel->setData(AIndex, c, Qt::EditRole);
-    }
-
-protected:
-    bool eventFilter(QObject* AObj, QEvent* AEvent) override {
-        // the system colour dialog takes the focus; the editor waits for it
-        auto* box = qobject_cast<TColorBox*>(AObj);
-        if (box && box->InColorDialog() &&
-            (AEvent->type() == QEvent::FocusOut || AEvent->type() == QEvent::Hide))
-            return false;
-        return QStyledItemDelegate::eventFilter(AObj, AEvent);
-    }
-};
 
 // The colour list: Enter goes to the next row, an empty list says what it is for.
 class TColorGrid : public QTableWidget {
@@ -159,8 +97,10 @@ TdlgColorTable::TdlgColorTable(QWidget* AParent) : TdlgPopup(AParent) {
     cxgMaster->setEditTriggers(
         QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
         QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-    auto* delegate = new TColorDelegate(cxgMaster);
-    delegate->OnPopup = [this] { updateTag(); };
+    auto* delegate = new TColorItemDelegate(cxgMaster, TColorSet::X11);
+    delegate->OnPopup = [this](bool) { updateTag(); };
+    // edited by the mouse: the list opens at once
+    delegate->OpenListAtOnce = [this] { return cxgMaster->property("mouseEdit").toBool(); };
     cxgMaster->setItemDelegate(delegate);
     btnNew = newButton(this, QStringLiteral("등록(&N)"), QRect(156, 12, 81, 27));
     btnDel = newButton(this, QStringLiteral("삭제(&D)"), QRect(156, 44, 81, 27));
@@ -205,7 +145,7 @@ void TdlgColorTable::showEvent(QShowEvent* AEvent) {
 QList<int> TdlgColorTable::UF_Colors() const {
     QList<int> out;
     for (int i = 0; i < cxgMaster->rowCount(); ++i)
-        out << cellColor(cxgMaster->model()->index(i, 0));
+        out << TColorItemDelegate::CellColor(cxgMaster->model()->index(i, 0));
     return out;
 }
 

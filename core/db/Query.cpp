@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
 #include <sqlite3.h>
 
 QVariant UF_DbValue(const QVariant& AValue) {
@@ -51,6 +52,21 @@ TFieldType typeFromValue(const QVariant& v) {
     default:
         return TFieldType::String;
     }
+}
+
+// "YYYY-MM-DD" (and whatever follows), read by hand: the stored form of every
+// date, read for each row of a query, where QDate::fromString is slow.
+QDate parseIsoDate(const QString& s) {
+    if (s.size() < 10 || s[4] != u'-' || s[7] != u'-') return {};
+    int part[3] = {0, 0, 0};
+    const int from[3] = {0, 5, 8}, len[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p)
+        for (int i = 0; i < len[p]; ++i) {
+            const QChar c = s[from[p] + i];
+            if (c < u'0' || c > u'9') return {};
+            part[p] = part[p] * 10 + (c.unicode() - u'0');
+        }
+    return QDate(part[0], part[1], part[2]);
 }
 
 QDateTime parseDateTime(const QString& s) {
@@ -165,7 +181,7 @@ QVariant TQuery::convertIn(int AField, const QVariant& v) const {
     case TFieldType::Date: {
         if (v.typeId() == QMetaType::QDate) return v;
         if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
-        const QDate d = QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+        const QDate d = parseIsoDate(v.toString());
         return d.isValid() ? QVariant(d) : QVariant();
     }
     case TFieldType::DateTime: {
@@ -287,6 +303,7 @@ void TQuery::Open() {
     rows_ = std::move(rows);
     deleted_.clear();
     changes_.clear();
+    lastUpdate_.clear();
     state_ = dsBrowse;
     modified_ = false;
     rebuildView();
@@ -302,6 +319,7 @@ void TQuery::Close() {
     rows_.clear();
     deleted_.clear();
     changes_.clear();
+    lastUpdate_.clear();
     view_.clear();
     cur_ = -1;
     eof_ = true;
@@ -369,7 +387,11 @@ TQuery::TRowStatus TQuery::RowStatus(int ARecNo) const {
 }
 
 QVariant TQuery::RawValue(int ARawRow, const QString& AField) const {
-    const int f = FieldIndex(AField);
+    return RawValue(ARawRow, FieldIndex(AField));
+}
+
+QVariant TQuery::RawValue(int ARawRow, int AField) const {
+    const int f = AField;
     if (f < 0 || ARawRow < 0 || ARawRow >= rows_.size()) return QVariant();
     if (ARawRow == (cur_ >= 0 && cur_ < view_.size() ? view_[cur_] : -2) &&
         (state_ == dsEdit || state_ == dsInsert))
@@ -381,7 +403,28 @@ void TQuery::rebuildView() {
     view_.clear();
     view_.reserve(rows_.size());
     for (int i = 0; i < rows_.size(); ++i)
-        if (!filtered_ || !Filter || i == insertRaw_ || Filter(*this, i)) view_.append(i);
+        if (!filtered_ || i == insertRaw_ ||
+            ((!Filter || Filter(*this, i)) && (!ViewFilter || ViewFilter(*this, i))))
+            view_.append(i);
+    if (IndexFieldNames.isEmpty()) return;
+    QList<int> keys;
+    for (const QString& n : std::as_const(IndexFieldNames))
+        if (const int f = FieldIndex(n); f >= 0) keys << f;
+    // the row being inserted stays where it was appended until it is posted
+    const auto before = [&](int A, int B) {
+        if (A == insertRaw_ || B == insertRaw_) return false;
+        for (const int f : std::as_const(keys)) {
+            const QVariant& a = rows_[A].values[f];
+            const QVariant& b = rows_[B].values[f];
+            const auto c = QVariant::compare(a, b);
+            if (c == QPartialOrdering::Less) return true;
+            if (c == QPartialOrdering::Greater) return false;
+        }
+        return false;
+    };
+    // mostly already in order (as read, or one row moved): checking is cheap
+    if (!std::is_sorted(view_.begin(), view_.end(), before))
+        std::stable_sort(view_.begin(), view_.end(), before);
 }
 
 void TQuery::emitLayout() {
@@ -505,6 +548,10 @@ void TQuery::Post() {
     TRow& row = rows_[view_[cur_]];
     const bool inserting = state_ == dsInsert;
     const bool changed = !sameData(row.values, buffer_);
+    bool moved = inserting && !IndexFieldNames.isEmpty();
+    for (const QString& n : std::as_const(IndexFieldNames))
+        if (const int f = FieldIndex(n); f >= 0 && row.values.value(f) != buffer_.value(f))
+            moved = true;
     if (CachedUpdates && (inserting || changed)) logPost(row, buffer_, inserting);
     row.values = buffer_;
     if (!inserting && changed && row.status == rsUnmodified) row.status = rsModified;
@@ -514,7 +561,15 @@ void TQuery::Post() {
     if (!CachedUpdates && (inserting || changed)) {
         applyAt(view_[cur_]);
     }
+    if (moved) { // to its place in the order, the current row going with it
+        const int raw = view_[cur_];
+        rebuildView();
+        cur_ = qMax(0, int(view_.indexOf(raw)));
+        emitLayout();
+        emit CurrentChanged(cur_);
+    }
     emit RowChanged(cur_);
+    if (AfterPost) AfterPost(*this);
 }
 
 void TQuery::Cancel() {
@@ -553,12 +608,16 @@ void TQuery::Delete() {
     row.origin = raw;
     if (row.status == rsInserted) { // never written: its insert goes
         changes_.removeIf([&](const TChange& c) { return c.Row == row.id; });
+        lastUpdate_.clear(); // positions moved
+        for (int i = 0; i < changes_.size(); ++i)
+            if (changes_[i].Kind == TChange::Update) lastUpdate_.insert(changes_[i].Row, i);
     } else if (!CachedUpdates) {
         rows_.insert(raw, row); // keep it until the database has removed it
         applyRow(row.values, row.old, DeleteSQL);
         rows_.removeAt(raw);
     } else {
         deleted_.append(row);
+        lastUpdate_.remove(row.id);
         changes_.append({TChange::Delete, row.id, {}, row.values});
     }
     rebuildView();
@@ -566,6 +625,29 @@ void TQuery::Delete() {
     eof_ = view_.isEmpty();
     emitLayout();
     emit CurrentChanged(cur_);
+    if (AfterDelete) AfterDelete(*this);
+}
+
+void TQuery::SetRowValue(int ARecNo, int AField, const QVariant& AValue) {
+    if (ARecNo < 0 || ARecNo >= view_.size() || AField < 0 || AField >= fields_.size()) return;
+    if (ReadOnly) throw EDbError(SQLITE_READONLY, QStringLiteral("The dataset is read-only"));
+    if (fields_[AField].Calculated)
+        throw EDbError(SQLITE_READONLY, QStringLiteral("Field '%1' is calculated and cannot be "
+                                                       "modified")
+                                            .arg(fields_[AField].FieldName));
+    const int raw = view_[ARecNo];
+    if (raw == insertRaw_ || ((state_ == dsEdit || state_ == dsInsert) && ARecNo == cur_))
+        throw EDbError(SQLITE_MISUSE, QStringLiteral("The row is being edited"));
+    TRow& row = rows_[raw];
+    const QVariant v = convertIn(AField, AValue);
+    if (row.values.value(AField) == v && row.values.value(AField).isNull() == v.isNull()) return;
+    QVector<QVariant> next = row.values;
+    next[AField] = v;
+    calcFields(next);
+    if (CachedUpdates) logPost(row, next, false);
+    row.values = std::move(next);
+    if (row.status == rsUnmodified) row.status = rsModified;
+    if (!CachedUpdates) applyAt(raw);
 }
 
 bool TQuery::UpdatesPending() const {
@@ -589,6 +671,29 @@ void TQuery::logPost(const TRow& ARow, const QVector<QVariant>& ANew, bool AInse
         changes_.last().Values = ANew;
         return;
     }
+    if (oldKeysOf_ != UpdateSQL) {
+        oldKeysOf_ = UpdateSQL;
+        oldKeys_.clear();
+        static const QRegularExpression old(QStringLiteral(":Old_(\\w+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+        for (auto m = old.globalMatch(sqlText(UpdateSQL)); m.hasNext();)
+            oldKeys_ << m.next().captured(1);
+    }
+    // A row edited again, its key unchanged, goes into its pending update, so
+    // that rows rewritten over and over (running balances) are written once.
+    if (const auto it = lastUpdate_.constFind(ARow.id); it != lastUpdate_.cend()) {
+        TChange& c = changes_[*it];
+        bool sameKey = true;
+        for (const QString& k : std::as_const(oldKeys_)) {
+            const int f = FieldIndex(k);
+            sameKey = sameKey && f >= 0 && ANew.value(f) == c.Values.value(f);
+        }
+        if (sameKey && !oldKeys_.isEmpty()) {
+            c.Values = ANew;
+            return;
+        }
+    }
+    lastUpdate_.insert(ARow.id, int(changes_.size()));
     changes_.append({TChange::Update, ARow.id, ANew, ARow.values});
 }
 
@@ -639,6 +744,7 @@ void TQuery::ApplyUpdates() {
 
 void TQuery::CommitUpdates() {
     changes_.clear();
+    lastUpdate_.clear();
     deleted_.clear();
     for (TRow& r : rows_) {
         r.status = rsUnmodified;
@@ -658,6 +764,7 @@ void TQuery::CancelUpdates() {
         kept.append(r);
     }
     changes_.clear();
+    lastUpdate_.clear();
     std::sort(deleted_.begin(), deleted_.end(),
               [](const TRow& a, const TRow& b) { return a.origin < b.origin; });
     for (TRow& r : deleted_) {

@@ -130,6 +130,11 @@ public:
     void Cancel();
     void Delete();
     bool Modified() const { return modified_; }
+    // Sets one field of a posted visible row as Edit, setting it and Post
+    // would (calculated fields, cached change, no events), without moving
+    // the current row: for recomputations over many rows, which tell the
+    // views once at the end. Not for the row being edited or inserted.
+    void SetRowValue(int ARecNo, int AField, const QVariant& AValue);
 
     // Cached updates.
     bool UpdatesPending() const;
@@ -137,10 +142,20 @@ public:
     void CommitUpdates(); // marks everything applied
     void CancelUpdates(); // drops every pending change
 
+    // In-memory order: the rows sorted by these fields, ascending, as read and
+    // again whenever a posted row changed one of them; empty keeps the order read.
+    QStringList IndexFieldNames;
+
     // In-memory filter: a row is visible when the function says so.
     std::function<bool(const TQuery&, int ARawRow)> Filter;
+    // A second filter, owned by the grid showing the query (its header
+    // filters); applied together with Filter while the query is filtered.
+    std::function<bool(const TQuery&, int ARawRow)> ViewFilter;
     void SetFiltered(bool AOn);
+    bool Filtered() const { return filtered_; }
     QVariant RawValue(int ARawRow, const QString& AField) const;
+    QVariant RawValue(int ARawRow, int AField) const; // by field index, for filters over many rows
+    int RawRowCount() const { return int(rows_.size()); } // every loaded row, filtered or not
 
     void DisableControls();
     void EnableControls();
@@ -149,6 +164,10 @@ public:
     std::function<bool(TQuery&)> BeforeInsert;
     std::function<void(TQuery&)> OnNewRecord;
     std::function<void(TQuery&)> BeforePost;
+    // After a row was posted to the cache (or written, without cached
+    // updates), and after a stored row was deleted.
+    std::function<void(TQuery&)> AfterPost;
+    std::function<void(TQuery&)> AfterDelete;
 
 signals:
     void LayoutChanged();            // opened, closed, rows added, removed or filtered
@@ -197,6 +216,8 @@ private:
     QList<TRow> rows_;
     QList<TRow> deleted_;
     QList<TChange> changes_;
+    QHash<int, int> lastUpdate_; // row id -> its update in changes_, while that is its last change
+    QStringList oldKeys_, oldKeysOf_; // fields named by :Old_ in UpdateSQL, and that text
     int nextId_ = 0;
     QList<int> view_; // raw row index of each visible row
     int cur_ = -1;

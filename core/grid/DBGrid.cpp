@@ -1,22 +1,45 @@
 #include "core/grid/DBGrid.h"
 
 #include "core/db/Query.h"
-#include "core/grid/Editors.h"
+#include "core/grid/ColorDelegate.h"
+#include "core/grid/EditorsEx.h"
+#include "core/grid/GridHeader.h"
 #include "core/grid/GridModel.h"
 #include "core/grid/GridStyle.h"
+#include "core/grid/GroupModel.h"
 #include "core/lib/LarkLib.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
-
-namespace {}
+#include <QTimer>
 
 TDBGrid::TDBGrid(QWidget* AParent) : QTableView(AParent), gridLine_(QColor(0xC0, 0xC0, 0xC0)) {
     delegates_[int(TEditorKind::Text)] = new TTextDelegate(this);
     delegates_[int(TEditorKind::Number)] = new TNumberDelegate(this);
     delegates_[int(TEditorKind::CheckBox)] = new TCheckDelegate(this);
-    delegates_[int(TEditorKind::Color)] = new TColorDelegate(this);
+    auto* color = new TColorItemDelegate(this, TColorSet::Html16);
+    color->ShowHex = true;
+    color->SwatchWidth = 16;
+    color->CloseOnChoose = true; // a colour is posted at once
+    color->CustomColors = [this](const QModelIndex& AIndex) {
+        return AIndex.column() < cols_.size() ? cols_[AIndex.column()].CustomColors : QList<int>();
+    };
+    color->OnStyle = [this](QStyleOptionViewItem* AOption, const QModelIndex& AIndex) {
+        InitCellStyle(AOption, AIndex);
+    };
+    color->OnEditor = [this](QWidget* AEditor) { noteEditor(AEditor); };
+    color->OnEditorKey = [this](QKeyEvent* AKey) {
+        if (AKey->key() == Qt::Key_Return || AKey->key() == Qt::Key_Enter) noteEnter();
+    };
+    delegates_[int(TEditorKind::Color)] = color;
+    delegates_[int(TEditorKind::Date)] = new TDateDelegate(this);
+    delegates_[int(TEditorKind::Calc)] = new TCalcDelegate(this);
+    delegates_[int(TEditorKind::Ellipsis)] = new TEllipsisDelegate(this);
+    groupDelegate_ = new TGroupRowDelegate(this);
+    auto* header = new TGridHeader(this);
+    setHorizontalHeader(header);
+    connect(header, &TGridHeader::FilterButtonClicked, this, &TDBGrid::showFilterMenu);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     QHeaderView* h = horizontalHeader();
@@ -30,6 +53,7 @@ TDBGrid::TDBGrid(QWidget* AParent) : QTableView(AParent), gridLine_(QColor(0xC0,
     setSelectionBehavior(SelectItems);
     setEditTriggers(DoubleClicked | SelectedClicked | EditKeyPressed | AnyKeyPressed);
     setWordWrap(false);
+    setTabKeyNavigation(true);
     SetRowHeight(22);
     SetHeaderHeight(22);
     applyStyleSheet();
@@ -38,22 +62,35 @@ TDBGrid::TDBGrid(QWidget* AParent) : QTableView(AParent), gridLine_(QColor(0xC0,
 void TDBGrid::SetDataSet(TQuery* AQuery) {
     q_ = AQuery;
     model_ = new TGridModel(AQuery, &cols_, this);
+    groups_ = new TGroupModel(model_, &cols_, this);
     setModel(model_);
     connect(q_, &TQuery::CurrentChanged, this, [this] { syncFromQuery(); });
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this,
             [this] { lastColumn_ = currentIndex().column(); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         editor_ = nullptr;
-        syncFromQuery();
+        footerValid_ = false;
+        if (!Grouped()) syncFromQuery();
         viewport()->update();
+        emit ContentChanged();
+    });
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this] {
+        footerValid_ = false;
+        emit ContentChanged();
+    });
+    connect(groups_, &TGroupModel::LinesRebuilt, this, [this] {
+        if (!Grouped()) return;
+        resetSpans();
+        syncFromQuery();
     });
     connect(model_, &TQueryModel::EditFailed, this,
-            [this](const QString& msg) { UP_MsgError(this, G_AppTitle, C_SaveErrText, msg); });
+            [this](const QString& msg) { ReportError(C_SaveErrText, msg); });
     UP_ApplyColumns();
 }
 
 int TDBGrid::AddColumn(const TGridColumn& AColumn) {
     cols_.append(AColumn);
+    filters_.append(TColumnFilter());
     UP_ApplyColumns();
     return int(cols_.size()) - 1;
 }
@@ -64,17 +101,32 @@ int TDBGrid::ColumnIndex(const QString& AFieldName) const {
     return -1;
 }
 
+QStyledItemDelegate* TDBGrid::ColumnDelegate(int AColumn) const {
+    if (AColumn < 0 || AColumn >= cols_.size()) return delegates_[0];
+    return delegates_[int(cols_[AColumn].Editor)];
+}
+
+void TDBGrid::installDelegates() {
+    for (int i = 0; i < cols_.size(); ++i)
+        setItemDelegateForColumn(i, Grouped() ? nullptr : ColumnDelegate(i));
+    // never none: the view commits editors only while it has a delegate
+    setItemDelegate(Grouped() ? groupDelegate_ : delegates_[int(TEditorKind::Text)]);
+}
+
 void TDBGrid::UP_ApplyColumns() {
     if (!model_) return;
+    filters_.resize(cols_.size());
     if (model_->columnCount() != horizontalHeader()->count()) model_->ColumnsChanged();
     QHeaderView* h = horizontalHeader();
+    installDelegates();
     for (int i = 0; i < cols_.size(); ++i) {
         const TGridColumn& c = cols_[i];
-        setItemDelegateForColumn(i, delegates_[int(c.Editor)]);
         h->setSectionResizeMode(i, c.Fixed ? QHeaderView::Fixed : QHeaderView::Interactive);
         h->resizeSection(i, c.Width);
         setColumnHidden(i, !c.Visible);
     }
+    footerValid_ = false;
+    if (Grouped()) resetSpans();
     viewport()->update();
 }
 
@@ -108,6 +160,42 @@ void TDBGrid::SetStyles(const TGridStyle* AContent, const TGridStyle* ASelection
     applyStyleSheet();
 }
 
+void TDBGrid::SetColumnStyles(const TGridStyle* ADisabled, const TGridStyle* APopup) {
+    disabled_ = ADisabled;
+    popup_ = APopup;
+    viewport()->update();
+}
+
+void TDBGrid::SetGroupRowStyle(const TGridStyle* AStyle) {
+    groupRow_ = AStyle;
+    viewport()->update();
+}
+
+const TGridStyle* TDBGrid::CellStyle(int AColumn) const {
+    if (AColumn < 0 || AColumn >= cols_.size()) return content_;
+    const TGridColumn& c = cols_[AColumn];
+    if (c.Style) return c.Style;
+    if (c.ReadOnly && disabled_) return disabled_;
+    if (c.Editor == TEditorKind::Ellipsis && popup_) return popup_;
+    return content_;
+}
+
+void TDBGrid::InitCellStyle(QStyleOptionViewItem* AOption, const QModelIndex& AIndex) const {
+    if (const TGridStyle* s = CellStyle(AIndex.column())) {
+        AOption->backgroundBrush = s->Color;
+        if (s->TextColor.isValid()) AOption->palette.setColor(QPalette::Text, s->TextColor);
+        AOption->font = s->Font;
+    }
+    if (AIndex.column() >= 0 && AIndex.column() < cols_.size() &&
+        cols_[AIndex.column()].TextColor.isValid())
+        AOption->palette.setColor(QPalette::Text, cols_[AIndex.column()].TextColor);
+    if (selection_) {
+        AOption->palette.setColor(QPalette::Highlight, selection_->Color);
+        if (selection_->TextColor.isValid())
+            AOption->palette.setColor(QPalette::HighlightedText, selection_->TextColor);
+    }
+}
+
 void TDBGrid::applyStyleSheet() {
     const QString line = gridLine_.name();
     QString css =
@@ -134,6 +222,10 @@ bool TDBGrid::RowSelect() const {
     return selectionBehavior() == SelectRows;
 }
 
+void TDBGrid::ReportError(const QString& AText, const QString& ADetail) {
+    UP_MsgError(this, ErrorTitle.isEmpty() ? G_AppTitle : ErrorTitle, AText, ADetail);
+}
+
 void TDBGrid::PostEditor() {
     if (QWidget* ed = editor_) {
         commitData(ed);
@@ -141,35 +233,50 @@ void TDBGrid::PostEditor() {
     }
 }
 
+int TDBGrid::lineOf(int ARecNo) const {
+    return Grouped() ? groups_->LineOfRecNo(ARecNo) : ARecNo;
+}
+
+int TDBGrid::RecNoOfLine(int ALine) const {
+    if (!model_) return -1;
+    return Grouped() ? groups_->RecNoOfLine(ALine) : (ALine < model_->rowCount() ? ALine : -1);
+}
+
 void TDBGrid::FocusCell(int ARecNo, int AColumn) {
     if (!model_ || ARecNo < 0 || ARecNo >= model_->rowCount()) return;
-    setCurrentIndex(model_->index(ARecNo, AColumn < 0 ? FirstVisibleColumn() : AColumn));
+    const int line = lineOf(ARecNo);
+    if (line < 0) return;
+    setCurrentIndex(model()->index(line, AColumn < 0 ? FirstVisibleColumn() : AColumn));
 }
 
 void TDBGrid::syncFromQuery() {
     if (!q_ || !model_ || syncing_) return;
     const int rec = q_->Active() ? q_->RecNo() : -1;
     if (rec < 0 || rec >= model_->rowCount()) return;
+    const int line = lineOf(rec);
+    if (line < 0) return;
     const QModelIndex cur = currentIndex();
-    if (cur.isValid() && cur.row() == rec) return;
+    if (cur.isValid() && cur.row() == line) return;
     int col = cur.isValid() ? cur.column() : lastColumn_;
     if (col < 0 || (q_->State() == TQuery::dsInsert && FocusFirstCellOnNewRecord))
         col = FirstVisibleColumn();
     if (col < 0) return;
     syncing_ = true;
-    setCurrentIndex(model_->index(rec, col));
+    setCurrentIndex(model()->index(line, col));
     syncing_ = false;
 }
 
 void TDBGrid::currentChanged(const QModelIndex& ACurrent, const QModelIndex& APrevious) {
     QTableView::currentChanged(ACurrent, APrevious);
-    if (syncing_ || !q_ || !q_->Active() || !ACurrent.isValid() || ACurrent.row() == q_->RecNo())
-        return;
+    viewport()->update(); // the ellipsis button follows the focused row
+    if (syncing_ || !q_ || !q_->Active() || !ACurrent.isValid()) return;
+    const int rec = RecNoOfLine(ACurrent.row());
+    if (rec < 0 || rec == q_->RecNo()) return;
     syncing_ = true;
     try {
-        q_->MoveTo(ACurrent.row());
+        q_->MoveTo(rec);
     } catch (const std::exception& e) {
-        UP_MsgError(this, G_AppTitle, C_SaveErrText, QString::fromUtf8(e.what()));
+        ReportError(C_SaveErrText, QString::fromUtf8(e.what()));
     }
     syncing_ = false;
 }
@@ -190,28 +297,54 @@ void TDBGrid::moveNextCell() {
     for (int i = cur.column() + 1; i < cols_.size() && col < 0; ++i)
         if (cols_[i].Visible) col = i;
     if (col < 0) {
-        if (row + 1 >= model_->rowCount()) return;
+        if (row + 1 >= model()->rowCount()) return;
         ++row;
         col = FirstVisibleColumn();
     }
-    setCurrentIndex(model_->index(row, col));
+    setCurrentIndex(model()->index(row, col));
 }
 
 void TDBGrid::appendRow() {
     try {
         q_->Append(); // BeforeInsert may refuse
     } catch (const std::exception& e) {
-        UP_MsgError(this, G_AppTitle, C_SaveErrText, QString::fromUtf8(e.what()));
+        ReportError(C_SaveErrText, QString::fromUtf8(e.what()));
     }
+}
+
+bool TDBGrid::toggleGroupLine(int ALine) {
+    if (!Grouped() || !groups_->IsGroupLine(ALine)) return false;
+    const int col = currentIndex().isValid() ? currentIndex().column() : FirstVisibleColumn();
+    groups_->SetExpanded(ALine, !groups_->Expanded(ALine));
+    setCurrentIndex(model()->index(ALine, col));
+    return true;
 }
 
 void TDBGrid::keyPressEvent(QKeyEvent* AEvent) {
     const Qt::KeyboardModifiers mods = AEvent->modifiers() & ~Qt::KeypadModifier;
+    const QModelIndex cur = currentIndex();
+    if (Grouped() && cur.isValid() && groups_->IsGroupLine(cur.row()) && mods == Qt::NoModifier) {
+        const int k = AEvent->key();
+        const bool open = groups_->Expanded(cur.row());
+        if (((k == Qt::Key_Plus || k == Qt::Key_Right) && !open) ||
+            ((k == Qt::Key_Minus || k == Qt::Key_Left) && open) || k == Qt::Key_Return ||
+            k == Qt::Key_Enter) {
+            toggleGroupLine(cur.row());
+            AEvent->accept();
+            return;
+        }
+    }
+    if (mods == Qt::AltModifier && AEvent->key() == Qt::Key_Down && !Editing() && cur.isValid() &&
+        cur.column() < cols_.size() && cols_[cur.column()].Editor == TEditorKind::Ellipsis) {
+        static_cast<TEllipsisDelegate*>(delegates_[int(TEditorKind::Ellipsis)])->Press(cur);
+        AEvent->accept();
+        return;
+    }
     if (mods == Qt::NoModifier && !Editing() && model_) {
         switch (AEvent->key()) {
         case Qt::Key_Down:
-            if (AppendOnDown && q_->Active() && !q_->ReadOnly &&
-                currentIndex().row() == model_->rowCount() - 1) {
+            if (AppendOnDown && !Grouped() && q_->Active() && !q_->ReadOnly &&
+                cur.row() == model_->rowCount() - 1) {
                 appendRow();
                 AEvent->accept();
                 return;
@@ -230,6 +363,32 @@ void TDBGrid::keyPressEvent(QKeyEvent* AEvent) {
         }
     }
     QTableView::keyPressEvent(AEvent);
+}
+
+void TDBGrid::mousePressEvent(QMouseEvent* AEvent) {
+    if (Grouped() && AEvent->button() == Qt::LeftButton) {
+        const QModelIndex i = indexAt(AEvent->position().toPoint());
+        if (i.isValid() && groups_->IsGroupLine(i.row()) &&
+            TGroupRowDelegate::MarkRect(visualRect(model()->index(i.row(), groups_->TitleColumn())),
+                                        groups_->GroupLevel(i.row()))
+                .contains(AEvent->position().toPoint())) {
+            toggleGroupLine(i.row());
+            AEvent->accept();
+            return;
+        }
+    }
+    QTableView::mousePressEvent(AEvent);
+}
+
+void TDBGrid::mouseDoubleClickEvent(QMouseEvent* AEvent) {
+    if (Grouped()) {
+        const QModelIndex i = indexAt(AEvent->position().toPoint());
+        if (i.isValid() && toggleGroupLine(i.row())) {
+            AEvent->accept();
+            return;
+        }
+    }
+    QTableView::mouseDoubleClickEvent(AEvent);
 }
 
 void TDBGrid::paintEvent(QPaintEvent* AEvent) {

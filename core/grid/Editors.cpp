@@ -1,7 +1,6 @@
 #include "core/grid/Editors.h"
 
 #include "core/db/Query.h"
-#include "core/grid/ColorBox.h"
 #include "core/grid/DBGrid.h"
 #include "core/grid/GridModel.h"
 #include "core/grid/GridStyle.h"
@@ -32,16 +31,7 @@ QWidget* TGridDelegate::createEditor(QWidget* AParent, const QStyleOptionViewIte
 void TGridDelegate::initStyleOption(QStyleOptionViewItem* AOption,
                                     const QModelIndex& AIndex) const {
     QStyledItemDelegate::initStyleOption(AOption, AIndex);
-    if (const TGridStyle* s = grid_->StyleContent()) {
-        AOption->backgroundBrush = s->Color;
-        if (s->TextColor.isValid()) AOption->palette.setColor(QPalette::Text, s->TextColor);
-        AOption->font = s->Font;
-    }
-    if (const TGridStyle* s = grid_->StyleSelection()) {
-        AOption->palette.setColor(QPalette::Highlight, s->Color);
-        if (s->TextColor.isValid())
-            AOption->palette.setColor(QPalette::HighlightedText, s->TextColor);
-    }
+    grid_->InitCellStyle(AOption, AIndex);
 }
 
 void TGridDelegate::PaintBackground(QPainter* APainter, const QStyleOptionViewItem& AOption) const {
@@ -50,8 +40,8 @@ void TGridDelegate::PaintBackground(QPainter* APainter, const QStyleOptionViewIt
     if (selected) {
         c = AOption.palette.color(QPalette::Highlight);
         if (const TGridStyle* s = grid_->StyleSelection()) c = s->Color;
-    } else if (const TGridStyle* s = grid_->StyleContent()) {
-        c = s->Color;
+    } else if (AOption.backgroundBrush.style() != Qt::NoBrush) {
+        c = AOption.backgroundBrush.color();
     }
     APainter->fillRect(AOption.rect, c);
 }
@@ -167,60 +157,4 @@ bool TCheckDelegate::editorEvent(QEvent* AEvent, QAbstractItemModel* AModel,
     const TGridColumn& c = Column(AIndex);
     return AModel->setData(AIndex, IsChecked(AIndex) ? c.ValueUnchecked : c.ValueChecked,
                            Qt::EditRole);
-}
-
-// ---- TColorDelegate ----------------------------------------------------------
-
-void TColorDelegate::paint(QPainter* APainter, const QStyleOptionViewItem& AOption,
-                           const QModelIndex& AIndex) const {
-    QStyleOptionViewItem opt = AOption;
-    initStyleOption(&opt, AIndex);
-    PaintBackground(APainter, opt);
-    const QVariant v = AIndex.data(Qt::EditRole);
-    const bool selected = opt.state & QStyle::State_Selected;
-    QRect text = opt.rect.adjusted(3, 0, -2, 0);
-    if (!v.isNull()) {
-        const QRect sw(opt.rect.left() + 3, opt.rect.top() + 4, 16, opt.rect.height() - 8);
-        APainter->fillRect(sw, UF_IntToColor(v.toLongLong()));
-        APainter->setPen(QColor(Qt::darkGray));
-        APainter->drawRect(sw.adjusted(0, 0, -1, -1));
-        text.setLeft(sw.right() + 5);
-    }
-    APainter->setFont(opt.font);
-    APainter->setPen(opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-    APainter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, UF_ColorCellText(v));
-}
-
-QWidget* TColorDelegate::MakeEditor(QWidget* AParent, const QModelIndex& AIndex) const {
-    auto* box = new TColorBox(AParent, TColorSet::Html16);
-    box->SetShowHex(true);
-    box->SetCustomColors(Column(AIndex).CustomColors);
-    auto* self = const_cast<TColorDelegate*>(this);
-    connect(box, &TColorBox::ColorChanged, self, [self, box] {
-        emit self->commitData(box);
-        emit self->closeEditor(box);
-    });
-    return box;
-}
-
-void TColorDelegate::setEditorData(QWidget* AEditor, const QModelIndex& AIndex) const {
-    const QVariant v = AIndex.data(Qt::EditRole);
-    static_cast<TColorBox*>(AEditor)->SetColorValue(v.isNull() ? TColorBox::C_White : v.toInt());
-}
-
-void TColorDelegate::setModelData(QWidget* AEditor, QAbstractItemModel* AModel,
-                                  const QModelIndex& AIndex) const {
-    const int v = static_cast<TColorBox*>(AEditor)->ColorValue();
-    const QVariant old = AIndex.data(Qt::EditRole);
-    if (old.isNull() ? v == TColorBox::C_White : old.toInt() == v) return;
-    AModel->setData(AIndex, v, Qt::EditRole);
-}
-
-bool TColorDelegate::eventFilter(QObject* AObj, QEvent* AEvent) {
-    // the open list or the colour dialog takes the focus: keep the editor
-    if (AEvent->type() == QEvent::FocusOut)
-        if (auto* box = qobject_cast<TColorBox*>(AObj);
-            box && (box->PopupOpen() || box->InColorDialog()))
-            return false;
-    return TGridDelegate::eventFilter(AObj, AEvent);
 }

@@ -65,20 +65,3 @@ public:
 protected:
     QWidget* MakeEditor(QWidget*, const QModelIndex&) const override { return nullptr; }
 };
-
-// A swatch and the value in hexadecimal; edited with a colour drop-down
-// (custom colours first, then the sixteen HTML colours) that posts at once.
-class TColorDelegate : public TGridDelegate {
-    Q_OBJECT
-public:
-    using TGridDelegate::TGridDelegate;
-    void paint(QPainter* APainter, const QStyleOptionViewItem& AOption,
-               const QModelIndex& AIndex) const override;
-    void setEditorData(QWidget* AEditor, const QModelIndex& AIndex) const override;
-    void setModelData(QWidget* AEditor, QAbstractItemModel* AModel,
-                      const QModelIndex& AIndex) const override;
-
-protected:
-    QWidget* MakeEditor(QWidget* AParent, const QModelIndex& AIndex) const override;
-    bool eventFilter(QObject* AObj, QEvent* AEvent) override;
-};

@@ -1,6 +1,7 @@
 #include "core/grid/GridModel.h"
 
 #include "core/db/Query.h"
+#include "core/grid/GridFormat.h"
 #include "core/lib/LarkLib.h"
 
 QString UF_ColorCellText(const QVariant& AValue) {
@@ -51,8 +52,11 @@ QVariant TGridModel::data(const QModelIndex& AIndex, int ARole) const {
         case TEditorKind::Color:
             return UF_ColorCellText(TQueryModel::data(AIndex, Qt::EditRole));
         default:
-            return TQueryModel::data(AIndex, ARole);
+            return UF_CellText(TQueryModel::data(AIndex, Qt::EditRole), c.DisplayFormat);
         }
+    case Qt::ForegroundRole:
+        if (c.TextColor.isValid()) return c.TextColor;
+        return {};
     default:
         return TQueryModel::data(AIndex, ARole);
     }
@@ -74,6 +78,8 @@ QVariant TGridModel::headerData(int ASection, Qt::Orientation AOrientation, int 
 
 Qt::ItemFlags TGridModel::flags(const QModelIndex& AIndex) const {
     Qt::ItemFlags f = TQueryModel::flags(AIndex);
-    if (FieldOfColumn(AIndex.column()) < 0) f &= ~Qt::ItemIsEditable;
+    if (FieldOfColumn(AIndex.column()) < 0 ||
+        (AIndex.column() < cols_->size() && cols_->at(AIndex.column()).ReadOnly))
+        f &= ~Qt::ItemIsEditable;
     return f;
 }

@@ -1,4 +1,5 @@
 #include "core/MainDM.h"
+#include "core/grid/ColorBox.h"
 #include "core/grid/DBGrid.h"
 #include "tests/common/ScriptedUi.h"
 #include "tests/common/TestEnv.h"
@@ -158,6 +159,31 @@ private slots:
         QTest::keyClick(grid.get(), Qt::Key_Return);
         QCOMPARE(grid->currentIndex(), grid->model()->index(1, colUse));
         QCOMPARE(entered.count(), 1);
+    }
+
+    // A colour cell: the shared colour delegate with the column's own colours
+    // first; a choice is posted at once and the editor closes; the cell
+    // shows the value in hexadecimal.
+    void colorCell() {
+        grid->Column(colValue).Editor = TEditorKind::Color;
+        grid->Column(colValue).CustomColors = {255};
+        grid->UP_ApplyColumns();
+        grid->FocusCell(0, colValue);
+        QTest::keyClick(grid.get(), Qt::Key_F2);
+        auto* box = grid->viewport()->findChild<TColorBox*>();
+        QVERIFY(box);
+        QVERIFY(grid->Editing());
+        QCOMPARE(box->itemData(0).toInt(), 255);
+        box->showPopup();
+        QAbstractItemView* v = box->view();
+        v->setCurrentIndex(v->model()->index(0, 0));
+        QTest::keyClick(v, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QVERIFY(!grid->Editing());
+        QCOMPARE(value(0, colValue).toInt(), 255);
+        QCOMPARE(q->State(), TQuery::dsBrowse);
+        QCOMPARE(q->RowStatus(0), TQuery::rsModified);
+        QCOMPARE(grid->model()->index(0, colValue).data().toString(), QStringLiteral("#FF0000"));
     }
 
     // The empty text is painted only while there are no rows.

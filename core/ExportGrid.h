@@ -1,0 +1,14 @@
+#pragma once
+#include <QString>
+
+class TDBGrid;
+class QWidget;
+
+// The spreadsheet export of a grid as it stands (groups expanded or
+// collapsed, texts as shown, group and footer summaries): asks for the file
+// (save dialog, ".xlsx"; an existing file only after a question), writes it
+// through a temporary file, reports a failure, then opens the file with the
+// desktop's program for it (not while a test answers the dialogs). The
+// written file, or empty when nothing was written.
+QString UF_ExportGridXlsx(QWidget* AOwner, const TDBGrid* AGrid, const QString& ACaption,
+                          const QString& AProposedName);

@@ -1,0 +1,332 @@
+// The commands of the work manager page: refresh, save, rows, pickers,
+// alarm, export, copy to the schedules, batch state, print, codes.
+#include "core/BaseDlg.h"
+#include "core/MainDM.h"
+#include "core/lib/Clock.h"
+#include "core/lib/LarkLib.h"
+#include "core/lib/UiHook.h"
+#include "modules/workman/WorkGrid.h"
+#include "modules/workman/WorkManFrm.h"
+#include "reports/QrptWorkMan.h"
+#include "reports/ReportPreview.h"
+#include "schedule/ColorDlg.h"
+#include "schedule/GetDateTimeDlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSoundEffect>
+#include <QSpinBox>
+#include <QTimer>
+
+void TfrmWorkMan::UP_Refresh() {
+    // pending changes are written first; when the database refuses them the
+    // list stays as it is, the changes still pending
+    if (!UP_SaveData(false)) return;
+    cxgWork->setUpdatesEnabled(false);
+    try {
+        qrWork->Close();
+        qrWork->SQL[5] = cbxType->currentIndex() == 0
+                             ? UF_WorkPeriodWhere(dteFrom->date(), dteTo->date(), UF_StateCode())
+                             : UF_WorkSearchWhere(edSearch->text(), UF_StateCode());
+        qrWork->Open();
+        setFieldDefs();
+    } catch (const std::exception& e) {
+        cxgWork->setUpdatesEnabled(true);
+        updateCount();
+        UP_MsgError(this, u_Title, C_SaveErrText, QString::fromUtf8(e.what()));
+        return;
+    }
+    cxgWork->setUpdatesEnabled(true);
+    updateCount();
+    u_EditFrom = dteFrom->date();
+    u_EditTo = dteTo->date();
+    u_EditSearch = edSearch->text();
+    focusGrid();
+}
+
+bool TfrmWorkMan::UP_SaveData(bool AShowMsg) {
+    cxgWork->PostEditor();
+    if (!qrWork->Active()) return true;
+    TDatabase& db = dm_->dbMain;
+    try {
+        qrWork->Post();
+        if (!qrWork->UpdatesPending()) return true;
+        if (!db.InTransaction()) db.StartTransaction();
+        dm_->UP_UpdateDateTime(this);
+        qrWork->ApplyUpdates();
+        db.Commit();
+        qrWork->CommitUpdates();
+    } catch (const std::exception& e) {
+        db.RollbackQuietly();
+        UP_MsgError(this, u_Title, C_SaveErrText, QString::fromUtf8(e.what()));
+        return false;
+    }
+    if (AShowMsg) UP_MsgInfo(this, u_Title, QStringLiteral("저장 되었습니다!"));
+    return true;
+}
+
+void TfrmWorkMan::btnNewClick() {
+    focusGrid();
+    cxgWork->PostEditor();
+    if (!qrWork->Active()) return;
+    try {
+        qrWork->Append();
+    } catch (const std::exception& e) {
+        UP_MsgError(this, u_Title, C_SaveErrText, QString::fromUtf8(e.what()));
+        return;
+    }
+    if (qrWork->State() == TQuery::dsInsert)
+        cxgWork->FocusCell(qrWork->RecNo(), cxgWork->FirstVisibleColumn());
+}
+
+void TfrmWorkMan::btnDelClick() {
+    focusGrid();
+    cxgWork->PostEditor();
+    if (!qrWork->Active() || qrWork->IsEmpty()) return;
+    if (UF_MsgYesNo(this, u_Title, QStringLiteral("선택된 내용을 삭제하시겠습니까?"), false) !=
+        C_IdYes)
+        return;
+    try {
+        qrWork->Delete(); // a task still being inserted is only dropped
+    } catch (const std::exception& e) {
+        UP_MsgError(this, u_Title, C_SaveErrText, QString::fromUtf8(e.what()));
+    }
+}
+
+bool TfrmWorkMan::UF_PickStateCode(int& ACode, QString& AName, QString& ABool) {
+    TdlgBase dlg(this, dm_);
+    dlg.d_Gbn = 41;
+    dlg.d_UseYN = QStringLiteral("1");
+    dlg.qrMaster->ReadOnly = true;
+    dlg.SetTitle(u_Title + QStringLiteral(" 상태"));
+    dlg.setModal(true);
+    UF_ExecModal(&dlg);
+    if (!dlg.r_OK) return false;
+    ACode = dlg.r_Code;
+    AName = dlg.r_Name;
+    ABool = dlg.r_Bool == u'1' ? QStringLiteral("1") : QStringLiteral("0");
+    return true;
+}
+
+void TfrmWorkMan::UP_PickState(int ARecNo) {
+    if (!qrWork->Active() || ARecNo < 0 || ARecNo >= qrWork->RecordCount()) return;
+    if (qrWork->RecNo() != ARecNo) qrWork->MoveTo(ARecNo);
+    int code = 0;
+    QString name, late;
+    if (!UF_PickStateCode(code, name, late)) return;
+    try {
+        qrWork->FieldByName(QStringLiteral("state")).SetValue(code);
+        qrWork->FieldByName(QStringLiteral("state_nm")).SetValue(name);
+        qrWork->FieldByName(QStringLiteral("tchk_yn")).SetValue(late);
+    } catch (const std::exception& e) {
+        UP_MsgError(this, u_Title, C_SaveErrText, QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmWorkMan::UP_PickDateTime(int ARecNo, const QString& AField) {
+    if (!qrWork->Active() || ARecNo < 0 || ARecNo >= qrWork->RecordCount()) return;
+    if (qrWork->RecNo() != ARecNo) qrWork->MoveTo(ARecNo);
+    TdlgGetDateTime dlg(this);
+    const QDateTime was = UF_WrkParse(qrWork->FieldByName(AField).AsString());
+    dlg.r_DateTime = was.isValid() ? was : UF_Now();
+    dlg.setModal(true);
+    UF_ExecModal(&dlg);
+    if (!dlg.r_OK) return;
+    try {
+        qrWork->FieldByName(AField).SetValue(UF_WrkStamp(dlg.r_DateTime));
+    } catch (const std::exception& e) {
+        UP_MsgError(this, u_Title, C_SaveErrText, QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmWorkMan::UP_PickAlarm(int ARecNo) {
+    if (!qrWork->Active() || ARecNo < 0 || ARecNo >= qrWork->RecordCount()) return;
+    if (qrWork->RecNo() != ARecNo) qrWork->MoveTo(ARecNo);
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const QString& v : {C_AlarmNone, C_AlarmStart, C_AlarmEnd})
+        menu->addAction(v, this, [this, v, ARecNo] {
+            if (!qrWork->Active() || ARecNo >= qrWork->RecordCount()) return;
+            if (qrWork->RecNo() != ARecNo) qrWork->MoveTo(ARecNo);
+            qrWork->FieldByName(QStringLiteral("alarm_gbn")).SetValue(v);
+        });
+    const int col = cxgWork->ColumnIndex(QStringLiteral("alarm_gbn"));
+    const QRect cell =
+        cxgWork->visualRect(cxgWork->model()->index(qMax(0, cxgWork->currentIndex().row()), col));
+    menu->popup(cxgWork->viewport()->mapToGlobal(cell.bottomLeft()));
+}
+
+void TfrmWorkMan::UP_SetAlarm(bool AOn) {
+    if (AOn) {
+        u_Alarm.UP_Start(UF_Now());
+        tmAlarm->start();
+    } else {
+        tmAlarm->stop();
+        if (u_Sound) u_Sound->stop();
+    }
+}
+
+void TfrmWorkMan::UP_AlarmTick() {
+    // while a task is being typed the minute stays unchecked: the next tick
+    // looks at it
+    if (!qrWork->Active() || qrWork->State() != TQuery::dsBrowse) return;
+    tmAlarm->stop();
+    try {
+        QList<TAlarmTask> tasks;
+        tasks.reserve(qrWork->RecordCount());
+        const int ttl = qrWork->FieldIndex(QStringLiteral("ttl")),
+                  gbn = qrWork->FieldIndex(QStringLiteral("alarm_gbn")),
+                  s = qrWork->FieldIndex(QStringLiteral("s_dt")),
+                  e = qrWork->FieldIndex(QStringLiteral("e_dt"));
+        for (int r = 0; r < qrWork->RecordCount(); ++r) {
+            const QString alarm = qrWork->RowValue(r, gbn).toString();
+            if (alarm != C_AlarmStart && alarm != C_AlarmEnd) continue;
+            tasks.append({qrWork->RowValue(r, ttl).toString(), alarm,
+                          qrWork->RowValue(r, s).toString(), qrWork->RowValue(r, e).toString()});
+        }
+        const QStringList lines = u_Alarm.UF_Check(tasks, UF_Now(), edGap->value());
+        if (!lines.isEmpty()) {
+            if (u_Sound) u_Sound->play();
+            UP_MsgInfo(this, u_Title, lines.join(QStringLiteral("\r\n")));
+        }
+    } catch (const std::exception& e) {
+        UP_MsgError(this, u_Title, C_SaveErrText, QString::fromUtf8(e.what()));
+    }
+    if (ckxAlarm->isChecked()) tmAlarm->start();
+}
+
+void TfrmWorkMan::UP_Export() {
+    focusGrid();
+    cxgWork->PostEditor();
+    dm_->UP_ExportToText(this, qrWork, QStringLiteral("작업관리"));
+}
+
+void TfrmWorkMan::UP_CopyToSchedule() {
+    focusGrid();
+    cxgWork->PostEditor();
+    if (!qrWork->Active() || qrWork->IsEmpty()) return;
+    const QString sdt = qrWork->FieldByName(QStringLiteral("s_dt")).AsString().trimmed();
+    const QString edt = qrWork->FieldByName(QStringLiteral("e_dt")).AsString().trimmed();
+    const QString ttl = qrWork->FieldByName(QStringLiteral("ttl")).AsString();
+    const QDate first = QDate::fromString(sdt.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QDate last = QDate::fromString(edt.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (sdt.isEmpty() || edt.isEmpty() || !first.isValid() || !last.isValid()) {
+        UP_MsgError(this, u_Title, QStringLiteral("기간 설정이 잘못 되었습니다!"));
+        return;
+    }
+    if (UF_MsgYesNo(this, u_Title, QStringLiteral("선택된 내용을 일정으로 등록하시겠습니까?"),
+                    false) != C_IdYes)
+        return;
+    bool colourChosen = false;
+    int colour = TColorBox::C_White;
+    {
+        TdlgGetColor dlg(this);
+        dlg.setModal(true);
+        UF_ExecModal(&dlg);
+        colourChosen = dlg.r_OK;
+        if (colourChosen) colour = dlg.r_Color;
+    }
+    TDatabase& db = dm_->dbMain;
+    try {
+        qrSch->Close();
+        qrSch->SetParam(QStringLiteral("f_date"), first);
+        qrSch->SetParam(QStringLiteral("t_date"), last);
+        qrSch->Open();
+        for (QDate d = first; d <= last; d = d.addDays(1)) {
+            if (qrSch->Locate(QStringLiteral("sch_date"), d)) {
+                const QString text = qrSch->FieldByName(QStringLiteral("cont")).AsString();
+                const QString merged = UF_AddLine(text, ttl);
+                // a day that already has the title as a line of its own stays as it is
+                if (merged == text) continue;
+                qrSch->FieldByName(QStringLiteral("cont")).SetValue(merged);
+                if (colourChosen) qrSch->FieldByName(QStringLiteral("bg_color")).SetValue(colour);
+                qrSch->Post();
+            } else {
+                qrSch->Append();
+                qrSch->FieldByName(QStringLiteral("sch_date")).SetValue(d);
+                qrSch->FieldByName(QStringLiteral("cont")).SetValue(ttl);
+                qrSch->FieldByName(QStringLiteral("bg_color")).SetValue(colour);
+                qrSch->Post();
+            }
+        }
+        if (qrSch->UpdatesPending()) {
+            if (!db.InTransaction()) db.StartTransaction();
+            dm_->UP_UpdateDateTime(this);
+            qrSch->ApplyUpdates();
+            db.Commit();
+            qrSch->CommitUpdates();
+            UP_MsgInfo(this, u_Title, QStringLiteral("해당 내용이 일정으로 등록되었습니다!"));
+        }
+        qrSch->Close();
+    } catch (const std::exception& e) {
+        db.RollbackQuietly();
+        qrSch->CancelUpdates();
+        qrSch->Close();
+        UP_MsgError(this, u_Title, C_SaveErrText, QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmWorkMan::UP_BatchState() {
+    focusGrid();
+    cxgWork->PostEditor();
+    if (!qrWork->Active() || qrWork->IsEmpty()) return;
+    const QList<int> rows = UF_SelectedRows();
+    int code = 0;
+    QString name, late;
+    if (!UF_PickStateCode(code, name, late)) return;
+    UP_ShowWait(C_WaitText);
+    cxgWork->setUpdatesEnabled(false);
+    try {
+        // each selected task is found again by its key, in selection order
+        const int seqField = qrWork->FieldIndex(QStringLiteral("seq"));
+        QList<QVariant> seqs;
+        for (int r : rows)
+            seqs << qrWork->RowValue(r, seqField);
+        for (const QVariant& seq : seqs) {
+            if (!qrWork->Locate(QStringLiteral("seq"), seq)) continue;
+            qrWork->FieldByName(QStringLiteral("state")).SetValue(code);
+            qrWork->FieldByName(QStringLiteral("state_nm")).SetValue(name);
+            qrWork->FieldByName(QStringLiteral("tchk_yn")).SetValue(late);
+            qrWork->Post();
+        }
+    } catch (const std::exception& e) {
+        cxgWork->setUpdatesEnabled(true);
+        UP_HideWait();
+        UP_MsgError(this, u_Title, C_SaveErrText, QString::fromUtf8(e.what()));
+        return;
+    }
+    cxgWork->setUpdatesEnabled(true);
+    UP_HideWait();
+    UP_MsgInfo(this, u_Title, QStringLiteral("상태가 일괄 변경되었습니다!"));
+}
+
+void TfrmWorkMan::UP_Print() {
+    focusGrid();
+    if (UF_MsgYesNo(this, u_Title, QStringLiteral("작업 내역을 미리보기 하시겠습니까?"), false) ==
+        C_IdNo)
+        return;
+    TqrptWorkMan r(dm_);
+    r.UP_SetWhere(qrWork->SQL[5]);
+    UP_PreviewReport(this, r);
+}
+
+void TfrmWorkMan::UP_EditCodes(int AGbn) {
+    focusGrid();
+    const QString title = u_Title + (AGbn == 41   ? QStringLiteral(" 상태")
+                                     : AGbn == 42 ? QStringLiteral(" 중요도")
+                                                  : QStringLiteral(" 분류"));
+    if (!dm_->UF_SetBase(AGbn, title) || AGbn != 41) return;
+    if (!UP_SaveData(false)) return;
+    const int keep = UF_StateCode();
+    UP_SetStates();
+    const int at = u_StateLst.indexOf(QString::number(keep));
+    u_Guard = true;
+    cbxState->setCurrentIndex(at < 0 ? 0 : at);
+    u_Guard = false;
+    UP_Refresh();
+    cxgWork->viewport()->update();
+}
