@@ -54,7 +54,7 @@ QPixmap markPicture() {
     p.setPen(QPen(QColor(0x5C, 0x93, 0xBC), 1.5));
     p.setBrush(QColor(0xF4, 0xFA, 0xFF));
     p.drawRoundedRect(QRectF(1, 1, 123, 49), 6, 6);
-    QFont f(QStringLiteral("굴림"), 13, QFont::Bold);
+    QFont f = UF_Font(QStringLiteral("굴림"), 13, QFont::Bold);
     p.setFont(f);
     p.setPen(QColor(0x2E, 0x5A, 0x88));
     p.drawText(QRect(0, 4, 125, 26), Qt::AlignCenter, QStringLiteral("Larkspur"));

@@ -7,10 +7,10 @@
 #include "modules/acnt/AcntFrm.h"
 #include "modules/addr/AddrFrm.h"
 #include "modules/diary/DiaryFrm.h"
-#include "schedule/CalcDateDlg.h"
-#include "schedule/CalcTableDlg.h"
 #include "modules/taxes/TaxesFrm.h"
 #include "modules/workman/WorkManFrm.h"
+#include "schedule/CalcDateDlg.h"
+#include "schedule/CalcTableDlg.h"
 
 #include <QHash>
 #include <QWidget>

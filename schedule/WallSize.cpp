@@ -103,7 +103,7 @@ TdlgSetWallSize::TdlgSetWallSize(QWidget* AParent) : TdlgPopup(AParent) {
     PMain = new QFrame(this);
     PMain->setAutoFillBackground(true);
     lbTitle = new QLabel(QStringLiteral(" 0000년 00월"), PMain);
-    QFont tf(QStringLiteral("굴림체"));
+    QFont tf = UF_Font(QStringLiteral("굴림체"));
     tf.setBold(true);
     tf.setPointSize(16);
     lbTitle->setFont(tf);
@@ -115,7 +115,7 @@ TdlgSetWallSize::TdlgSetWallSize(QWidget* AParent) : TdlgPopup(AParent) {
     qelCalCont->SetFixedColor(UF_IntToColor(16772829));
     qelCalCont->SetFixedHeight(20);
     qelCalCont->SetFocusedColor(Qt::white);
-    qelCalCont->setFont(QFont(QStringLiteral("굴림체"), 9));
+    qelCalCont->setFont(UF_Font(QStringLiteral("굴림체"), 9));
     qelCalCont->SetFontColor(Qt::black);
     qelCalCont->SetTodayFlag(false);
     qelCalCont->SetVisibleLunar(true);
@@ -358,7 +358,7 @@ QImage UF_WallPrintPicture(const TQelCalendar* ABoard) {
     cal->SetColor(Qt::white);
     cal->SetFixedColor(UF_IntToColor(16772829));
     cal->SetFixedHeight(24);
-    cal->setFont(QFont(QStringLiteral("굴림체"), 12));
+    cal->setFont(UF_Font(QStringLiteral("굴림체"), 12));
     cal->SetFontColor(Qt::black);
     cal->SetLineColor(UF_IntToColor(8421504));
     form.UP_CopyMonth(ABoard);

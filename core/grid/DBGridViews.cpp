@@ -232,7 +232,7 @@ QVariant TDBGrid::FooterValue(int AColumn) const {
             int count = 0;
             for (int r = 0; r < rows; ++r) {
                 const QVariant v = q_->RowValue(r, f);
-                if (v.isNull()) continue;
+                if (v.isNull() && k != TSummaryKind::Rows) continue;
                 ++count;
                 if (k == TSummaryKind::Sum) sum += v.toDouble();
             }

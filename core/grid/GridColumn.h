@@ -20,7 +20,8 @@ enum class TEditorKind {
 };
 
 // What a summary shows under a column (per group row and in the footer).
-enum class TSummaryKind { None, Sum, Count };
+// Count: the non-empty values; Rows: every row, empty values included.
+enum class TSummaryKind { None, Sum, Count, Rows };
 
 struct TGridColumn {
     QString FieldName;

@@ -217,6 +217,8 @@ QVariant TGroupModel::GroupSummary(int ALine, int AColumn) const {
         return g.Sums.value(AColumn);
     case TSummaryKind::Count:
         return g.Counts.value(AColumn);
+    case TSummaryKind::Rows:
+        return g.EndRow - g.FirstRow;
     default:
         return {};
     }

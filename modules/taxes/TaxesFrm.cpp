@@ -97,7 +97,7 @@ TfrmTaxes::TfrmTaxes(TdmMain* ADM, QWidget* AParent)
     memRemark->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memRemark->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memRemark->setMinimumHeight(60);
-    memRemark->setFont(QFont(G_FontName, G_FontSize));
+    memRemark->setFont(UF_Font(G_FontName, G_FontSize));
 
     spMain = new QSplitter(Qt::Vertical, this);
     spMain->addWidget(pnGrid);
@@ -177,7 +177,7 @@ void TfrmTaxes::buildGrid() {
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
     int c = add("pay_date", TEditorKind::Date, 86, true);
     cxgTaxes->Column(c).Alignment = centre;
-    cxgTaxes->Column(c).FooterSummary = TSummaryKind::Count;
+    cxgTaxes->Column(c).FooterSummary = TSummaryKind::Rows;
     c = add("gbn_nm", TEditorKind::Ellipsis, 142, false);
     cxgTaxes->Column(c).Style = &dm_->styPopup;
     cxgTaxes->Column(c).OnButtonClick = [this](int ARecNo) { UP_PickKind(ARecNo); };

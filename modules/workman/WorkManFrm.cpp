@@ -127,7 +127,7 @@ TfrmWorkMan::TfrmWorkMan(TdmMain* ADM, QWidget* AParent)
     buildGrid();
     memCont = new QPlainTextEdit(this);
     memCont->setMinimumHeight(60);
-    memCont->setFont(QFont(G_FontName, G_FontSize));
+    memCont->setFont(UF_Font(G_FontName, G_FontSize));
     spMain = new QSplitter(Qt::Vertical, this);
     spMain->addWidget(cxgWork);
     spMain->addWidget(memCont);

@@ -136,7 +136,6 @@ private slots:
         QCOMPARE((QStringList{footer("amt"), footer("interest"), footer("fee"), footer("tot_amt")}),
                  foot.mid(1));
         // the row count, the unpaid bill included
-        QEXPECT_FAIL("use", "the grid's count summary skips empty dates", Continue);
         QCOMPARE(footer("pay_date"), foot.first());
         // grouped by kind: each group sums its amounts and totals
         TDBGrid* g = f->cxgTaxes;
