@@ -12,6 +12,8 @@
 #include "notes/VudiZivaFrm.h"
 
 #include "notes/FontNameBox.h"
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QKeyEvent>
@@ -94,12 +96,12 @@ void TfrmVudiZiva::createFormatButtons() {
     });
     tbFormat->addSeparator();
     // adding and removing pictures come with the body tools
-    btnPicAdd = add("btnPicAdd", QStringLiteral("사진+"), QStringLiteral("사진 추가"), [] {});
-    btnPicDel = add("btnPicDel", QStringLiteral("사진-"), QStringLiteral("사진 삭제"), [] {});
+    btnPicAdd = add("btnPicAdd", QStringLiteral("사진+"), QStringLiteral("사진 추가"),
+                    [this] { UP_AddPictures(); });
+    btnPicDel = add("btnPicDel", QStringLiteral("사진-"), QStringLiteral("사진 삭제"),
+                    [this] { UP_DeletePicture(); });
     btnPicAdd->setEnabled(false);
     btnPicDel->setEnabled(false);
-    btnPicAdd->setProperty("later", true);
-    btnPicDel->setProperty("later", true);
     tbFormat->addSeparator();
     QAction* edit = tbFormat->addAction(QStringLiteral("수정"));
     edit->setObjectName(QStringLiteral("btnEdit"));
@@ -148,6 +150,9 @@ void TfrmVudiZiva::createBodyMenu() {
         redMaster->setFocus();
     });
     itmBackB = add(QStringLiteral("바탕색 변경(&B)"), [this] { btnBack->trigger(); });
+    // paste follows what the clipboard holds now
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this,
+            [this] { updateSelection(); });
     connect(redMaster, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
         updateSelection();
         pmBody->popup(redMaster->viewport()->mapToGlobal(APos));
@@ -252,6 +257,7 @@ void TfrmVudiZiva::UP_LoadThumbs() {
         lstPhoto->setCurrentRow(0);
         lstPhoto->show();
     }
+    btnPicDel->setEnabled(lstPhoto->count() > 0);
     if (!thumbs.Failed.isEmpty())
         UP_MsgError(this, windowTitle(), QStringLiteral("사진을 읽을 수 없습니다!"),
                     thumbs.Failed.join(QStringLiteral(", ")));
