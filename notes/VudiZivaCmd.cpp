@@ -16,10 +16,12 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QPixmap>
 #include <QStyle>
 #include <QTextBlock>
@@ -150,6 +152,7 @@ void TfrmVudiZiva::createBodyMenu() {
         redMaster->setFocus();
     });
     itmBackB = add(QStringLiteral("바탕색 변경(&B)"), [this] { btnBack->trigger(); });
+    redMaster->viewport()->installEventFilter(this);
     // paste follows what the clipboard holds now
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this,
             [this] { updateSelection(); });
@@ -301,6 +304,19 @@ void TfrmVudiZiva::UP_OpenLink(const QString& AUrl) {
 }
 
 bool TfrmVudiZiva::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    if (AWatched == redMaster->viewport()) {
+        // a file dropped from the shell on the body is imported, not inserted as its name
+        const QEvent::Type t = AEvent->type();
+        if (t == QEvent::DragEnter || t == QEvent::DragMove || t == QEvent::Drop) {
+            auto* d = static_cast<QDropEvent*>(AEvent);
+            const QList<QUrl> urls = d->mimeData()->urls();
+            if (!urls.isEmpty() && urls[0].isLocalFile()) {
+                d->acceptProposedAction();
+                if (t == QEvent::Drop) dropEvent(d);
+                return true;
+            }
+        }
+    }
     if (AWatched == redMaster && AEvent->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(AEvent);
         if (k->key() == Qt::Key_Insert && k->modifiers() == Qt::NoModifier) {

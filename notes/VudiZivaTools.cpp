@@ -121,12 +121,16 @@ void TfrmVudiZiva::UP_ImportChildren() {
     const QString dir =
         UF_FolderDialog(this, QStringLiteral("가져올 위치를 지정하세요!"), QString());
     if (dir.isEmpty()) return;
-    const QFileInfoList files = QDir(dir).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+    // system entries too: a broken link is named as unreadable; pipes and
+    // devices are no files to import
+    const QFileInfoList files =
+        QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     // every file is read first: one that cannot be read is left out, never
     // half of the children added
     QList<QPair<QString, QByteArray>> read;
     QStringList failed;
     for (const QFileInfo& fi : files) {
+        if (!fi.isFile() && !fi.isSymLink()) continue;
         QString error;
         QByteArray bytes = readFile(fi.filePath(), error);
         if (!error.isEmpty())
@@ -222,11 +226,9 @@ void TfrmVudiZiva::UP_ExportChildren() {
 void TfrmVudiZiva::UP_AddPictures() {
     const int seq = u_List->UF_CurrentSeq();
     if (!seq) return;
-    const QString answer = UF_OpenFileDialog(this, QString(), QString(),
-                                             QStringLiteral("JPEG Image File (*.jpg *.jpeg)"));
-    if (answer.isEmpty()) return;
-    // several files come back separated by new lines
-    const QStringList files = answer.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList files = UF_OpenFilesDialog(this, QString(), QString(),
+                                                 QStringLiteral("JPEG Image File (*.jpg *.jpeg)"));
+    if (files.isEmpty()) return;
     if (!UP_SaveData(false)) return;
     for (const QString& f : files) {
         const QString ext = QFileInfo(f).suffix().toLower();

@@ -39,6 +39,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTreeWidget>
+#include <QUrl>
 #include <memory>
 
 using notes::TfrmVudiZiva;
@@ -350,9 +351,7 @@ private slots:
         QDir().mkpath(dir);
         writeFile(dir + "alpha.txt", "첫째");
         writeFile(dir + "beta.v1.rtf", "{\\rtf1 둘째}");
-        writeFile(dir + "locked.txt", "x");
-        QFile::setPermissions(dir + "locked.txt", QFileDevice::Permissions());
-        const bool unreadable = !QFile(dir + "locked.txt").open(QIODevice::ReadOnly);
+        QVERIFY(QFile::link(dir + "nowhere.txt", dir + "gone.txt")); // cannot be read
         entry(1, 0, "parent", {}, true);
         auto f = window();
         TScriptedUi ui;
@@ -362,12 +361,10 @@ private slots:
         QStringList titles;
         for (int s : f->u_List->UF_Children(1))
             titles << f->u_List->UF_TitleOf(s);
-        if (unreadable) {
-            QCOMPARE(titles, (QStringList{"alpha", "beta.v1"}));
-            QCOMPARE(ui.texts(TUiRequest::Error),
-                     QStringList{QStringLiteral("읽을 수 없는 파일은 가져오지 않았습니다!")});
-            QVERIFY(ui.shown.last().detail.contains("locked.txt"));
-        }
+        QCOMPARE(titles, (QStringList{"alpha", "beta.v1"}));
+        QCOMPARE(ui.texts(TUiRequest::Error),
+                 QStringList{QStringLiteral("읽을 수 없는 파일은 가져오지 않았습니다!")});
+        QVERIFY(ui.shown.last().detail.contains("gone.txt"));
         QVERIFY(f->UP_SaveData(false));
         const int alpha = f->u_List->UF_Children(1).first();
         QCOMPARE(stored(alpha), QStringLiteral("첫째"));
@@ -438,20 +435,22 @@ private slots:
     // used again once the list was rebuilt.
     void pictureNumbering() {
         entry(1, 0, "pictured");
-        int counter = 2;
-        QList<notes::TNoteThumb> added;
+        entry(2, 0, "other");
         const QString a = jpeg("a.jpg");
+        int counter = 0;
+        QList<notes::TNoteThumb> added;
         notes::UP_AddNotePictures(1, {a, a}, counter, added);
-        QCOMPARE(counter, 2 + 0 + 2);
         auto f = window();
-        QCOMPARE(f->u_PicCount, 4);
-        {
+        select(*f, 1);
+        QCOMPARE(f->u_PicCount, 2);
+        const auto add = [&](int n) {
             TScriptedUi ui;
-            ui.chooseOpenFile(a);
+            ui.chooseOpenFile(QStringList(n, a).join('\n'));
             f->btnPicAdd->trigger();
-        }
-        QCOMPARE(f->u_PicCount, 5);
-        QCOMPARE(pictureNames(*f).last(), QString("1_5.thumb"));
+        };
+        add(3);
+        QCOMPARE(pictureNames(*f),
+                 (QStringList{"1_1.thumb", "1_2.thumb", "1_3.thumb", "1_4.thumb", "1_5.thumb"}));
         QImage thumb;
         QVERIFY(thumb.loadFromData(notes::UF_LoadNoteThumbs(1).Thumbs.last().Jpeg));
         QCOMPARE(thumb.width(), 120);
@@ -459,29 +458,48 @@ private slots:
         {
             TScriptedUi ui;
             ui.answerYes();
-            f->lstPhoto->setCurrentRow(f->lstPhoto->count() - 1);
+            f->lstPhoto->setCurrentRow(4);
             f->btnPicDel->trigger();
             QCOMPARE(ui.texts(TUiRequest::YesNo),
                      QStringList{QStringLiteral("선택된 사진을 삭제하시겠습니까?")});
         }
         QVERIFY(!QFile::exists(notes::UF_NotePhotoDir(1) + "1_5.photo"));
+        QVERIFY(!QFile::exists(notes::UF_NoteThumbDir(1) + "1_5.thumb"));
         QCOMPARE(f->u_PicCount, 5); // not lowered until the list is rebuilt
-        f->UP_LoadThumbs();
+        select(*f, 2);
+        select(*f, 1);
         QCOMPARE(f->u_PicCount, 4);
-        {
-            TScriptedUi ui;
-            ui.chooseOpenFile(a);
-            f->btnPicAdd->trigger();
-        }
+        add(1);
         QCOMPARE(pictureNames(*f).last(), QString("1_5.thumb"));
-        // not a JPEG: nothing is added
+        add(1);
+        QCOMPARE(pictureNames(*f).last(), QString("1_6.thumb"));
+        // any file that is not a JPEG: nothing is added
         writeFile(inst->file("p.png"), "x");
         TScriptedUi ui;
-        ui.chooseOpenFile(inst->file("p.png"));
+        ui.chooseOpenFile(a + "\n" + inst->file("p.png"));
         f->btnPicAdd->trigger();
         QCOMPARE(ui.texts(TUiRequest::Error),
                  QStringList{QStringLiteral("JPEG 이 아닌 파일이 선택 되었습니다!")});
-        QCOMPARE(f->u_PicCount, 5);
+        QCOMPARE(f->u_PicCount, 6);
+        QCOMPARE(f->lstPhoto->count(), 6);
+    }
+
+    // A file dropped on the body replaces it.
+    void dropFileOnBody() {
+        writeFile(inst->file("drop.txt"), "dropped");
+        entry(1, 0, "note", "old");
+        auto f = window();
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(inst->file("drop.txt"))});
+        const QPoint at(10, 10);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f->redMaster->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f->redMaster->viewport(), &drop);
+        QCOMPARE(f->redMaster->toPlainText(), QString("dropped"));
+        QVERIFY(f->UP_SaveData(false));
+        QCOMPARE(stored(1), QString("dropped"));
     }
 
     // The chooser offers folders only, never the moved entry or its subtree.
