@@ -104,14 +104,14 @@ int main(int argc, char** argv) {
     w.resize(1280, 720);
     w.show();
     QApplication::processEvents();
-    w.u_TitleText = QStringLiteral("target");
+    w.u_FindTitle = QStringLiteral("target");
     QVector<double> walk, command;
     int found = 0;
     for (int r = 0; r < runs; ++r) {
         QElapsedTimer t;
         t.start();
         const QList<int> order = notes::UF_TreeOrder(w.u_List);
-        const int i = notes::UF_FindTitle(order, 0, w.u_TitleText,
+        const int i = notes::UF_FindTitle(order, 0, w.u_FindTitle,
                                           [&](int ASeq) { return w.u_List->UF_TitleOf(ASeq); });
         walk << t.nsecsElapsed() / 1e6;
         found = i < 0 ? 0 : order[i];

@@ -15,11 +15,11 @@
 namespace notes {
 
 void TfrmVudiZiva::UP_AskFindTitle() {
-    QString text = u_TitleText;
+    QString text = u_FindTitle;
     if (!UF_InputBox(this, QStringLiteral("제목 찾기"),
                      QStringLiteral("찾고자하는 \"제목\"을 입력하세요!"), text))
         return;
-    u_TitleText = UF_LowerLatin(text.left(30));
+    u_FindTitle = UF_LowerLatin(text.left(30));
     UP_FindTitle(0);
 }
 
@@ -32,7 +32,7 @@ void TfrmVudiZiva::UP_FindTitle(int AStart) {
     if (!u_List->qrList->Active() || u_List->qrList->IsEmpty()) return;
     UP_ExpandAll();
     const QList<int> order = UF_TreeOrder(u_List);
-    const int i = UF_FindTitle(order, AStart, u_TitleText,
+    const int i = UF_FindTitle(order, AStart, u_FindTitle,
                                [this](int ASeq) { return u_List->UF_TitleOf(ASeq); });
     if (i < 0) return;
     const int seq = order[i];

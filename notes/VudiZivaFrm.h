@@ -107,9 +107,9 @@ public:
     // Searching (VudiZivaFind.cpp).
     QString u_FindText, u_ReplaceText;
     int u_SearchTypes = 0; // whole word 1, match case 2
-    QString u_TitleText;   // lower-cased
+    QString u_FindTitle;   // lower-cased
     void UP_AskFindTitle();
-    // Selects the first entry in tree order from AStart whose title holds u_TitleText.
+    // Selects the first entry in tree order from AStart whose title holds u_FindTitle.
     void UP_FindTitle(int AStart);
     void UP_FindTitleNext();
     void UP_ShowFindDlg(bool AReplace);

@@ -252,7 +252,7 @@ private slots:
         f->itmFindTitle->trigger();
         QCOMPARE(ui.shown.last().text, QStringLiteral("찾고자하는 \"제목\"을 입력하세요!"));
         QCOMPARE(f->u_List->UF_CurrentSeq(), 3);
-        QCOMPARE(f->u_TitleText, QString("deep"));
+        QCOMPARE(f->u_FindTitle, QString("deep"));
         f->itmFindTitleNext->trigger();
         QCOMPARE(f->u_List->UF_CurrentSeq(), 5);
         f->itmFindTitleNext->trigger(); // nothing more: stays
@@ -593,6 +593,29 @@ private slots:
         // the tree is back
         QCOMPARE(f->u_List->UF_CurrentSeq(), 1);
         QCOMPARE(f->redMaster->toPlainText(), QStringLiteral("보관 추가"));
+    }
+
+    // Backup, restore and new pictures save first; a refused save keeps the
+    // typed text and goes no further.
+    void refusedSaveStopsTheCommands() {
+        entry(1, 0, "note", "원래");
+        dm->dbMain.ExecSQL("CREATE TRIGGER refuse BEFORE UPDATE ON info_env BEGIN SELECT "
+                           "RAISE(ABORT,'refused'); END");
+        auto f = window();
+        f->itmEdit->trigger();
+        f->redMaster->moveCursor(QTextCursor::End);
+        f->redMaster->textCursor().insertText(" 고침");
+        const QString a = jpeg("a.jpg");
+        for (QAction* item : {f->itmBackup, f->itmRestore, f->btnPicAdd}) {
+            TScriptedUi ui; // no backup dialog, no archive question follows
+            if (item == f->btnPicAdd) ui.chooseOpenFile(a);
+            item->trigger();
+            QCOMPARE(ui.texts(TUiRequest::Error), QStringList{C_SaveErrText});
+            QCOMPARE(f->redMaster->toPlainText(), QStringLiteral("원래 고침"));
+            QVERIFY(f->itmSave->isEnabled());
+        }
+        QCOMPARE(f->lstPhoto->count(), 0);
+        QCOMPARE(stored(1), QStringLiteral("원래"));
     }
 
     void restoreRoundTrip() {
