@@ -280,15 +280,15 @@ void TfrmVudiZiva::UP_ChooseParent() {
 }
 
 void TfrmVudiZiva::UP_ShowSymbols() {
-    if (u_Symbol) {
+    if (u_Symbol && u_Symbol->isVisible()) {
         itmSymbol->setChecked(true);
         u_Symbol->raise();
         u_Symbol->activateWindow();
         return;
     }
+    if (u_Symbol) u_Symbol->deleteLater(); // closed, not yet freed
     u_Symbol = new TdlgSymbol(this);
     u_Symbol->OnSymbol = [this](const QString& ASymbol) { UP_InsertSymbol(ASymbol); };
-    connect(u_Symbol, &QObject::destroyed, this, [this] { itmSymbol->setChecked(false); });
     connect(u_Symbol, &QDialog::finished, this, [this] { itmSymbol->setChecked(false); });
     itmSymbol->setChecked(true);
     u_Symbol->ShowModeless();

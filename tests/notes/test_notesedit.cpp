@@ -558,7 +558,7 @@ private slots:
         f->redMaster->moveCursor(QTextCursor::End);
         QTest::keyClick(p->grdSymbol, Qt::Key_Return);
         QCOMPARE(f->redMaster->toPlainText(), QStringLiteral("ab、"));
-        p->close();
+        QTest::keyClick(p->grdSymbol, Qt::Key_Escape);
         QTRY_VERIFY(!p);
         QVERIFY(!f->itmSymbol->isChecked());
     }
