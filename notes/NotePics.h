@@ -30,5 +30,12 @@ struct TNoteThumbs {
 TNoteThumbs UF_LoadNoteThumbs(int ASeq);
 // The picture of a thumbnail; throws EArchiveError when it cannot be read.
 QByteArray UF_ReadNotePhoto(int ASeq, const QString& AThumbName);
+// Packs AFiles (JPEG) as pictures ACounter + 1, + 2, ... with their
+// thumbnails; ACounter follows each one written, AAdded gets its thumbnail.
+// Throws (std::exception) on the first that cannot be read or written.
+void UP_AddNotePictures(int ASeq, const QStringList& AFiles, int& ACounter,
+                        QList<TNoteThumb>& AAdded);
+// Removes a picture and its thumbnail (those that exist).
+void UP_DeleteNotePicture(int ASeq, const QString& AThumbName);
 
 } // namespace notes

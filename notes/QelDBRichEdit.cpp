@@ -147,15 +147,28 @@ void TQelDBRichEdit::mouseDoubleClickEvent(QMouseEvent* AEvent) {
     QTextEdit::mouseDoubleClickEvent(AEvent);
 }
 
+namespace {
+// RTF as other programs put it on the clipboard ("text/rtf", "text/richtext",
+// the Windows format names).
+bool isRtfFormat(const QString& AFormat) {
+    return AFormat.contains(QLatin1String("rtf"), Qt::CaseInsensitive) ||
+           AFormat.contains(QLatin1String("richtext"), Qt::CaseInsensitive) ||
+           AFormat.contains(QLatin1String("Rich Text"), Qt::CaseInsensitive);
+}
+} // namespace
+
 bool TQelDBRichEdit::canInsertFromMimeData(const QMimeData* ASource) const {
-    return !readOnlyLink_ && QTextEdit::canInsertFromMimeData(ASource);
+    if (readOnlyLink_ || !ASource) return false;
+    for (const QString& f : ASource->formats())
+        if (isRtfFormat(f)) return true;
+    return QTextEdit::canInsertFromMimeData(ASource);
 }
 
 void TQelDBRichEdit::insertFromMimeData(const QMimeData* ASource) {
     if (!UF_BeginEdit()) return;
     // RTF from other programs first, then Qt's own rich text, then text
     for (const QString& f : ASource->formats())
-        if (f.contains(QLatin1String("rtf"), Qt::CaseInsensitive)) {
+        if (isRtfFormat(f)) {
             QTextCursor c = textCursor();
             if (UF_InsertRtf(ASource->data(f), c)) {
                 setTextCursor(c);

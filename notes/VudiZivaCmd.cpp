@@ -12,12 +12,16 @@
 #include "notes/VudiZivaFrm.h"
 
 #include "notes/FontNameBox.h"
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QPixmap>
 #include <QStyle>
 #include <QTextBlock>
@@ -94,12 +98,12 @@ void TfrmVudiZiva::createFormatButtons() {
     });
     tbFormat->addSeparator();
     // adding and removing pictures come with the body tools
-    btnPicAdd = add("btnPicAdd", QStringLiteral("사진+"), QStringLiteral("사진 추가"), [] {});
-    btnPicDel = add("btnPicDel", QStringLiteral("사진-"), QStringLiteral("사진 삭제"), [] {});
+    btnPicAdd = add("btnPicAdd", QStringLiteral("사진+"), QStringLiteral("사진 추가"),
+                    [this] { UP_AddPictures(); });
+    btnPicDel = add("btnPicDel", QStringLiteral("사진-"), QStringLiteral("사진 삭제"),
+                    [this] { UP_DeletePicture(); });
     btnPicAdd->setEnabled(false);
     btnPicDel->setEnabled(false);
-    btnPicAdd->setProperty("later", true);
-    btnPicDel->setProperty("later", true);
     tbFormat->addSeparator();
     QAction* edit = tbFormat->addAction(QStringLiteral("수정"));
     edit->setObjectName(QStringLiteral("btnEdit"));
@@ -148,6 +152,10 @@ void TfrmVudiZiva::createBodyMenu() {
         redMaster->setFocus();
     });
     itmBackB = add(QStringLiteral("바탕색 변경(&B)"), [this] { btnBack->trigger(); });
+    redMaster->viewport()->installEventFilter(this);
+    // paste follows what the clipboard holds now
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this,
+            [this] { updateSelection(); });
     connect(redMaster, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
         updateSelection();
         pmBody->popup(redMaster->viewport()->mapToGlobal(APos));
@@ -252,6 +260,7 @@ void TfrmVudiZiva::UP_LoadThumbs() {
         lstPhoto->setCurrentRow(0);
         lstPhoto->show();
     }
+    btnPicDel->setEnabled(lstPhoto->count() > 0);
     if (!thumbs.Failed.isEmpty())
         UP_MsgError(this, windowTitle(), QStringLiteral("사진을 읽을 수 없습니다!"),
                     thumbs.Failed.join(QStringLiteral(", ")));
@@ -295,6 +304,19 @@ void TfrmVudiZiva::UP_OpenLink(const QString& AUrl) {
 }
 
 bool TfrmVudiZiva::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    if (AWatched == redMaster->viewport()) {
+        // a file dropped from the shell on the body is imported, not inserted as its name
+        const QEvent::Type t = AEvent->type();
+        if (t == QEvent::DragEnter || t == QEvent::DragMove || t == QEvent::Drop) {
+            auto* d = static_cast<QDropEvent*>(AEvent);
+            const QList<QUrl> urls = d->mimeData()->urls();
+            if (!urls.isEmpty() && urls[0].isLocalFile()) {
+                d->acceptProposedAction();
+                if (t == QEvent::Drop) dropEvent(d);
+                return true;
+            }
+        }
+    }
     if (AWatched == redMaster && AEvent->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(AEvent);
         if (k->key() == Qt::Key_Insert && k->modifiers() == Qt::NoModifier) {

@@ -65,7 +65,7 @@ TfrmVudiZiva::TfrmVudiZiva(TdmMain* ADM, QWidget* AParent)
     spMain->setSizes({337, 1008 - 337});
     lay->addWidget(spMain, 1);
     createStatusBar();
-    setAcceptDrops(false);
+    setAcceptDrops(true);
     resize(1008, 541 + mnuMain->sizeHint().height() + lbCount->sizeHint().height());
 }
 
@@ -85,13 +85,6 @@ void TfrmVudiZiva::createMenus() {
         addAction(a);
         return a;
     };
-    // commands of the body editing tools: shown, not offered yet
-    auto later = [](QAction* A) {
-        A->setEnabled(false);
-        A->setProperty("later", true);
-        return A;
-    };
-    auto none = [] {};
     QMenu* m = mnuMain->addMenu(QStringLiteral("자료(&I)"));
     itmAdd = add(m, "itmAdd", QStringLiteral("현재 노드 추가"), QKeySequence(Qt::CTRL | Qt::Key_N),
                  [this] { UP_AddEntry(false); });
@@ -102,8 +95,8 @@ void TfrmVudiZiva::createMenus() {
                   [this] { UP_BeginEdit(); });
     itmToTop = add(m, "itmToTop", QStringLiteral("최상위노드로 변경"), QKeySequence(),
                    [this] { UP_MoveToTop(); });
-    // offered with the parent chooser
-    itmParent = later(add(m, "itmParent", QStringLiteral("부모 노드 변경"), QKeySequence(), none));
+    itmParent = add(m, "itmParent", QStringLiteral("부모 노드 변경"), QKeySequence(),
+                    [this] { UP_ChooseParent(); });
     m->addSeparator();
     itmDelete = add(m, "itmDelete", QStringLiteral("삭제"), QKeySequence(Qt::CTRL | Qt::Key_D),
                     [this] { UP_DeleteEntry(); });
@@ -113,40 +106,43 @@ void TfrmVudiZiva::createMenus() {
     itmExit = add(m, "itmExit", QStringLiteral("종료(&X)"), QKeySequence(), [this] { close(); });
 
     m = mnuMain->addMenu(QStringLiteral("편집(&E)"));
-    itmDate = later(
-        add(m, "itmDate", QStringLiteral("날짜 넣기"), QKeySequence(Qt::CTRL | Qt::Key_F9), none));
-    itmSymbol = later(add(m, "itmSymbol", QStringLiteral("특수문자 넣기"),
-                          QKeySequence(Qt::CTRL | Qt::Key_F10), none));
+    itmDate = add(m, "itmDate", QStringLiteral("날짜 넣기"), QKeySequence(Qt::CTRL | Qt::Key_F9),
+                  [this] { UP_InsertDate(); });
+    itmSymbol = add(m, "itmSymbol", QStringLiteral("특수문자 넣기"),
+                    QKeySequence(Qt::CTRL | Qt::Key_F10), [this] { UP_ShowSymbols(); });
+    itmSymbol->setCheckable(true);
 
     m = mnuMain->addMenu(QStringLiteral("찾기(&F)"));
-    itmFindTitle = later(add(m, "itmFindTitle", QStringLiteral("제목 찾기"),
-                             QKeySequence(Qt::CTRL | Qt::Key_T), none));
-    itmFindTitleNext = later(add(m, "itmFindTitleNext", QStringLiteral("제목 계속 찾기"),
-                                 QKeySequence(Qt::CTRL | Qt::Key_F3), none));
+    itmFindTitle = add(m, "itmFindTitle", QStringLiteral("제목 찾기"),
+                       QKeySequence(Qt::CTRL | Qt::Key_T), [this] { UP_AskFindTitle(); });
+    itmFindTitleNext = add(m, "itmFindTitleNext", QStringLiteral("제목 계속 찾기"),
+                           QKeySequence(Qt::CTRL | Qt::Key_F3), [this] { UP_FindTitleNext(); });
     m->addSeparator();
-    itmFindText = later(add(m, "itmFindText", QStringLiteral("내용 찾기"),
-                            QKeySequence(Qt::CTRL | Qt::Key_F), none));
-    itmFindTextNext = later(add(m, "itmFindTextNext", QStringLiteral("내용 계속 찾기"),
-                                QKeySequence(Qt::Key_F3), none));
+    itmFindText = add(m, "itmFindText", QStringLiteral("내용 찾기"),
+                      QKeySequence(Qt::CTRL | Qt::Key_F), [this] { UP_ShowFindDlg(false); });
+    itmFindTextNext = add(m, "itmFindTextNext", QStringLiteral("내용 계속 찾기"),
+                          QKeySequence(Qt::Key_F3), [this] { UP_FindTextNext(); });
     m->addSeparator();
-    itmReplace = later(add(m, "itmReplace", QStringLiteral("내용 바꾸기"),
-                           QKeySequence(Qt::CTRL | Qt::Key_H), none));
+    itmReplace = add(m, "itmReplace", QStringLiteral("내용 바꾸기"),
+                     QKeySequence(Qt::CTRL | Qt::Key_H), [this] { UP_ShowFindDlg(true); });
 
     m = mnuMain->addMenu(QStringLiteral("도구(&T)"));
-    itmImport =
-        later(add(m, "itmImport", QStringLiteral("File에서 가져오기"), QKeySequence(), none));
-    itmImportPaste =
-        later(add(m, "itmImportPaste", QStringLiteral("File에서 붙여넣기"), QKeySequence(), none));
-    itmImportChildren = later(
-        add(m, "itmImportChildren", QStringLiteral("하위 자료 가져오기"), QKeySequence(), none));
+    itmImport = add(m, "itmImport", QStringLiteral("File에서 가져오기"), QKeySequence(),
+                    [this] { UP_ImportFile(false); });
+    itmImportPaste = add(m, "itmImportPaste", QStringLiteral("File에서 붙여넣기"), QKeySequence(),
+                         [this] { UP_ImportFile(true); });
+    itmImportChildren = add(m, "itmImportChildren", QStringLiteral("하위 자료 가져오기"),
+                            QKeySequence(), [this] { UP_ImportChildren(); });
     m->addSeparator();
-    itmExport =
-        later(add(m, "itmExport", QStringLiteral("현재 노드 자료 변환"), QKeySequence(), none));
-    itmExportChildren = later(
-        add(m, "itmExportChildren", QStringLiteral("하위 노드 자료 변환"), QKeySequence(), none));
+    itmExport = add(m, "itmExport", QStringLiteral("현재 노드 자료 변환"), QKeySequence(),
+                    [this] { UP_ExportEntry(); });
+    itmExportChildren = add(m, "itmExportChildren", QStringLiteral("하위 노드 자료 변환"),
+                            QKeySequence(), [this] { UP_ExportChildren(); });
     m->addSeparator();
-    itmBackup = later(add(m, "itmBackup", QStringLiteral("자료 백업"), QKeySequence(), none));
-    itmRestore = later(add(m, "itmRestore", QStringLiteral("자료 복구"), QKeySequence(), none));
+    itmBackup =
+        add(m, "itmBackup", QStringLiteral("자료 백업"), QKeySequence(), [this] { UP_Backup(); });
+    itmRestore =
+        add(m, "itmRestore", QStringLiteral("자료 복구"), QKeySequence(), [this] { UP_Restore(); });
 
     m = mnuMain->addMenu(QStringLiteral("환경설정(&S)"));
     itmFont = add(m, "itmFont", QStringLiteral("기본글꼴(&F)"), QKeySequence(),
@@ -164,7 +160,8 @@ void TfrmVudiZiva::createMenus() {
     itmHome = add(m, "itmHome", QStringLiteral("홈페이지"), QKeySequence(),
                   [this] { UP_OpenHelp(true); });
     m->addSeparator();
-    itmAbout = later(add(m, "itmAbout", QStringLiteral("프로그램정보"), QKeySequence(), none));
+    itmAbout =
+        add(m, "itmAbout", QStringLiteral("프로그램정보"), QKeySequence(), [this] { UP_About(); });
 }
 
 void TfrmVudiZiva::createTreePanel() {

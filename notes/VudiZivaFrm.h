@@ -2,9 +2,11 @@
 #include "core/ChildFrm.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QFont>
 #include <QHash>
 #include <QIcon>
+#include <QPointer>
 #include <QSet>
 #include <functional>
 
@@ -102,6 +104,46 @@ public:
     void UP_OpenHelp(bool AHome);
     void UP_OpenLink(const QString& AUrl);
 
+    // Searching (VudiZivaFind.cpp).
+    QString u_FindText, u_ReplaceText;
+    int u_SearchTypes = 0; // whole word 1, match case 2
+    QString u_FindTitle;   // lower-cased
+    void UP_AskFindTitle();
+    // Selects the first entry in tree order from AStart whose title holds u_FindTitle.
+    void UP_FindTitle(int AStart);
+    void UP_FindTitleNext();
+    void UP_ShowFindDlg(bool AReplace);
+    // Finds u_FindText after the selection; false when not found (said).
+    bool UP_FindTextNext();
+    // One (or all) u_FindText by u_ReplaceText; AHND owns the messages.
+    void UP_ReplaceText(QWidget* AHND, bool AAll);
+    // The date and time for "날짜 넣기".
+    static QString UF_DateText(const QDateTime& ANow);
+    void UP_InsertDate();
+
+    // Files, backup and pictures (VudiZivaTools.cpp).
+    void UP_Backup();
+    void UP_Restore();
+    void UP_About();
+    // Loads a file into the body of the current entry (APaste: after the old
+    // body is pasted back before it) and posts; false when it failed (shown).
+    bool UF_ImportFile(const QString& AFile, bool APaste);
+    void UP_ImportFile(bool APaste);
+    void UP_ImportChildren();
+    // Writes the body as RTF to AFile, asking before overwriting; true when written.
+    bool UF_SaveToFile(const QString& AFile);
+    void UP_ExportEntry();
+    void UP_ExportChildren();
+    void UP_AddPictures();
+    // "부모 노드 변경" through the folder chooser.
+    void UP_ChooseParent();
+    // "특수문자 넣기": opens the symbol picker or brings it to the front.
+    void UP_ShowSymbols();
+    // A symbol from the picker replaces the body's selection (editable body only).
+    void UP_InsertSymbol(const QString& ASymbol);
+    QPointer<class TdlgSymbol> u_Symbol;
+    void UP_DeletePicture();
+
     // Tree.
     void UP_SelectSeq(int ASeq);
     QTreeWidgetItem* UF_ItemOf(int ASeq) const;
@@ -110,6 +152,8 @@ public:
     void UP_PostRow();
 
 protected:
+    void dragEnterEvent(QDragEnterEvent* AEvent) override;
+    void dropEvent(QDropEvent* AEvent) override;
     void FormShow() override;
     bool FormKeyDown(QKeyEvent* AEvent) override;
     bool UF_SaveOnLeave() override;

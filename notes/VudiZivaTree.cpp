@@ -239,14 +239,19 @@ void TfrmVudiZiva::updateState() {
     const bool rows = q->Active() && !q->IsEmpty();
     lbCount->setText(QString::number(rows ? q->RecordCount() : 0) + QStringLiteral("건"));
     itmSave->setEnabled(u_List->UF_Pending() || redMaster->UF_Changed());
-    for (QAction* a : {itmAddChild, itmEdit, itmDelete, itmToTop})
+    for (QAction* a : {itmAddChild, itmEdit, itmDelete, itmToTop, itmParent})
         a->setEnabled(rows);
     itmWordWrap->setEnabled(rows);
+    for (QAction* a : {itmDate, itmFindTitle, itmFindTitleNext, itmFindText, itmFindTextNext,
+                       itmImport, itmImportPaste, itmImportChildren, itmExport, itmExportChildren})
+        a->setEnabled(rows);
+    if (btnPicAdd) btnPicAdd->setEnabled(rows);
     const bool editable = rows && UF_Editing() && !redMaster->ReadOnlyLink();
     for (QAction* a : {btnBold, btnItalic, btnUnderline, btnStrike, btnColor, btnBack, btnPaste,
                        btnSelectAll, btnCopy, btnCut, btnUndo, btnRedo})
         if (a) a->setEnabled(rows);
     if (btnPaste) btnPaste->setEnabled(editable);
+    itmReplace->setEnabled(editable);
     updateSelection();
 }
 

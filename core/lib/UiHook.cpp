@@ -112,7 +112,9 @@ TUiAnswer realAnswer(const TUiRequest& r, QWidget* owner) {
                                          : QMessageBox::Yes | QMessageBox::No);
         break;
     case TUiRequest::OpenFile:
-        a.text = QFileDialog::getOpenFileName(owner, r.caption, r.fileName, r.filter);
+        a.text = r.multiple ? QFileDialog::getOpenFileNames(owner, r.caption, r.fileName, r.filter)
+                                  .join(QLatin1Char('\n'))
+                            : QFileDialog::getOpenFileName(owner, r.caption, r.fileName, r.filter);
         break;
     case TUiRequest::SaveFile: {
         QFileDialog dlg(owner, r.caption, r.fileName, r.filter);
@@ -186,6 +188,15 @@ QString UF_OpenFileDialog(QWidget* owner, const QString& caption, const QString&
     r.fileName = fileName;
     r.filter = filter;
     return UF_AskUi(r, owner).text;
+}
+
+QStringList UF_OpenFilesDialog(QWidget* owner, const QString& caption, const QString& fileName,
+                               const QString& filter) {
+    TUiRequest r{TUiRequest::OpenFile, caption};
+    r.fileName = fileName;
+    r.filter = filter;
+    r.multiple = true;
+    return UF_AskUi(r, owner).text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QString UF_SaveFileDialog(QWidget* owner, const QString& caption, const QString& fileName,

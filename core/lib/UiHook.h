@@ -2,6 +2,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QDialog;
@@ -23,6 +24,7 @@ struct TUiRequest {
     QString fileName; // proposed file or folder
     QString filter;
     QString defaultExt;
+    bool multiple = false; // OpenFile: several files, answered one a line
     QColor color;
     QFont font;
     QDialog* dialog = nullptr; // Modal: the dialog to be shown
@@ -50,6 +52,9 @@ int UF_ExecModal(QDialog* dialog);
 // Common dialogs.
 QString UF_OpenFileDialog(QWidget* owner, const QString& caption, const QString& fileName,
                           const QString& filter);
+// Several files; the answer holds them one a line.
+QStringList UF_OpenFilesDialog(QWidget* owner, const QString& caption, const QString& fileName,
+                               const QString& filter);
 QString UF_SaveFileDialog(QWidget* owner, const QString& caption, const QString& fileName,
                           const QString& filter, const QString& defaultExt);
 QString UF_FolderDialog(QWidget* owner, const QString& caption, const QString& folder);

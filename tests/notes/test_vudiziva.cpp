@@ -484,10 +484,10 @@ private slots:
         f->itmEdit->trigger();
         f->redMaster->moveCursor(QTextCursor::End);
         QCOMPARE(f->lbPos->text(), QString("1:3"));
-        // commands of the body tools are shown, not offered yet
-        QVERIFY(!f->itmFindTitle->isEnabled());
-        QVERIFY(!f->itmBackup->isEnabled());
-        QVERIFY(!f->itmParent->isEnabled());
+        // the search, transfer and tree commands are offered with a row
+        QVERIFY(f->itmFindTitle->isEnabled());
+        QVERIFY(f->itmBackup->isEnabled());
+        QVERIFY(f->itmParent->isEnabled());
     }
 
     void passwordChangedInTheNotesDatabase() {

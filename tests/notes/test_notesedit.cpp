@@ -1,0 +1,663 @@
+// The editing, search and transfer commands of the notes window and its
+// helper dialogs, driven as the user drives them.
+#include "core/AboutDlg.h"
+#include "core/AppInit.h"
+#include "core/archive/Archive.h"
+#include "core/lib/Cp949.h"
+#include "core/lib/IniFile.h"
+#include "core/lib/LarkLib.h"
+#include "notes/FindTextDlg.h"
+#include "notes/GetPerentDlg.h"
+#include "notes/NoteBody.h"
+#include "notes/NoteDM.h"
+#include "notes/NoteList.h"
+#include "notes/NotePics.h"
+#include "notes/NoteSearch.h"
+#include "notes/NoteTreeView.h"
+#include "notes/QelDBRichEdit.h"
+#include "notes/SymbolDlg.h"
+#include "notes/VudiZivaFrm.h"
+#include "rtf/Rtf.h"
+#include "tests/common/ScriptedUi.h"
+#include "tests/common/TestEnv.h"
+#include "tools/BackupDlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTreeWidget>
+#include <QUrl>
+#include <memory>
+
+using notes::TfrmVudiZiva;
+
+class TestNotesEdit : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TTestInstall> inst;
+    std::unique_ptr<notes::TdmMain> dm;
+
+    void entry(int seq, int up, const QString& ttl, const QString& text = QString(),
+               bool folder = false) {
+        TQuery q(&dm->dbMain);
+        q.SQL = {"INSERT INTO info_cont (seq, up_seq, ttl, cont, ww, gbn_yn) "
+                 "VALUES (:s, :u, :t, :c, '0', :g)"};
+        q.SetParam("s", seq);
+        q.SetParam("u", up);
+        q.SetParam("t", ttl);
+        QTextDocument d;
+        d.setPlainText(text);
+        q.SetParam("c", notes::UF_BodyValue(&d));
+        q.SetParam("g", folder ? "1" : "0");
+        q.ExecSQL();
+    }
+    QString stored(int seq) {
+        TQuery q(&dm->dbMain);
+        q.SQL = {"SELECT cont FROM info_cont WHERE seq = :s"};
+        q.SetParam("s", seq);
+        q.Open();
+        if (q.IsEmpty()) return "<none>";
+        QTextDocument d;
+        notes::UP_LoadBody(q.Fields(0).Value(), &d);
+        return d.toPlainText();
+    }
+    std::unique_ptr<TfrmVudiZiva> window() {
+        auto f = std::make_unique<TfrmVudiZiva>(dm.get());
+        f->setAttribute(Qt::WA_DeleteOnClose, false);
+        f->show();
+        f->activateWindow();
+        if (!QTest::qWaitForWindowActive(f.get())) qWarning("the window did not become active");
+        return f;
+    }
+    static void select(TfrmVudiZiva& f, int seq) {
+        f.tvInfo->setCurrentItem(f.UF_ItemOf(seq));
+        QCOMPARE(f.u_List->UF_CurrentSeq(), seq);
+    }
+    static void writeFile(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QString jpeg(const QString& name) {
+        const QString path = inst->file(name);
+        QImage img(240, 100, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        img.save(path, "JPG");
+        return path;
+    }
+    static QStringList pictureNames(TfrmVudiZiva& f) {
+        QStringList names;
+        for (int i = 0; i < f.lstPhoto->count(); ++i)
+            names << f.lstPhoto->item(i)->data(Qt::UserRole).toString();
+        return names;
+    }
+
+private slots:
+    void init() {
+        inst = std::make_unique<TTestInstall>();
+        dm = std::make_unique<notes::TdmMain>();
+    }
+    void cleanup() {
+        dm.reset();
+        inst.reset();
+    }
+
+    void searchRules_data() {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("types");
+        QTest::addColumn<int>("at"); // -1: not found
+        QTest::newRow("case off finds upper") << "x ABC"
+                                              << "abc" << 0 << 2;
+        QTest::newRow("case on skips upper") << "ABC abc"
+                                             << "abc" << notes::C_SearchMatchCase << 4;
+        QTest::newRow("case on, none") << "ABC"
+                                       << "abc" << notes::C_SearchMatchCase << -1;
+        QTest::newRow("whole word skips abcd") << "abcd abc"
+                                               << "abc" << notes::C_SearchWholeWord << 5;
+        QTest::newRow("whole word, none") << "abcd"
+                                          << "abc" << notes::C_SearchWholeWord << -1;
+        QTest::newRow("part of a word") << "abcd"
+                                        << "abc" << 0 << 0;
+        QTest::newRow("korean") << "가나다 나"
+                                << "나" << 0 << 1;
+    }
+    void searchRules() {
+        QFETCH(QString, body);
+        QFETCH(QString, text);
+        QFETCH(int, types);
+        QFETCH(int, at);
+        QTextDocument d;
+        d.setPlainText(body);
+        const QTextCursor c = notes::UF_FindInBody(&d, text, 0, types);
+        QCOMPARE(c.isNull() ? -1 : c.selectionStart(), at);
+    }
+
+    // The replacement holds the text it replaces: every occurrence once, no endless loop.
+    void replaceAllOnce() {
+        QTextDocument d;
+        d.setPlainText("a cat, a CAT\ncat");
+        QTextCursor last;
+        QCOMPARE(notes::UF_ReplaceAll(&d, "cat", "concat", 0, &last), 3);
+        QCOMPARE(d.toPlainText(), QString("a concat, a concat\nconcat"));
+        QCOMPARE(last.selectedText(), QString("concat"));
+        QCOMPARE(last.selectionEnd(), d.characterCount() - 1);
+        // one undo step takes it all back
+        d.undo();
+        QCOMPARE(d.toPlainText(), QString("a cat, a CAT\ncat"));
+    }
+
+    // The find dialog on the window: find next, replace one, replace all, the
+    // empty find box, and F3 reporting the end of the body.
+    void findAndReplaceThroughTheDialog() {
+        entry(1, 0, "note", "one two one two");
+        auto f = window();
+        f->itmEdit->trigger();
+        f->redMaster->moveCursor(QTextCursor::Start);
+        TScriptedUi ui;
+        ui.onModal([&](QDialog* ADlg) {
+            auto* d = qobject_cast<notes::TdlgFindText*>(ADlg);
+            if (!d) return 0;
+            [&] {
+                QCOMPARE(d->windowTitle(), QStringLiteral("내용 찾기 및 바꾸기"));
+                d->edFind->clear();
+                d->btnFind->click(); // empty: nothing, the old text stays
+                QCOMPARE(f->u_FindText, QString());
+                d->edFind->setText("two");
+                d->edReplace->setText("2");
+                d->btnFind->click();
+                QCOMPARE(f->redMaster->textCursor().selectionStart(), 4);
+                d->btnReplace->click(); // the selected occurrence
+                QCOMPARE(f->redMaster->toPlainText(), QString("one 2 one two"));
+                QCOMPARE(f->redMaster->textCursor().selectedText(), QString("2"));
+                d->edFind->setText("one");
+                d->edReplace->setText("one one");
+                d->btnReplaceAll->click();
+                QCOMPARE(f->redMaster->toPlainText(), QString("one one 2 one one two"));
+                d->edFind->setText("zzz");
+                d->btnReplace->click();
+            }();
+            d->btnCancel->click();
+            return int(d->result());
+        });
+        f->itmReplace->trigger();
+        QCOMPARE(ui.texts(TUiRequest::Info),
+                 (QStringList{QStringLiteral("바꾸기가 끝났습니다!"),
+                              QStringLiteral("\"zzz\"을 찾지 못했습니다!")}));
+        QCOMPARE(ui.shown.last().caption, QStringLiteral("내용 바꾸기"));
+        // F3 from the end does not wrap around to the start
+        f->u_FindText = "one";
+        f->redMaster->moveCursor(QTextCursor::End);
+        TScriptedUi ui2;
+        f->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.get()));
+        QTest::keyClick(f.get(), Qt::Key_F3);
+        QCOMPARE(ui2.texts(TUiRequest::Info),
+                 QStringList{QStringLiteral("\"one\"을 찾지 못했습니다!")});
+        QCOMPARE(ui2.shown.last().caption, QStringLiteral("내용 찾기"));
+        f->redMaster->moveCursor(QTextCursor::Start);
+        QVERIFY(f->UP_FindTextNext());
+        QCOMPARE(f->redMaster->textCursor().selectedText(), QString("one"));
+        QVERIFY(f->UP_SaveData(false));
+        QCOMPARE(stored(1), QString("one one 2 one one two"));
+    }
+
+    // "내용 찾기" offers no replacing; a body that cannot be edited replaces nothing.
+    void searchOnlyAndReadOnly() {
+        entry(1, 0, "note", "abc abc");
+        auto f = window();
+        TScriptedUi ui;
+        ui.onModal([&](QDialog* ADlg) {
+            auto* d = static_cast<notes::TdlgFindText*>(ADlg);
+            [&] {
+                QCOMPARE(d->windowTitle(), QStringLiteral("내용 찾기"));
+                QVERIFY(!d->btnReplace->isEnabled());
+                QVERIFY(!d->btnReplaceAll->isEnabled());
+                QVERIFY(!d->edReplace->isEnabled());
+            }();
+            return 0;
+        });
+        f->itmFindText->trigger();
+        QVERIFY(!f->itmReplace->isEnabled());
+        f->u_FindText = "abc";
+        f->u_ReplaceText = "x";
+        f->UP_ReplaceText(f.get(), true);
+        QCOMPARE(f->redMaster->toPlainText(), QString("abc abc"));
+    }
+
+    // Title search expands collapsed folders, ignores Latin case, and "제목 계속
+    // 찾기" goes on from the selected entry.
+    void titleSearch() {
+        entry(1, 0, "a folder", {}, true);
+        entry(2, 1, "inner", {}, true);
+        entry(3, 2, "Deep Note");
+        entry(4, 0, "b note");
+        entry(5, 0, "c deep");
+        auto f = window();
+        QVERIFY(!f->UF_ItemOf(1)->isExpanded());
+        TScriptedUi ui;
+        ui.typeInput("DEEP");
+        f->itmFindTitle->trigger();
+        QCOMPARE(ui.shown.last().text, QStringLiteral("찾고자하는 \"제목\"을 입력하세요!"));
+        QCOMPARE(f->u_List->UF_CurrentSeq(), 3);
+        QCOMPARE(f->u_FindTitle, QString("deep"));
+        f->itmFindTitleNext->trigger();
+        QCOMPARE(f->u_List->UF_CurrentSeq(), 5);
+        f->itmFindTitleNext->trigger(); // nothing more: stays
+        QCOMPARE(f->u_List->UF_CurrentSeq(), 5);
+    }
+
+    void titleOrderAndLowerCase() {
+        QCOMPARE(notes::UF_LowerLatin("ABC가Ä"), QStringLiteral("abc가Ä"));
+        const QList<int> order{7, 8, 9};
+        const auto title = [](int s) { return QStringLiteral("t%1X").arg(s); };
+        QCOMPARE(notes::UF_FindTitle(order, 0, "8x", title), 1);
+        QCOMPARE(notes::UF_FindTitle(order, 2, "8x", title), -1);
+    }
+
+    void dateText_data() {
+        QTest::addColumn<QDateTime>("at");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("afternoon") << QDateTime(QDate(2026, 12, 12), QTime(19, 5))
+                                   << QStringLiteral("2026년 12월 12일 토요일 오후 7시 05분");
+        QTest::newRow("midnight") << QDateTime(QDate(2026, 1, 2), QTime(0, 30))
+                                  << QStringLiteral("2026년 1월 2일 금요일 오전 12시 30분");
+        QTest::newRow("noon") << QDateTime(QDate(2026, 1, 2), QTime(12, 0))
+                              << QStringLiteral("2026년 1월 2일 금요일 오후 12시 00분");
+    }
+    void dateText() {
+        QFETCH(QDateTime, at);
+        QFETCH(QString, text);
+        QCOMPARE(TfrmVudiZiva::UF_DateText(at), text);
+    }
+
+    void insertDateEditsTheRow() {
+        entry(1, 0, "note");
+        auto f = window();
+        f->itmDate->trigger();
+        QVERIFY(f->UF_Editing());
+        QVERIFY(f->redMaster->toPlainText().endsWith(QStringLiteral("분")));
+        QVERIFY(f->itmSave->isEnabled());
+    }
+
+    // Pasting RTF keeps bold and colour.
+    void pasteRtf() {
+        entry(1, 0, "note");
+        auto f = window();
+        f->itmEdit->trigger();
+        QTextDocument src;
+        QTextCursor c(&src);
+        QTextCharFormat fmt;
+        fmt.setFontWeight(QFont::Bold);
+        fmt.setForeground(QColor(255, 0, 0));
+        c.insertText("굵은 빨강", fmt);
+        auto* mime = new QMimeData;
+        mime->setData("text/richtext", UF_WriteRtf(&src));
+        QApplication::clipboard()->setMimeData(mime);
+        f->btnPaste->trigger();
+        QCOMPARE(f->redMaster->toPlainText(), QStringLiteral("굵은 빨강"));
+        QTextCursor r(f->redMaster->document());
+        r.setPosition(2);
+        QCOMPARE(r.charFormat().fontWeight(), int(QFont::Bold));
+        QCOMPARE(r.charFormat().foreground().color(), QColor(255, 0, 0));
+    }
+
+    // A UTF-8 file (with and without a byte-order mark) and a code page 949
+    // file with the same text give the same body.
+    void importTextEncodings() {
+        const QString text = QStringLiteral("한글 본문\n둘째 줄");
+        writeFile(inst->file("u8.txt"), text.toUtf8());
+        writeFile(inst->file("bom.txt"), "\xEF\xBB\xBF" + text.toUtf8());
+        writeFile(inst->file("949.txt"), Cp949::encode(text));
+        entry(1, 0, "note", "old");
+        auto f = window();
+        for (const QString name : {"u8.txt", "bom.txt", "949.txt"}) {
+            TScriptedUi ui;
+            ui.chooseOpenFile(inst->file(name));
+            f->itmImport->trigger();
+            QCOMPARE(f->redMaster->toPlainText(), text);
+        }
+        QVERIFY(f->UP_SaveData(false));
+        QCOMPARE(stored(1), text);
+    }
+
+    // "File에서 붙여넣기" keeps the old body before the file's content.
+    void importPasteKeepsOldBodyFirst() {
+        writeFile(inst->file("add.txt"), "added");
+        entry(1, 0, "note", "old");
+        auto f = window();
+        TScriptedUi ui;
+        ui.chooseOpenFile(inst->file("add.txt"));
+        f->itmImportPaste->trigger();
+        QCOMPARE(f->redMaster->toPlainText(), QString("oldadded"));
+    }
+
+    // Every readable file of a folder becomes a child; an unreadable one is
+    // named and skipped.
+    void importChildren() {
+        const QString dir = inst->file("in/");
+        QDir().mkpath(dir);
+        writeFile(dir + "alpha.txt", "첫째");
+        writeFile(dir + "beta.v1.rtf", "{\\rtf1 둘째}");
+        QVERIFY(QFile::link(dir + "nowhere.txt", dir + "gone.txt")); // cannot be read
+        entry(1, 0, "parent", {}, true);
+        auto f = window();
+        TScriptedUi ui;
+        ui.chooseFolder(dir);
+        f->itmImportChildren->trigger();
+        QCOMPARE(f->u_List->UF_CurrentSeq(), 1);
+        QStringList titles;
+        for (int s : f->u_List->UF_Children(1))
+            titles << f->u_List->UF_TitleOf(s);
+        QCOMPARE(titles, (QStringList{"alpha", "beta.v1"}));
+        QCOMPARE(ui.texts(TUiRequest::Error),
+                 QStringList{QStringLiteral("읽을 수 없는 파일은 가져오지 않았습니다!")});
+        QVERIFY(ui.shown.last().detail.contains("gone.txt"));
+        QVERIFY(f->UP_SaveData(false));
+        const int alpha = f->u_List->UF_Children(1).first();
+        QCOMPARE(stored(alpha), QStringLiteral("첫째"));
+    }
+
+    // Export: the proposed name is cleaned, an existing file is replaced only
+    // when the user agrees, and the file reads back as the body.
+    void exportEntry() {
+        entry(1, 0, "a:b*c?", "내보낼 글");
+        auto f = window();
+        const QString target = inst->file("out.rtf");
+        {
+            TScriptedUi ui;
+            ui.chooseSaveFile(target);
+            f->itmExport->trigger();
+            QCOMPARE(ui.shown.first().fileName, QString("abc.rtf"));
+            QCOMPARE(ui.texts(TUiRequest::Info),
+                     QStringList{"\"" + target + QStringLiteral("\"로 저장되었습니다.")});
+        }
+        QFile in(target);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QTextDocument d;
+        QVERIFY(UF_ReadRtf(in.readAll(), &d));
+        QCOMPARE(d.toPlainText(), QStringLiteral("내보낼 글"));
+        in.close();
+        writeFile(target, "keep");
+        {
+            TScriptedUi ui;
+            ui.chooseSaveFile(target);
+            ui.answerNo();
+            f->itmExport->trigger();
+            QVERIFY(
+                ui.texts(TUiRequest::YesNo)
+                    .first()
+                    .endsWith(QStringLiteral(" 파일이 존재합니다! 기존자료를 삭제하시겠습니까?")));
+        }
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("keep"));
+    }
+
+    void exportChildren() {
+        entry(1, 0, "top", {}, true);
+        entry(2, 1, "x/y", "하나");
+        entry(3, 1, "empty");
+        entry(4, 2, "deeper", "셋");
+        entry(5, 0, "lonely");
+        auto f = window();
+        const QString dir = inst->file("exp/");
+        QDir().mkpath(dir);
+        select(*f, 1);
+        {
+            TScriptedUi ui;
+            ui.chooseFolder(dir);
+            f->itmExportChildren->trigger();
+            QCOMPARE(ui.texts(TUiRequest::Info),
+                     QStringList{QStringLiteral("\"top\"의 모든 내용이 저장되었습니다.")});
+        }
+        QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList{"xy.rtf"});
+        select(*f, 5);
+        TScriptedUi ui;
+        f->itmExportChildren->trigger();
+        QCOMPARE(ui.texts(TUiRequest::Error),
+                 QStringList{QStringLiteral("하위 노드가 존재하지 않습니다!")});
+    }
+
+    // Picture numbers continue from the highest; a deleted highest number is
+    // used again once the list was rebuilt.
+    void pictureNumbering() {
+        entry(1, 0, "pictured");
+        entry(2, 0, "other");
+        const QString a = jpeg("a.jpg");
+        int counter = 0;
+        QList<notes::TNoteThumb> added;
+        notes::UP_AddNotePictures(1, {a, a}, counter, added);
+        auto f = window();
+        select(*f, 1);
+        QCOMPARE(f->u_PicCount, 2);
+        const auto add = [&](int n) {
+            TScriptedUi ui;
+            ui.chooseOpenFile(QStringList(n, a).join('\n'));
+            f->btnPicAdd->trigger();
+        };
+        add(3);
+        QCOMPARE(pictureNames(*f),
+                 (QStringList{"1_1.thumb", "1_2.thumb", "1_3.thumb", "1_4.thumb", "1_5.thumb"}));
+        QImage thumb;
+        QVERIFY(thumb.loadFromData(notes::UF_LoadNoteThumbs(1).Thumbs.last().Jpeg));
+        QCOMPARE(thumb.width(), 120);
+        QVERIFY(!QFile::exists(G_AppPath + "tmp.jpg"));
+        {
+            TScriptedUi ui;
+            ui.answerYes();
+            f->lstPhoto->setCurrentRow(4);
+            f->btnPicDel->trigger();
+            QCOMPARE(ui.texts(TUiRequest::YesNo),
+                     QStringList{QStringLiteral("선택된 사진을 삭제하시겠습니까?")});
+        }
+        QVERIFY(!QFile::exists(notes::UF_NotePhotoDir(1) + "1_5.photo"));
+        QVERIFY(!QFile::exists(notes::UF_NoteThumbDir(1) + "1_5.thumb"));
+        QCOMPARE(f->u_PicCount, 5); // not lowered until the list is rebuilt
+        select(*f, 2);
+        select(*f, 1);
+        QCOMPARE(f->u_PicCount, 4);
+        add(1);
+        QCOMPARE(pictureNames(*f).last(), QString("1_5.thumb"));
+        add(1);
+        QCOMPARE(pictureNames(*f).last(), QString("1_6.thumb"));
+        // any file that is not a JPEG: nothing is added
+        writeFile(inst->file("p.png"), "x");
+        TScriptedUi ui;
+        ui.chooseOpenFile(a + "\n" + inst->file("p.png"));
+        f->btnPicAdd->trigger();
+        QCOMPARE(ui.texts(TUiRequest::Error),
+                 QStringList{QStringLiteral("JPEG 이 아닌 파일이 선택 되었습니다!")});
+        QCOMPARE(f->u_PicCount, 6);
+        QCOMPARE(f->lstPhoto->count(), 6);
+    }
+
+    // A file dropped on the body replaces it.
+    void dropFileOnBody() {
+        writeFile(inst->file("drop.txt"), "dropped");
+        entry(1, 0, "note", "old");
+        auto f = window();
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(inst->file("drop.txt"))});
+        const QPoint at(10, 10);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f->redMaster->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f->redMaster->viewport(), &drop);
+        QCOMPARE(f->redMaster->toPlainText(), QString("dropped"));
+        QVERIFY(f->UP_SaveData(false));
+        QCOMPARE(stored(1), QString("dropped"));
+    }
+
+    // The chooser offers folders only, never the moved entry or its subtree.
+    void parentChooser() {
+        entry(1, 0, "moved", {}, true);
+        entry(2, 1, "inside", {}, true);
+        entry(3, 0, "target", {}, true);
+        entry(4, 0, "note");
+        entry(5, 4, "under a note", {}, true);
+        auto f = window();
+        select(*f, 1);
+        TScriptedUi ui;
+        ui.onModal([&](QDialog* ADlg) {
+            auto* d = static_cast<notes::TdlgGetPerent*>(ADlg);
+            QStringList offered;
+            for (QTreeWidgetItemIterator it(d->tvFolder); *it; ++it)
+                offered << (*it)->text(0);
+            [&] { QCOMPARE(offered, QStringList{"target"}); }();
+            d->btnOKClick();
+            return int(d->result());
+        });
+        f->itmParent->trigger();
+        QCOMPARE(f->u_List->UF_ParentOf(1), 3);
+        // without folders "확인(&O)" does nothing
+        TDatabase* db = &dm->dbMain;
+        db->ExecSQL("UPDATE info_cont SET gbn_yn = '0'");
+        notes::TdlgGetPerent d(db, 0);
+        d.show();
+        QCOMPARE(d.tvFolder->topLevelItemCount(), 0);
+        d.btnOKClick();
+        QVERIFY(!d.r_OK);
+    }
+
+    void symbolPicker() {
+        const QList<int> counts{18, 69, 48, 92, 66, 68, 48, 48, 52, 69, 86, 83, 117, 93};
+        for (int i = 0; i < counts.size(); ++i)
+            QCOMPARE(notes::TdlgSymbol::UF_Symbols()[i].size(), counts[i]);
+        entry(1, 0, "note", "ab");
+        auto f = window();
+        f->itmSymbol->trigger();
+        QVERIFY(f->itmSymbol->isChecked());
+        QPointer<notes::TdlgSymbol> p = f->u_Symbol;
+        QVERIFY(p && p->isVisible());
+        QCOMPARE(p->grdSymbol->item(1, 4)->text(), QStringLiteral("｝"));
+        QVERIFY(!p->grdSymbol->item(1, 5));
+        p->cbxGroup->setCurrentIndex(12);
+        QVERIFY(p->grdSymbol->item(8, 12));
+        // not being edited: nothing is written
+        p->grdSymbol->setCurrentCell(0, 1);
+        p->UP_ChooseCell();
+        QCOMPARE(f->redMaster->toPlainText(), QString("ab"));
+        f->itmSymbol->trigger(); // only brings it to the front
+        QVERIFY(f->itmSymbol->isChecked());
+        QCOMPARE(f->u_Symbol, p);
+        f->itmEdit->trigger();
+        f->redMaster->moveCursor(QTextCursor::End);
+        QTest::keyClick(p->grdSymbol, Qt::Key_Return);
+        QCOMPARE(f->redMaster->toPlainText(), QStringLiteral("ab、"));
+        QTest::keyClick(p->grdSymbol, Qt::Key_Escape);
+        QTRY_VERIFY(!p);
+        QVERIFY(!f->itmSymbol->isChecked());
+    }
+
+    void backupListsBothDatabases() {
+        const QString dir = inst->file("bk/");
+        QDir().mkpath(dir);
+        TIniFile(UF_UserIniPath()).WriteInteger("BackupFolder", "Count", 1);
+        TIniFile(UF_UserIniPath()).WriteString("BackupFolder", "Folder1", dir);
+        entry(1, 0, "note", "보관");
+        auto f = window();
+        f->itmEdit->trigger();
+        f->redMaster->moveCursor(QTextCursor::End);
+        f->redMaster->textCursor().insertText(" 추가");
+        TScriptedUi ui;
+        ui.onModal([](QDialog* d) {
+            static_cast<TdlgBackup*>(d)->btnBackup->click();
+            return 1;
+        });
+        f->itmBackup->trigger();
+        QCOMPARE(ui.texts(TUiRequest::Info).last(), QStringLiteral("백업이 완료되었습니다!"));
+        QCOMPARE(stored(1), QStringLiteral("보관 추가")); // saved first
+        const QStringList archives = QDir(dir).entryList({"*.7z"});
+        QCOMPARE(archives.size(), 1);
+        TArchiveReader r(TArchiveFormat::SevenZip);
+        r.Open(dir + archives[0]);
+        QStringList names;
+        for (int i = 0; i < r.Count(); ++i)
+            names << r.EntryName(i);
+        QVERIFY(names.contains("Larkspur8.db"));
+        QVERIFY(names.contains("Larknote8.db"));
+        // the tree is back
+        QCOMPARE(f->u_List->UF_CurrentSeq(), 1);
+        QCOMPARE(f->redMaster->toPlainText(), QStringLiteral("보관 추가"));
+    }
+
+    // Backup, restore and new pictures save first; a refused save keeps the
+    // typed text and goes no further.
+    void refusedSaveStopsTheCommands() {
+        entry(1, 0, "note", "원래");
+        dm->dbMain.ExecSQL("CREATE TRIGGER refuse BEFORE UPDATE ON info_env BEGIN SELECT "
+                           "RAISE(ABORT,'refused'); END");
+        auto f = window();
+        f->itmEdit->trigger();
+        f->redMaster->moveCursor(QTextCursor::End);
+        f->redMaster->textCursor().insertText(" 고침");
+        const QString a = jpeg("a.jpg");
+        for (QAction* item : {f->itmBackup, f->itmRestore, f->btnPicAdd}) {
+            TScriptedUi ui; // no backup dialog, no archive question follows
+            if (item == f->btnPicAdd) ui.chooseOpenFile(a);
+            item->trigger();
+            QCOMPARE(ui.texts(TUiRequest::Error), QStringList{C_SaveErrText});
+            QCOMPARE(f->redMaster->toPlainText(), QStringLiteral("원래 고침"));
+            QVERIFY(f->itmSave->isEnabled());
+        }
+        QCOMPARE(f->lstPhoto->count(), 0);
+        QCOMPARE(stored(1), QStringLiteral("원래"));
+    }
+
+    void restoreRoundTrip() {
+        entry(1, 0, "before", "전");
+        const QString dir = inst->file("bk/");
+        QDir().mkpath(dir);
+        TIniFile(UF_UserIniPath()).WriteInteger("BackupFolder", "Count", 1);
+        TIniFile(UF_UserIniPath()).WriteString("BackupFolder", "Folder1", dir);
+        auto f = window();
+        {
+            TScriptedUi ui;
+            ui.onModal([](QDialog* d) {
+                static_cast<TdlgBackup*>(d)->btnBackup->click();
+                return 1;
+            });
+            f->itmBackup->trigger();
+        }
+        const QString archive = dir + QDir(dir).entryList({"*.7z"}).value(0);
+        dm->dbMain.ExecSQL("UPDATE info_cont SET ttl = 'after'");
+        f->UP_Refresh();
+        QCOMPARE(f->edTitle->text(), QString("after"));
+        TScriptedUi ui;
+        ui.chooseOpenFile(archive);
+        f->itmRestore->trigger();
+        QCOMPARE(ui.texts(TUiRequest::Info).last(), QStringLiteral("복구가 완료되었습니다!"));
+        QCOMPARE(UF_Scalar(dm->dbMain, "SELECT ttl FROM info_cont"), QString("before"));
+        QCOMPARE(f->edTitle->text(), QString("before"));
+        QCOMPARE(f->redMaster->toPlainText(), QStringLiteral("전"));
+    }
+
+    void aboutOpens() {
+        auto f = window();
+        TScriptedUi ui;
+        bool shown = false;
+        ui.onModal([&](QDialog* d) {
+            shown = qobject_cast<TdlgAbout*>(d) != nullptr;
+            return 0;
+        });
+        f->itmAbout->trigger();
+        QVERIFY(shown);
+    }
+};
+
+QTEST_MAIN(TestNotesEdit)
+#include "test_notesedit.moc"
