@@ -7,6 +7,8 @@
 #include "core/lib/UiHook.h"
 #include "modules/workman/WorkGrid.h"
 #include "modules/workman/WorkManFrm.h"
+
+#include "modules/workman/AlarmSound.h"
 #include "reports/QrptWorkMan.h"
 #include "reports/ReportPreview.h"
 #include "schedule/ColorDlg.h"
@@ -18,7 +20,6 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMenu>
-#include <QSoundEffect>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -166,7 +167,7 @@ void TfrmWorkMan::UP_SetAlarm(bool AOn) {
         tmAlarm->start();
     } else {
         tmAlarm->stop();
-        if (u_Sound) u_Sound->stop();
+        if (u_Sound) u_Sound->Stop();
     }
 }
 
@@ -190,7 +191,7 @@ void TfrmWorkMan::UP_AlarmTick() {
         }
         const QStringList lines = u_Alarm.UF_Check(tasks, UF_Now(), edGap->value());
         if (!lines.isEmpty()) {
-            if (u_Sound) u_Sound->play();
+            if (u_Sound) u_Sound->Play();
             UP_MsgInfo(this, u_Title, lines.join(QStringLiteral("\r\n")));
         }
     } catch (const std::exception& e) {

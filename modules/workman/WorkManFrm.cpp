@@ -4,11 +4,11 @@
 #include "core/lib/Clock.h"
 #include "core/lib/IniFile.h"
 #include "core/lib/LarkLib.h"
+#include "modules/workman/AlarmSound.h"
 #include "modules/workman/WorkGrid.h"
 #include "schedule/GetDateDlg.h"
 
 #include <QApplication>
-#include <QAudioDevice>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -18,11 +18,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QMediaDevices>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSoundEffect>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTimer>
@@ -141,11 +139,7 @@ TfrmWorkMan::TfrmWorkMan(TdmMain* ADM, QWidget* AParent)
 
     tmAlarm->setInterval(60000);
     connect(tmAlarm, &QTimer::timeout, this, &TfrmWorkMan::UP_AlarmTick);
-    const QString wav = G_AppPath + QStringLiteral("user.wav");
-    if (QFile::exists(wav) && !QMediaDevices::audioOutputs().isEmpty()) {
-        u_Sound = new QSoundEffect(this);
-        u_Sound->setSource(QUrl::fromLocalFile(wav));
-    }
+    u_Sound = std::make_unique<TAlarmSound>(G_AppPath + QStringLiteral("user.wav"));
 
     connect(btnNew, &QPushButton::clicked, this, &TfrmWorkMan::btnNewClick);
     connect(btnDel, &QPushButton::clicked, this, &TfrmWorkMan::btnDelClick);
@@ -359,7 +353,7 @@ void TfrmWorkMan::FormShow() {
 }
 
 void TfrmWorkMan::FormClose() {
-    if (u_Sound) u_Sound->stop();
+    if (u_Sound) u_Sound->Stop();
     tmAlarm->stop();
     TIniFile ini(UF_UserIniPath());
     ini.WriteInteger(kIniSection, QStringLiteral("Type"), cbxType->currentIndex());

@@ -2,6 +2,7 @@
 #include "core/ChildFrm.h"
 #include "core/grid/GridStyle.h"
 #include "modules/workman/WorkManLogic.h"
+#include <memory>
 
 #include <QDate>
 #include <QStringList>
@@ -17,11 +18,11 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
-class QSoundEffect;
 class QSpinBox;
 class QSplitter;
 class QTimer;
 class QToolButton;
+class TAlarmSound;
 class TWorkGrid;
 class TdmMain;
 class TQuery;
@@ -52,8 +53,8 @@ public:
     TQuery* qrWork;
     TQuery* qrSch;
     QTimer* tmAlarm;
-    QSoundEffect* u_Sound = nullptr; // null without user.wav or an output device
-    QStringList u_StateLst;          // code of each item of cbxState
+    std::unique_ptr<TAlarmSound> u_Sound; // silent without user.wav or an output device
+    QStringList u_StateLst;               // code of each item of cbxState
     TStateStyles u_States;
     TWorkAlarm u_Alarm;
     // Told 1 while the grid or the memo has the focus, 0 when it leaves them.

@@ -3,6 +3,7 @@
 #include "core/grid/DBGrid.h"
 #include "core/lib/Clock.h"
 #include "core/lib/LarkLib.h"
+#include "modules/workman/AlarmSound.h"
 #include "modules/workman/WorkGrid.h"
 #include "modules/workman/WorkManFrm.h"
 #include "modules/workman/WorkManLogic.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -21,6 +23,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -67,6 +70,21 @@ class TestWorkMan : public QObject, public TDbFixture {
 
 private slots:
     void initTestCase() { UP_InitFonts(); }
+
+    // The sound's plug-in is found beside the program and loaded only when
+    // there is a sound file; without an output device it stays silent.
+    void alarmSoundPlugin() {
+        QTemporaryDir dir;
+        QVERIFY(!TAlarmSound(dir.filePath(QStringLiteral("user.wav"))).PluginLoaded());
+        QFile wav(dir.filePath(QStringLiteral("user.wav")));
+        QVERIFY(wav.open(QIODevice::WriteOnly));
+        wav.write("RIFF");
+        wav.close();
+        TAlarmSound s(wav.fileName());
+        QVERIFY(s.PluginLoaded());
+        s.Play();
+        s.Stop();
+    }
     void init() {
         UP_OpenDb();
         UP_SetNow(at(8, 40));
