@@ -1,5 +1,6 @@
 #include "modules/acnt/AcntFrm.h"
 
+#include "core/GridPage.h"
 #include "core/MainDM.h"
 #include "core/grid/DBGrid.h"
 #include "core/grid/GridFormat.h"
@@ -221,13 +222,7 @@ void TfrmAcnt::FormShow() {
 
 void TfrmAcnt::resizeEvent(QResizeEvent* AEvent) {
     TfrmChild::resizeEvent(AEvent);
-    int x = pnTop->width() - 5 - btnMenu->width();
-    btnMenu->move(x, 3);
-    for (QWidget* b : {static_cast<QWidget*>(btnSave), static_cast<QWidget*>(btnDel),
-                       static_cast<QWidget*>(btnNew)}) {
-        x -= b->width() + 1;
-        b->move(x, 3);
-    }
+    UP_PlaceTopButtons(pnTop, 3, btnMenu, {btnSave, btnDel, btnNew});
 }
 
 void TfrmAcnt::UP_Refresh() {
@@ -368,47 +363,16 @@ void TfrmAcnt::UP_EditCategories() {
 
 bool TfrmAcnt::FormKeyDown(QKeyEvent* AEvent) {
     const auto mods = AEvent->modifiers() & ~Qt::KeypadModifier;
-    if (AEvent->key() == Qt::Key_F5 && mods == Qt::NoModifier) {
-        UP_Refresh();
+    if (mods == Qt::ControlModifier && AEvent->key() == Qt::Key_A && memMemo->hasFocus()) {
+        memMemo->selectAll();
         return true;
     }
-    if (mods == Qt::ControlModifier) {
-        switch (AEvent->key()) {
-        case Qt::Key_N:
-            btnNewClick();
-            return true;
-        case Qt::Key_D:
-            btnDelClick();
-            return true;
-        case Qt::Key_S:
-            btnSaveClick();
-            return true;
-        case Qt::Key_A:
-            if (memMemo->hasFocus()) {
-                memMemo->selectAll();
-                return true;
-            }
-            break;
-        default:
-            break;
-        }
-    }
-    if (mods == Qt::AltModifier) {
-        switch (AEvent->key()) {
-        case Qt::Key_1:
-            cbxGrp->setFocus();
-            return true;
-        case Qt::Key_2:
-            cxgAcnt->setFocus();
-            return true;
-        case Qt::Key_3:
-            memMemo->setFocus();
-            return true;
-        default:
-            break;
-        }
-    }
-    return TfrmChild::FormKeyDown(AEvent);
+    const TPageKeys keys{[this] { UP_Refresh(); },
+                         [this] { btnNewClick(); },
+                         [this] { btnDelClick(); },
+                         [this] { btnSaveClick(); },
+                         {cbxGrp, cxgAcnt, memMemo}};
+    return UF_PageKey(AEvent, keys) || TfrmChild::FormKeyDown(AEvent);
 }
 
 void TfrmAcnt::UP_Print() {

@@ -1,5 +1,6 @@
 #include "modules/addr/AddrFrm.h"
 
+#include "core/GridPage.h"
 #include "core/MainDM.h"
 #include "core/grid/DBGrid.h"
 #include "core/lib/Clock.h"
@@ -190,13 +191,7 @@ void TfrmAddr::buildTop() {
 
 void TfrmAddr::resizeEvent(QResizeEvent* AEvent) {
     TfrmChild::resizeEvent(AEvent);
-    int x = pnTop->width() - 5 - btnMenu->width();
-    btnMenu->move(x, 5);
-    for (QWidget* b : {static_cast<QWidget*>(btnSave), static_cast<QWidget*>(btnDel),
-                       static_cast<QWidget*>(btnNew)}) {
-        x -= b->width() + 1;
-        b->move(x, 5);
-    }
+    UP_PlaceTopButtons(pnTop, 5, btnMenu, {btnSave, btnDel, btnNew});
     memRemark->resize(std::max(120, width() - 676 - 8), memRemark->height());
 }
 

@@ -1,4 +1,5 @@
 // The commands of the bills page: refresh, save, rows, kinds, export, prints.
+#include "core/GridPage.h"
 #include "core/MainDM.h"
 #include "core/grid/DBGrid.h"
 #include "core/lib/LarkLib.h"
@@ -37,52 +38,17 @@ void TfrmTaxes::UP_Refresh() {
 }
 
 bool TfrmTaxes::UP_SaveData(bool AShowMsg) {
-    cxgTaxes->PostEditor();
-    if (!qrTaxes->Active()) return true;
-    TDatabase& db = dm_->dbMain;
-    try {
-        qrTaxes->Post();
-        if (!qrTaxes->UpdatesPending()) return true;
-        if (!db.InTransaction()) db.StartTransaction();
-        dm_->UP_UpdateDateTime(this);
-        qrTaxes->ApplyUpdates();
-        db.Commit();
-        qrTaxes->CommitUpdates();
-    } catch (const std::exception& e) {
-        db.RollbackQuietly();
-        UP_MsgError(this, u_Title, C_SaveErrText, QString::fromUtf8(e.what()));
-        return false;
-    }
-    if (AShowMsg) UP_MsgInfo(this, u_Title, QStringLiteral("저장 되었습니다!"));
-    return true;
+    return UF_GridSave(this, u_Title, dm_, cxgTaxes, qrTaxes, AShowMsg);
 }
 
 void TfrmTaxes::btnNewClick() {
     focusGrid();
-    cxgTaxes->PostEditor();
-    if (!qrTaxes->Active()) return;
-    try {
-        qrTaxes->Append();
-    } catch (const std::exception& e) {
-        UP_MsgError(this, u_Title, C_SaveErrText, QString::fromUtf8(e.what()));
-        return;
-    }
-    if (qrTaxes->State() == TQuery::dsInsert)
-        cxgTaxes->FocusCell(qrTaxes->RecNo(), cxgTaxes->FirstVisibleColumn());
+    UP_GridAppend(this, u_Title, cxgTaxes, qrTaxes);
 }
 
 void TfrmTaxes::btnDelClick() {
     focusGrid();
-    cxgTaxes->PostEditor();
-    if (!qrTaxes->Active() || qrTaxes->IsEmpty()) return;
-    if (UF_MsgYesNo(this, u_Title, QStringLiteral("선택된 내용을 삭제하시겠습니까?"), false) !=
-        C_IdYes)
-        return;
-    try {
-        qrTaxes->Delete(); // a row still being inserted is only dropped
-    } catch (const std::exception& e) {
-        UP_MsgError(this, u_Title, C_SaveErrText, QString::fromUtf8(e.what()));
-    }
+    UP_GridDelete(this, u_Title, cxgTaxes, qrTaxes);
 }
 
 void TfrmTaxes::UP_PickKind(int ARecNo) {

@@ -1,5 +1,6 @@
 #include "modules/taxes/TaxesFrm.h"
 
+#include "core/GridPage.h"
 #include "core/MainDM.h"
 #include "core/grid/DBGrid.h"
 #include "core/grid/GridFormat.h"
@@ -255,59 +256,21 @@ void TfrmTaxes::FormClose() {
 }
 
 void TfrmTaxes::UP_DropOnLeave() {
-    cxgTaxes->PostEditor();
-    if (qrTaxes->State() != TQuery::dsBrowse) qrTaxes->Cancel();
-    qrTaxes->CancelUpdates();
+    UP_GridDrop(cxgTaxes, qrTaxes);
 }
 
 void TfrmTaxes::resizeEvent(QResizeEvent* AEvent) {
     TfrmChild::resizeEvent(AEvent);
-    int x = pnTop->width() - 5 - btnMenu->width();
-    btnMenu->move(x, 3);
-    for (QWidget* b : {static_cast<QWidget*>(btnSave), static_cast<QWidget*>(btnDel),
-                       static_cast<QWidget*>(btnNew)}) {
-        x -= b->width() + 1;
-        b->move(x, 3);
-    }
+    UP_PlaceTopButtons(pnTop, 3, btnMenu, {btnSave, btnDel, btnNew});
 }
 
 bool TfrmTaxes::FormKeyDown(QKeyEvent* AEvent) {
-    const auto mods = AEvent->modifiers() & ~Qt::KeypadModifier;
-    if (AEvent->key() == Qt::Key_F5 && mods == Qt::NoModifier) {
-        UP_Refresh();
-        return true;
-    }
-    if (mods == Qt::ControlModifier) {
-        switch (AEvent->key()) {
-        case Qt::Key_N:
-            btnNewClick();
-            return true;
-        case Qt::Key_D:
-            btnDelClick();
-            return true;
-        case Qt::Key_S:
-            btnSaveClick();
-            return true;
-        default:
-            break;
-        }
-    }
-    if (mods == Qt::AltModifier) {
-        switch (AEvent->key()) {
-        case Qt::Key_1:
-            dteFrom->setFocus();
-            return true;
-        case Qt::Key_2:
-            cxgTaxes->setFocus();
-            return true;
-        case Qt::Key_3:
-            memRemark->setFocus();
-            return true;
-        default:
-            break;
-        }
-    }
-    return TfrmChild::FormKeyDown(AEvent);
+    const TPageKeys keys{[this] { UP_Refresh(); },
+                         [this] { btnNewClick(); },
+                         [this] { btnDelClick(); },
+                         [this] { btnSaveClick(); },
+                         {dteFrom, cxgTaxes, memRemark}};
+    return UF_PageKey(AEvent, keys) || TfrmChild::FormKeyDown(AEvent);
 }
 
 void TfrmTaxes::focusGrid() {

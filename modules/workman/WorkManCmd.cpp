@@ -1,6 +1,7 @@
 // The commands of the work manager page: refresh, save, rows, pickers,
 // alarm, export, copy to the schedules, batch state, print, codes.
 #include "core/BaseDlg.h"
+#include "core/GridPage.h"
 #include "core/MainDM.h"
 #include "core/lib/Clock.h"
 #include "core/lib/LarkLib.h"
@@ -50,52 +51,17 @@ void TfrmWorkMan::UP_Refresh() {
 }
 
 bool TfrmWorkMan::UP_SaveData(bool AShowMsg) {
-    cxgWork->PostEditor();
-    if (!qrWork->Active()) return true;
-    TDatabase& db = dm_->dbMain;
-    try {
-        qrWork->Post();
-        if (!qrWork->UpdatesPending()) return true;
-        if (!db.InTransaction()) db.StartTransaction();
-        dm_->UP_UpdateDateTime(this);
-        qrWork->ApplyUpdates();
-        db.Commit();
-        qrWork->CommitUpdates();
-    } catch (const std::exception& e) {
-        db.RollbackQuietly();
-        UP_MsgError(this, u_Title, C_SaveErrText, QString::fromUtf8(e.what()));
-        return false;
-    }
-    if (AShowMsg) UP_MsgInfo(this, u_Title, QStringLiteral("저장 되었습니다!"));
-    return true;
+    return UF_GridSave(this, u_Title, dm_, cxgWork, qrWork, AShowMsg);
 }
 
 void TfrmWorkMan::btnNewClick() {
     focusGrid();
-    cxgWork->PostEditor();
-    if (!qrWork->Active()) return;
-    try {
-        qrWork->Append();
-    } catch (const std::exception& e) {
-        UP_MsgError(this, u_Title, C_SaveErrText, QString::fromUtf8(e.what()));
-        return;
-    }
-    if (qrWork->State() == TQuery::dsInsert)
-        cxgWork->FocusCell(qrWork->RecNo(), cxgWork->FirstVisibleColumn());
+    UP_GridAppend(this, u_Title, cxgWork, qrWork);
 }
 
 void TfrmWorkMan::btnDelClick() {
     focusGrid();
-    cxgWork->PostEditor();
-    if (!qrWork->Active() || qrWork->IsEmpty()) return;
-    if (UF_MsgYesNo(this, u_Title, QStringLiteral("선택된 내용을 삭제하시겠습니까?"), false) !=
-        C_IdYes)
-        return;
-    try {
-        qrWork->Delete(); // a task still being inserted is only dropped
-    } catch (const std::exception& e) {
-        UP_MsgError(this, u_Title, C_SaveErrText, QString::fromUtf8(e.what()));
-    }
+    UP_GridDelete(this, u_Title, cxgWork, qrWork);
 }
 
 bool TfrmWorkMan::UF_PickStateCode(int& ACode, QString& AName, QString& ABool) {

@@ -1,5 +1,6 @@
 #include "modules/workman/WorkManFrm.h"
 
+#include "core/GridPage.h"
 #include "core/MainDM.h"
 #include "core/lib/Clock.h"
 #include "core/lib/IniFile.h"
@@ -364,59 +365,21 @@ void TfrmWorkMan::FormClose() {
 }
 
 void TfrmWorkMan::UP_DropOnLeave() {
-    cxgWork->PostEditor();
-    if (qrWork->State() != TQuery::dsBrowse) qrWork->Cancel();
-    qrWork->CancelUpdates();
+    UP_GridDrop(cxgWork, qrWork);
 }
 
 void TfrmWorkMan::resizeEvent(QResizeEvent* AEvent) {
     TfrmChild::resizeEvent(AEvent);
-    int x = pnTop->width() - 5 - btnMenu->width();
-    btnMenu->move(x, 3);
-    for (QWidget* b : {static_cast<QWidget*>(btnSave), static_cast<QWidget*>(btnDel),
-                       static_cast<QWidget*>(btnNew)}) {
-        x -= b->width() + 1;
-        b->move(x, 3);
-    }
+    UP_PlaceTopButtons(pnTop, 3, btnMenu, {btnSave, btnDel, btnNew});
 }
 
 bool TfrmWorkMan::FormKeyDown(QKeyEvent* AEvent) {
-    const auto mods = AEvent->modifiers() & ~Qt::KeypadModifier;
-    if (AEvent->key() == Qt::Key_F5 && mods == Qt::NoModifier) {
-        UP_Refresh();
-        return true;
-    }
-    if (mods == Qt::ControlModifier) {
-        switch (AEvent->key()) {
-        case Qt::Key_N:
-            btnNewClick();
-            return true;
-        case Qt::Key_D:
-            btnDelClick();
-            return true;
-        case Qt::Key_S:
-            btnSaveClick();
-            return true;
-        default:
-            break;
-        }
-    }
-    if (mods == Qt::AltModifier) {
-        switch (AEvent->key()) {
-        case Qt::Key_1:
-            cbxState->setFocus();
-            return true;
-        case Qt::Key_2:
-            cxgWork->setFocus();
-            return true;
-        case Qt::Key_3:
-            memCont->setFocus();
-            return true;
-        default:
-            break;
-        }
-    }
-    return TfrmChild::FormKeyDown(AEvent);
+    const TPageKeys keys{[this] { UP_Refresh(); },
+                         [this] { btnNewClick(); },
+                         [this] { btnDelClick(); },
+                         [this] { btnSaveClick(); },
+                         {cbxState, cxgWork, memCont}};
+    return UF_PageKey(AEvent, keys) || TfrmChild::FormKeyDown(AEvent);
 }
 
 void TfrmWorkMan::focusGrid() {

@@ -1,0 +1,38 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <functional>
+
+class QKeyEvent;
+class QWidget;
+class TDBGrid;
+class TQuery;
+class TdmMain;
+
+// What the module pages over one editable grid share: the top bar's buttons,
+// their keys, and a grid query's new row, delete, save and drop.
+
+// "도구 메뉴" 5 pixels from the panel's right edge, each button in AButtons
+// (right to left) 1 pixel left of the one before.
+void UP_PlaceTopButtons(QWidget* APanel, int ATop, QWidget* AMenu, const QList<QWidget*>& AButtons);
+
+// The page keys: F5 refresh, Ctrl+N/D/S new, delete, save, Alt+1.. the
+// focus targets in order. True when the key was one of them.
+struct TPageKeys {
+    std::function<void()> Refresh, New, Delete, Save;
+    QList<QWidget*> AltTargets;
+};
+bool UF_PageKey(QKeyEvent* AEvent, const TPageKeys& AKeys);
+
+// Appends a row and puts the focus into its first cell; errors are shown.
+void UP_GridAppend(QWidget* AOwner, const QString& ATitle, TDBGrid* AGrid, TQuery* AQuery);
+// Asks, then deletes the current row from the cache (a row still being
+// inserted is only dropped); errors are shown.
+void UP_GridDelete(QWidget* AOwner, const QString& ATitle, TDBGrid* AGrid, TQuery* AQuery);
+// Writes the query's cached changes with the last-change stamp in one
+// transaction; on failure rolls back, shows why and keeps every change.
+bool UF_GridSave(QWidget* AOwner, const QString& ATitle, TdmMain* ADm, TDBGrid* AGrid,
+                 TQuery* AQuery, bool AShowMsg);
+// Leaving without saving: the open editor, the row being edited and the
+// cached changes are dropped.
+void UP_GridDrop(TDBGrid* AGrid, TQuery* AQuery);
