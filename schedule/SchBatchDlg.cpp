@@ -77,6 +77,9 @@ TdlgSchBatch::TdlgSchBatch(QWidget* AParent, TdmMain* ADM)
     cbxFrom = fixedList(pnMonth, monthItems(), QRect());
     edTo = yearEdit(pnMonth);
     cbxTo = fixedList(pnMonth, monthItems(), QRect());
+    // wide enough for "12월" beside the arrow
+    for (QComboBox* c : {cbxFrom, cbxTo})
+        c->setMinimumWidth(54);
     hm->addWidget(edFrom);
     hm->addWidget(word(pnMonth, QStringLiteral("년")));
     hm->addWidget(cbxFrom);
