@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "title search did not reach the last entry\n");
         return 1;
     }
-    std::printf("title search over %d entries (%d runs):\n", w.u_List->qrList->RecordCount(), runs);
+    std::printf("title search over %d entries (%d runs):\n", w.u_List->UF_Count(), runs);
     std::printf("  walk and match: median %.1f ms (goal < 50)\n", UF_Median(walk));
     std::printf("  the command, every folder opened: median %.1f ms, first %.1f ms\n",
                 UF_Median(command), command.first());

@@ -1,9 +1,11 @@
 #include "notes/NoteList.h"
 
 #include "core/db/Database.h"
+#include "core/db/Statement.h"
 #include "notes/NoteDM.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace notes {
@@ -18,8 +20,11 @@ const QString kGbn = QStringLiteral("gbn_yn");
 
 TNoteList::TNoteList(TdmMain* ADM, QObject* AParent) : QObject(AParent), DM(ADM) {
     qrList = new TQuery(&DM->dbMain, this);
+    // one parent's children at a time: the top level at open, a folder's
+    // children when they are first needed
     qrList->SQL = {QStringLiteral("SELECT seq, up_seq, ttl, ww, gbn_yn"),
-                   QStringLiteral("FROM info_cont"), QStringLiteral("ORDER BY up_seq, seq")};
+                   QStringLiteral("FROM info_cont"), QStringLiteral("WHERE up_seq = :up_seq"),
+                   QStringLiteral("ORDER BY up_seq, seq")};
     qrList->InsertSQL = {QStringLiteral("INSERT INTO info_cont"),
                          QStringLiteral("(seq, up_seq, ttl, ww, gbn_yn)"), QStringLiteral("VALUES"),
                          QStringLiteral("(:seq, :up_seq, :ttl, :ww, :gbn_yn)")};
@@ -35,10 +40,34 @@ TNoteList::TNoteList(TdmMain* ADM, QObject* AParent) : QObject(AParent), DM(ADM)
 }
 
 void TNoteList::UP_Open() {
-    qrList->Close();
-    bodies_.clear();
-    dirty_ = true;
+    UP_Close();
+    // the shape of the tree: keys and parents only, from the small index, in
+    // the order of the parents
+    TStatement st(&DM->dbMain,
+                  QStringLiteral("SELECT seq, up_seq FROM info_cont ORDER BY up_seq, seq"));
+    int up = 0, from = 0;
+    while (st.Step()) {
+        const int seq = int(st.ColumnInt(0)), parent = int(st.ColumnInt(1));
+        if (parent != up && int(baseKids_.size()) > from) {
+            baseRange_.insert(up, {from, int(baseKids_.size())});
+            from = int(baseKids_.size());
+        }
+        up = parent;
+        baseKids_.push_back(seq);
+    }
+    if (int(baseKids_.size()) > from) baseRange_.insert(up, {from, int(baseKids_.size())});
+    base_.reserve(qsizetype(baseKids_.size()));
+    for (auto it = baseRange_.cbegin(); it != baseRange_.cend(); ++it)
+        for (int i = it->first; i < it->second; ++i)
+            base_.insert(baseKids_[size_t(i)], it.key());
+    for (auto it = baseRange_.cbegin(); it != baseRange_.cend(); ++it)
+        if (it.key() != 0 && !base_.contains(it.key())) strays_ << it.key();
+    qrList->SetParam(kUpSeq, 0);
     qrList->Open();
+    for (int r = 0; r < qrList->RecordCount(); ++r)
+        known_.insert(UF_SeqAt(r));
+    dirty_ = true;
+    loadChildren(0); // the entries whose parent is missing join the top level
     u_Seq = DM->UF_GetMax(nullptr, QStringLiteral("info_cont"), kSeq, QString());
     emit TreeChanged();
 }
@@ -46,6 +75,13 @@ void TNoteList::UP_Open() {
 void TNoteList::UP_Close() {
     qrList->Close();
     bodies_.clear();
+    base_.clear();
+    baseKids_.clear();
+    baseRange_.clear();
+    strays_.clear();
+    known_.clear();
+    loaded_.clear();
+    all_ = false;
     dirty_ = true;
 }
 
@@ -54,52 +90,154 @@ bool TNoteList::UF_Pending() const {
            (qrList->State() != TQuery::dsBrowse || qrList->UpdatesPending() || !bodies_.isEmpty());
 }
 
+bool TNoteList::fetch(const QStringList& ASQL) const {
+    const int seqF = qrList->FieldIndex(kSeq);
+    // a row already in the list (read, added, or deleted since) is not read again
+    const int added = qrList->FetchMore(ASQL, [this, seqF](const QVector<QVariant>& AValues) {
+        const int seq = AValues[seqF].toInt();
+        if (known_.contains(seq)) return false;
+        known_.insert(seq);
+        return true;
+    });
+    if (added) dirty_ = true;
+    return added > 0;
+}
+
+void TNoteList::loadChildren(int AParent) const {
+    if (all_ || loaded_.contains(AParent) || !qrList->Active()) return;
+    if (AParent == 0) {
+        // the top level was read at open; the entries of missing parents join it
+        for (int up : strays_) {
+            qrList->SetParam(kUpSeq, up);
+            fetch(qrList->SQL);
+        }
+    } else {
+        qrList->SetParam(kUpSeq, AParent);
+        fetch(qrList->SQL);
+    }
+    qrList->SetParam(kUpSeq, 0);
+    loaded_.insert(AParent);
+}
+
+void TNoteList::UP_LoadAll() const {
+    if (all_ || !qrList->Active()) return;
+    fetch({QStringLiteral("SELECT seq, up_seq, ttl, ww, gbn_yn"), QStringLiteral("FROM info_cont"),
+           QStringLiteral("ORDER BY up_seq, seq")});
+    all_ = true;
+}
+
 void TNoteList::index() const {
     if (!dirty_) return;
-    children_.clear();
     rows_.clear();
+    rowKids_.clear();
+    sorted_.clear();
+    knownInBase_ = 0;
     if (!qrList->Active()) {
         dirty_ = false;
         return;
     }
-    const int seqF = qrList->FieldIndex(kSeq), upF = qrList->FieldIndex(kUpSeq),
-              ttlF = qrList->FieldIndex(kTtl);
+    const int seqF = qrList->FieldIndex(kSeq), upF = qrList->FieldIndex(kUpSeq);
     const int n = qrList->RecordCount();
-    struct TEntry {
-        int seq, up;
-        QString folded, title;
-    };
-    std::vector<TEntry> entries;
-    entries.reserve(size_t(n));
     rows_.reserve(n);
-    for (int r = 0; r < n; ++r) {
-        const QString t = qrList->RowValue(r, ttlF).toString();
-        entries.push_back({qrList->RowValue(r, seqF).toInt(), qrList->RowValue(r, upF).toInt(),
-                           t.toCaseFolded(), t});
-        rows_.insert(entries.back().seq, r);
-    }
-    // a parent that no longer exists leaves its entries at the top level
-    for (TEntry& e : entries)
-        if (!rows_.contains(e.up)) e.up = 0;
-    // one sort by parent, then title without regard to case, then key
-    std::sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) {
-        if (a.up != b.up) return a.up < b.up;
-        if (const int c = a.folded.compare(b.folded); c != 0) return c < 0;
-        if (const int c = a.title.compare(b.title); c != 0) return c < 0;
-        return a.seq < b.seq;
-    });
-    for (const TEntry& e : entries)
-        children_[e.up].append(e.seq);
+    for (int r = 0; r < n; ++r)
+        rows_.insert(qrList->RowValue(r, seqF).toInt(), r);
+    for (int s : std::as_const(known_))
+        if (base_.contains(s)) ++knownInBase_;
     dirty_ = false;
+    // a parent that no longer exists leaves its entries at the top level
+    for (int r = 0; r < n; ++r) {
+        const int up = qrList->RowValue(r, upF).toInt();
+        rowKids_[exists(up) ? up : 0].append(qrList->RowValue(r, seqF).toInt());
+    }
+}
+
+bool TNoteList::exists(int ASeq) const {
+    return rows_.contains(ASeq) || (base_.contains(ASeq) && !known_.contains(ASeq));
+}
+
+int TNoteList::upOf(int ASeq) const {
+    if (auto it = rows_.constFind(ASeq); it != rows_.constEnd())
+        return qrList->RowValue(it.value(), qrList->FieldIndex(kUpSeq)).toInt();
+    return base_.value(ASeq, 0);
+}
+
+QList<int> TNoteList::kidsOf(int AParent) const {
+    QList<int> out = rowKids_.value(AParent);
+    // entries without a row are where they were read: under their parent,
+    // or at the top when that parent does not exist
+    auto fromBase = [&](int AUp) {
+        const auto it = baseRange_.constFind(AUp);
+        if (it == baseRange_.constEnd()) return;
+        for (int i = it->first; i < it->second; ++i)
+            if (const int s = baseKids_[size_t(i)]; !known_.contains(s)) out.append(s);
+    };
+    fromBase(AParent);
+    if (AParent == 0)
+        for (int up : strays_)
+            fromBase(up);
+    return out;
+}
+
+int TNoteList::UF_Count() const {
+    index();
+    return int(base_.size()) - knownInBase_ + int(rows_.size());
 }
 
 QList<int> TNoteList::UF_Children(int AParent) const {
     index();
-    if (AParent != 0 && !rows_.contains(AParent)) return {};
-    return children_.value(AParent);
+    if (AParent != 0 && !exists(AParent)) return {};
+    loadChildren(AParent);
+    index();
+    if (auto it = sorted_.constFind(AParent); it != sorted_.constEnd()) return it.value();
+    // by title without regard to case, then title, then key
+    const int ttlF = qrList->FieldIndex(kTtl);
+    struct TEntry {
+        int seq;
+        QString folded, title;
+    };
+    std::vector<TEntry> entries;
+    const QList<int> kids = kidsOf(AParent);
+    entries.reserve(size_t(kids.size()));
+    for (int s : kids) {
+        const int r = rows_.value(s, -1);
+        const QString t = r < 0 ? QString() : qrList->RowValue(r, ttlF).toString();
+        entries.push_back({s, t.toCaseFolded(), t});
+    }
+    std::sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) {
+        if (const int c = a.folded.compare(b.folded); c != 0) return c < 0;
+        if (const int c = a.title.compare(b.title); c != 0) return c < 0;
+        return a.seq < b.seq;
+    });
+    QList<int> out;
+    out.reserve(qsizetype(entries.size()));
+    for (const TEntry& e : entries)
+        out.append(e.seq);
+    sorted_.insert(AParent, out);
+    return out;
+}
+
+bool TNoteList::UF_HasChildren(int ASeq) const {
+    index();
+    if (rowKids_.contains(ASeq)) return true;
+    const auto it = baseRange_.constFind(ASeq);
+    if (it == baseRange_.constEnd()) return false;
+    for (int i = it->first; i < it->second; ++i)
+        if (!known_.contains(baseKids_[size_t(i)])) return true;
+    return false;
 }
 
 QList<int> TNoteList::UF_Subtree(int ASeq) const {
+    index();
+    // with many folders below, one read of every row beats one read a folder
+    int unread = 0;
+    QList<int> walk{ASeq};
+    for (qsizetype i = 0; i < walk.size() && unread <= 32; ++i) {
+        const QList<int> kids = kidsOf(walk[i]);
+        if (kids.isEmpty()) continue;
+        if (!all_ && !loaded_.contains(walk[i])) ++unread;
+        walk += kids;
+    }
+    if (unread > 32) UP_LoadAll();
     QList<int> out{ASeq};
     for (qsizetype i = 0; i < out.size(); ++i)
         out += UF_Children(out[i]);
@@ -109,7 +247,8 @@ QList<int> TNoteList::UF_Subtree(int ASeq) const {
 bool TNoteList::UF_InSubtree(int AInner, int AOuter) const {
     index();
     // walk up from AInner; the guard stops a damaged file's cycle
-    for (int s = AInner, guard = 0; s != 0 && guard <= rows_.size(); s = UF_ParentOf(s), ++guard)
+    const qsizetype most = base_.size() + rows_.size();
+    for (int s = AInner, guard = 0; s != 0 && guard <= most; s = UF_ParentOf(s), ++guard)
         if (s == AOuter) return true;
     return false;
 }
@@ -122,6 +261,10 @@ bool TNoteList::UF_CanMove(int ASeq, int ATarget) const {
 
 int TNoteList::UF_RowOf(int ASeq) const {
     index();
+    if (auto it = rows_.constFind(ASeq); it != rows_.constEnd()) return it.value();
+    if (!exists(ASeq)) return -1;
+    loadChildren(UF_ParentOf(ASeq));
+    index();
     return rows_.value(ASeq, -1);
 }
 
@@ -130,10 +273,10 @@ int TNoteList::UF_SeqAt(int ARow) const {
 }
 
 int TNoteList::UF_ParentOf(int ASeq) const {
-    const int r = UF_RowOf(ASeq);
-    if (r < 0) return 0;
-    const int up = qrList->RowValue(r, qrList->FieldIndex(kUpSeq)).toInt();
-    return rows_.contains(up) ? up : 0;
+    index();
+    if (!exists(ASeq)) return 0;
+    const int up = upOf(ASeq);
+    return exists(up) ? up : 0;
 }
 
 QString TNoteList::UF_TitleOf(int ASeq) const {
@@ -154,6 +297,7 @@ int TNoteList::UF_CurrentSeq() const {
 int TNoteList::UP_Append(int AParent) {
     qrList->Append();
     const int seq = ++u_Seq;
+    known_.insert(seq); // once saved, a read of its parent must not add it again
     qrList->FieldByName(kSeq).SetValue(seq);
     qrList->FieldByName(kUpSeq).SetValue(AParent);
     qrList->FieldByName(kTtl).SetValue(QStringLiteral("<제목을 입력하세요!>"));
@@ -220,15 +364,19 @@ void TNoteList::UP_Delete(int ASeq) {
     }
     if (qrList->State() != TQuery::dsBrowse) qrList->Post();
     const QList<int> doomed = UF_Subtree(ASeq);
+    // the last rows first, so the rows still to go keep their numbers
+    QList<int> rows;
+    for (int s : doomed)
+        if (const int r = UF_RowOf(s); r >= 0) rows << r;
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
     qrList->DisableControls();
-    for (qsizetype i = doomed.size() - 1; i >= 0; --i) {
-        const int r = UF_RowOf(doomed[i]);
-        if (r < 0) continue;
+    for (int r : rows) {
         qrList->MoveTo(r);
         qrList->Delete();
-        bodies_.remove(doomed[i]);
-        dirty_ = true;
     }
+    for (int s : doomed)
+        bodies_.remove(s);
+    dirty_ = true;
     qrList->EnableControls();
     emit TreeChanged();
 }

@@ -4,7 +4,10 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QVariant>
+#include <utility>
+#include <vector>
 
 namespace notes {
 
@@ -13,8 +16,10 @@ class TdmMain;
 // The entries of info_cont as the notes window edits them: the list query
 // (every column but the bodies, with cached updates), the bodies changed
 // since the last save, the tree built from seq/up_seq with siblings in
-// title order, and the tree operations. Bodies are read from the database
-// one entry at a time, when an entry is shown or a command needs it.
+// title order, and the tree operations. The shape of the whole tree (keys
+// and parents) is read at open; the rows of a folder's children join the
+// list query when they are first needed, the top level at open. Bodies are
+// read one entry at a time, when an entry is shown or a command needs it.
 class TNoteList : public QObject {
     Q_OBJECT
 public:
@@ -28,17 +33,20 @@ public:
     void UP_Open();
     void UP_Close();
     bool UF_Pending() const; // anything to save
+    int UF_Count() const;    // entries, unsaved ones included and deleted ones not
+    // Reads the rows of every entry not read yet (a walk over the whole tree).
+    void UP_LoadAll() const;
 
     // Tree order: children of AParent (0 = the top level), by title.
     QList<int> UF_Children(int AParent) const;
-    bool UF_HasChildren(int ASeq) const { return !UF_Children(ASeq).isEmpty(); }
+    bool UF_HasChildren(int ASeq) const;
     // Entry ASeq and all below it, parents before their children.
     QList<int> UF_Subtree(int ASeq) const;
     // Whether AInner lies in the subtree of AOuter (AOuter itself included).
     bool UF_InSubtree(int AInner, int AOuter) const;
     // ASeq may go under ATarget (0 = the top level): not onto itself nor a descendant.
     bool UF_CanMove(int ASeq, int ATarget) const;
-    int UF_RowOf(int ASeq) const; // -1 when absent
+    int UF_RowOf(int ASeq) const; // reads the entry's row when needed; -1 when absent
     int UF_SeqAt(int ARow) const;
     int UF_ParentOf(int ASeq) const;
     QString UF_TitleOf(int ASeq) const;
@@ -70,9 +78,29 @@ signals:
 
 private:
     void index() const;
+    // Reads the rows of the children of AParent unless they are read.
+    void loadChildren(int AParent) const;
+    // Adds the rows of ASQL that are not in the list yet; true when any were.
+    bool fetch(const QStringList& ASQL) const;
     QHash<int, QVariant> bodies_; // seq -> stored value, unsaved
-    mutable QHash<int, QList<int>> children_;
-    mutable QHash<int, int> rows_; // seq -> row
+    // The tree as read at open: parent of each key, and each parent's
+    // children as a range of baseKids_.
+    QHash<int, int> base_;
+    std::vector<int> baseKids_;
+    QHash<int, std::pair<int, int>> baseRange_;
+    QList<int> strays_;        // parents that do not exist, whose entries go to the top
+    mutable QSet<int> known_;  // keys that have had a row in the list query
+    mutable QSet<int> loaded_; // parents whose children's rows are read
+    mutable bool all_ = false; // every row is read
+    // From the rows of the list query, which say how things stand now:
+    mutable QHash<int, int> rows_;           // seq -> row
+    mutable QHash<int, QList<int>> rowKids_; // parent as shown -> children with a row
+    mutable QHash<int, QList<int>> sorted_;  // parent -> children by title
+    mutable int knownInBase_ = 0;            // keys read at open that have had a row
+    bool exists(int ASeq) const;             // after index()
+    int upOf(int ASeq) const;                // up_seq as it stands, after index()
+    // Children as shown, in no order, rows read or not; after index().
+    QList<int> kidsOf(int AParent) const;
     mutable bool dirty_ = true;
 };
 

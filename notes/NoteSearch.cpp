@@ -61,6 +61,7 @@ QString UF_LowerLatin(const QString& AText) {
 QList<int> UF_TreeOrder(const TNoteList* AList) {
     QList<int> out;
     QSet<int> seen; // a damaged file's cycle is walked once
+    AList->UP_LoadAll();
     QList<int> stack = AList->UF_Children(0);
     std::reverse(stack.begin(), stack.end());
     while (!stack.isEmpty()) {

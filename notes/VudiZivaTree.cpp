@@ -237,7 +237,7 @@ void TfrmVudiZiva::UP_PostRow() {
 void TfrmVudiZiva::updateState() {
     const TQuery* q = u_List->qrList;
     const bool rows = q->Active() && !q->IsEmpty();
-    lbCount->setText(QString::number(rows ? q->RecordCount() : 0) + QStringLiteral("건"));
+    lbCount->setText(QString::number(q->Active() ? u_List->UF_Count() : 0) + QStringLiteral("건"));
     itmSave->setEnabled(u_List->UF_Pending() || redMaster->UF_Changed());
     for (QAction* a : {itmAddChild, itmEdit, itmDelete, itmToTop, itmParent})
         a->setEnabled(rows);
@@ -451,6 +451,7 @@ void TfrmVudiZiva::UP_ToggleWordWrap() {
 
 void TfrmVudiZiva::UP_ExpandAll() {
     TBusy busy(u_Busy);
+    u_List->UP_LoadAll(); // one read instead of one a folder
     tvInfo->setUpdatesEnabled(false);
     QList<QTreeWidgetItem*> open;
     for (int i = 0; i < tvInfo->topLevelItemCount(); ++i)

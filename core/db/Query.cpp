@@ -313,6 +313,43 @@ void TQuery::Open() {
     emit CurrentChanged(cur_);
 }
 
+int TQuery::FetchMore(const QStringList& ASQL,
+                      const std::function<bool(const QVector<QVariant>&)>& AKeep) {
+    if (!Active()) throw EDbError(SQLITE_MISUSE, QStringLiteral("The query is not open"));
+    TStatement st(db_, sqlText(ASQL));
+    st.Bind([this](const QString& n) { return Param(n); });
+    const int n = st.ColumnCount();
+    if (n != int(fields_.size() - calcDefs_.size()))
+        throw EDbError(SQLITE_MISUSE,
+                       QStringLiteral("The rows to add have other columns than the query"));
+    int added = 0;
+    while (st.Step()) {
+        QVector<QVariant> vals(fields_.size());
+        for (int i = 0; i < n; ++i)
+            vals[i] = convertIn(i, st.Column(i));
+        if (AKeep && !AKeep(vals)) continue;
+        calcFields(vals);
+        TRow r;
+        r.values = vals;
+        r.old = vals;
+        r.id = ++nextId_;
+        rows_.append(std::move(r));
+        ++added;
+    }
+    if (added == 0) return 0;
+    const int oldCur = cur_;
+    const int curRaw = cur_ >= 0 && cur_ < view_.size() ? view_[cur_] : -1;
+    rebuildView();
+    if (curRaw >= 0)
+        cur_ = int(view_.indexOf(curRaw));
+    else if (!view_.isEmpty())
+        cur_ = 0;
+    if (oldCur < 0 && cur_ >= 0) eof_ = false;
+    emitLayout();
+    if (cur_ != oldCur) emit CurrentChanged(cur_);
+    return added;
+}
+
 void TQuery::Close() {
     keepSettings();
     fields_.clear();

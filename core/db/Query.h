@@ -90,6 +90,12 @@ public:
     void Refresh(); // reopen, keeping the current row position where possible
     bool Active() const { return state_ != dsInactive; }
     int ExecSQL(); // rows affected
+    // Runs ASQL (a SELECT with the same columns as SQL) with the parameters
+    // and adds the rows AKeep accepts after the loaded ones, unmodified. The
+    // current row, its edit and the cached changes stay. For datasets read
+    // a part at a time. The number of rows added.
+    int FetchMore(const QStringList& ASQL,
+                  const std::function<bool(const QVector<QVariant>& AValues)>& AKeep = {});
 
     // Fields.
     int FieldCount() const { return int(fields_.size()); }

@@ -109,6 +109,10 @@ QVariant TStatement::Column(int i) const {
     }
 }
 
+qint64 TStatement::ColumnInt(int i) const {
+    return sqlite3_column_int64(st_, i);
+}
+
 int TStatement::Changes() const {
     return sqlite3_changes(db_->Handle());
 }

@@ -23,6 +23,7 @@ public:
     QString ColumnName(int i) const;
     QString ColumnDeclType(int i) const;
     QVariant Column(int i) const;
+    qint64 ColumnInt(int i) const; // 0 for NULL
     int Changes() const;
 
 private:

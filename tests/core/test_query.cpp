@@ -301,6 +301,45 @@ private slots:
                  QStringLiteral("둘"));
     }
 
+    // Rows read later join the query without touching the row being edited,
+    // the cached changes or the rows already there.
+    void fetchMoreKeepsEditsAndChanges() {
+        db->ExecSQL("INSERT INTO pims_env (gbn, base_code, s_value, i_value, b_value, use_yn) "
+                    "VALUES (50, 1, '하나', 0, '0', '1'), (50, 2, '둘', 0, '0', '1'), "
+                    "(51, 3, '셋', 0, '0', '1'), (51, 4, '넷', 0, '0', '1')");
+        TQuery q(db.get());
+        codeTable(q);
+        q.Open();
+        QVERIFY(q.Locate("base_code", 2));
+        q.Delete();
+        QVERIFY(q.Locate("base_code", 1));
+        q.FieldByName("s_value").SetValue(QStringLiteral("일"));
+        const QStringList more{"SELECT gbn, base_code, s_value, i_value, b_value, use_yn",
+                               "FROM pims_env WHERE gbn = :g ORDER BY base_code"};
+        q.SetParam("g", 51);
+        QCOMPARE(q.FetchMore(more,
+                             [](const QVector<QVariant>& AValues) {
+                                 return AValues[1].toInt() != 4; // already there, say
+                             }),
+                 1);
+        QCOMPARE(q.State(), TQuery::dsEdit);
+        QCOMPARE(q.FieldByName("base_code").AsInteger(), 1);
+        QCOMPARE(q.RecordCount(), 2);
+        q.Post();
+        QVERIFY(q.Locate("base_code", 3));
+        q.FieldByName("s_value").SetValue(QStringLiteral("삼"));
+        q.Post();
+        // other columns than the query's are refused
+        QVERIFY_THROWS_EXCEPTION(EDbError, q.FetchMore({"SELECT gbn FROM pims_env"}));
+        db->StartTransaction();
+        q.ApplyUpdates();
+        db->Commit();
+        q.CommitUpdates();
+        QCOMPARE(scalar("SELECT group_concat(base_code || '=' || s_value, ',') FROM "
+                        "(SELECT * FROM pims_env WHERE gbn IN (50, 51) ORDER BY base_code)"),
+                 QStringLiteral("1=일,3=삼,4=넷"));
+    }
+
     void moreThanOneStatementIsRefused_data() {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<bool>("refused");

@@ -170,6 +170,40 @@ private slots:
         QCOMPARE(list.UF_Children(0), (QList<int>{1, 3, 2, 6}));
     }
 
+    // A folder's rows are read when first needed; entries added, moved or
+    // deleted before that, saved or not, are neither lost nor read twice.
+    void foldersReadWhenNeeded() {
+        entry(1, 0, "a", true);
+        entry(2, 1, "a1");
+        entry(3, 0, "b", true);
+        entry(4, 3, "b1", true);
+        entry(5, 4, "b11");
+        entry(6, 0, "c", true);
+        entry(7, 6, "c1");
+        TNoteList list(dm.get());
+        list.UP_Open();
+        QCOMPARE(list.qrList->RecordCount(), 3); // the top level only
+        QCOMPARE(list.UF_Count(), 7);
+        QVERIFY(list.UF_HasChildren(3) && list.UF_HasChildren(4) && !list.UF_HasChildren(7));
+        QCOMPARE(list.UF_ParentOf(5), 4);
+        QVERIFY(!list.UF_CanMove(3, 5)); // into its own subtree, though not read yet
+        // a child added to a folder not read yet, and an entry moved into another
+        QCOMPARE(list.UP_Append(1), 8);
+        QVERIFY(list.UP_Move(8, 6));
+        QCOMPARE(list.UF_TitleOf(7), QStringLiteral("c1"));
+        list.UP_Apply();
+        QCOMPARE(list.UF_Children(6), (QList<int>{8, 7})); // "<제목…" sorts before "c1"
+        QCOMPARE(list.UF_Children(1), QList<int>{2});
+        // deleting a folder takes the rows below it that were never read
+        list.UP_Delete(3);
+        QCOMPARE(list.UF_Count(), 5);
+        list.UP_Apply();
+        QCOMPARE(parents(), QString("1>0 2>1 6>0 7>6 8>6"));
+        list.UP_LoadAll();
+        QCOMPARE(list.qrList->RecordCount(), 5);
+        QCOMPARE(list.UF_Count(), 5);
+    }
+
     void moveRules() {
         entry(1, 0, "folder", true);
         entry(2, 1, "child", true);

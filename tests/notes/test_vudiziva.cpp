@@ -260,7 +260,7 @@ private slots:
             ui.answerNo();
             f->itmDelete->trigger();
         }
-        QCOMPARE(f->u_List->qrList->RecordCount(), 3);
+        QCOMPARE(f->u_List->UF_Count(), 3);
         TScriptedUi ui;
         ui.answerYes();
         QTest::keyClick(f.get(), Qt::Key_D, Qt::ControlModifier);
@@ -479,7 +479,7 @@ private slots:
         QVERIFY(f->tvInfo->hasFocus());
         // Delete in the tree deletes nothing
         QTest::keyClick(f->tvInfo, Qt::Key_Delete);
-        QCOMPARE(f->u_List->qrList->RecordCount(), 1);
+        QCOMPARE(f->u_List->UF_Count(), 1);
         // the caret position, line:column from 1
         f->itmEdit->trigger();
         f->redMaster->moveCursor(QTextCursor::End);
