@@ -29,6 +29,12 @@ namespace notes {
 
 namespace {
 const QString kSection = QStringLiteral("TfrmVudiZiva");
+
+QIcon smallIcon(QStyle* AStyle, QStyle::StandardPixmap APixmap) {
+    // the small picture alone: the whole icon decodes every size the style has
+    const QPixmap p = AStyle->standardPixmap(APixmap);
+    return p.width() >= 16 ? QIcon(p) : AStyle->standardIcon(APixmap);
+}
 } // namespace
 
 TfrmVudiZiva::TfrmVudiZiva(TdmMain* ADM, QWidget* AParent)
@@ -39,8 +45,8 @@ TfrmVudiZiva::TfrmVudiZiva(TdmMain* ADM, QWidget* AParent)
     u_Font = QFont(QStringLiteral("굴림체"), 10);
     QStyle* st = style();
     auto twoState = [st](QStyle::StandardPixmap ANormal, QStyle::StandardPixmap ASelected) {
-        QIcon icon = st->standardIcon(ANormal);
-        const QIcon sel = st->standardIcon(ASelected);
+        QIcon icon = smallIcon(st, ANormal);
+        const QIcon sel = smallIcon(st, ASelected);
         for (const QSize& s : sel.availableSizes())
             icon.addPixmap(sel.pixmap(s), QIcon::Selected);
         return icon;
@@ -174,7 +180,7 @@ void TfrmVudiZiva::createTreePanel() {
     QStyle* st = style();
     auto button = [this, st](QAction* AItem, QStyle::StandardPixmap AIcon, const QString& AHint) {
         // the same command as the menu item, with its own picture and hint
-        QAction* b = tbTree->addAction(st->standardIcon(AIcon), AHint);
+        QAction* b = tbTree->addAction(smallIcon(st, AIcon), AHint);
         b->setToolTip(AHint);
         connect(b, &QAction::triggered, AItem, &QAction::trigger);
         connect(AItem, &QAction::enabledChanged, b, &QAction::setEnabled);
