@@ -4,7 +4,7 @@
 #include "core/archive/Archive.h"
 #include "core/lib/LarkLib.h"
 
-#include "modules/diary/DiaryStore.h"
+#include "core/PicFiles.h"
 
 #include <QDir>
 #include <QFile>

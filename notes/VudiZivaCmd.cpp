@@ -1,10 +1,10 @@
 // Formatting, fonts, pictures and the small commands of the notes window.
 #include "core/ChgPwDlg.h"
+#include "core/PicDlg.h"
 #include "core/archive/Archive.h"
 #include "core/lib/IniFile.h"
 #include "core/lib/LarkLib.h"
 #include "core/lib/UiHook.h"
-#include "modules/diary/PicDlg.h"
 #include "notes/NoteDM.h"
 #include "notes/NoteList.h"
 #include "notes/NotePics.h"

@@ -1,5 +1,7 @@
 // The address book page: its commands.
 #include "core/MainDM.h"
+#include "core/PicDlg.h"
+#include "core/PicFiles.h"
 #include "core/db/Query.h"
 #include "core/grid/DBGrid.h"
 #include "core/lib/IniFile.h"
@@ -10,8 +12,6 @@
 #include "modules/addr/AddrImportDlg.h"
 #include "modules/addr/AddrStore.h"
 #include "modules/addr/DMSetupDlg.h"
-#include "modules/diary/DiaryStore.h"
-#include "modules/diary/PicDlg.h"
 #include "reports/QrptAddr.h"
 #include "reports/ReportPreview.h"
 

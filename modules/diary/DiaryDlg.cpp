@@ -3,6 +3,7 @@
 #include "calendar/QelLunar.h"
 #include "core/LeaveStep.h"
 #include "core/MainDM.h"
+#include "core/PicDlg.h"
 #include "core/archive/Archive.h"
 #include "core/grid/CardView.h"
 #include "core/lib/Clock.h"
@@ -10,7 +11,6 @@
 #include "core/lib/LarkLib.h"
 #include "core/lib/UiHook.h"
 #include "modules/diary/DiaryText.h"
-#include "modules/diary/PicDlg.h"
 #include "schedule/GetDateDlg.h"
 
 #include <QApplication>

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/PicFiles.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QList>
@@ -33,11 +35,6 @@ QString UF_PicPassword(const QString& APasswd);
 // or the built-in default when none is set. Empty (shown) on a read error.
 std::optional<QString> UF_NewEntryPasswd(TdmMain* ADM, QWidget* AHND);
 QString UF_DefaultPicPasswd();
-
-bool UF_IsJpegName(const QString& AFileName);
-// The thumbnail JPEG of a picture: at most 120 pixels wide. Throws
-// std::runtime_error when the picture cannot be decoded.
-QByteArray UF_MakeThumb(const QByteArray& APicture);
 
 struct TThumb {
     QString FileName; // thumbnail file name, without folder

@@ -1,10 +1,10 @@
 // The notes window driven as the user drives it.
 #include "core/AppInit.h"
 #include "core/ChgPwDlg.h"
+#include "core/PicDlg.h"
 #include "core/archive/Archive.h"
 #include "core/lib/IniFile.h"
 #include "core/lib/LarkLib.h"
-#include "modules/diary/PicDlg.h"
 #include "notes/NoteBody.h"
 #include "notes/NoteDM.h"
 #include "notes/NoteList.h"

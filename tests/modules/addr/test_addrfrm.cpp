@@ -2,6 +2,7 @@
 // saving and the ways out, photos, the tool menu, the import dialog and
 // the label sheet settings.
 #include "core/MainDM.h"
+#include "core/PicDlg.h"
 #include "core/grid/DBGrid.h"
 #include "core/lib/Clock.h"
 #include "core/lib/IniFile.h"
@@ -9,7 +10,6 @@
 #include "modules/addr/AddrFrm.h"
 #include "modules/addr/AddrImportDlg.h"
 #include "modules/addr/DMSetupDlg.h"
-#include "modules/diary/PicDlg.h"
 #include "reports/QrptAddrData.h"
 #include "tests/common/ScriptedUi.h"
 #include "tests/common/TestEnv.h"

@@ -1,4 +1,4 @@
-#include "modules/diary/PicDlg.h"
+#include "core/PicDlg.h"
 
 #include "core/ExportFile.h"
 #include "core/lib/LarkLib.h"

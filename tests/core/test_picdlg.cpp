@@ -1,5 +1,5 @@
+#include "core/PicDlg.h"
 #include "core/lib/LarkLib.h"
-#include "modules/diary/PicDlg.h"
 #include "tests/common/ScriptedUi.h"
 
 #include <QAction>
