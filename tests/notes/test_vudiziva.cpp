@@ -304,6 +304,29 @@ private slots:
         QCOMPARE(f->u_List->UF_ParentOf(2), 1);
     }
 
+    // A folder whose rows were never read takes an entry; the tree opens the
+    // way down to it, and a fresh start finds it there.
+    void parentChangeIntoUnreadFolder() {
+        entry(1, 0, "a", {}, true);
+        entry(2, 1, "deep", {}, true);
+        entry(3, 2, "deeper");
+        entry(4, 0, "note", "본문");
+        auto f = window();
+        QCOMPARE(f->u_List->qrList->RecordCount(), 2); // the top level only
+        select(*f, 4);
+        f->UP_ChangeParent(2);
+        QCOMPARE(f->u_List->UF_ParentOf(4), 2);
+        QCOMPARE(f->tvInfo->currentItem(), f->UF_ItemOf(4));
+        QCOMPARE(titles(f->UF_ItemOf(2), f->tvInfo), (QStringList{"deeper", "note"}));
+        QCOMPARE(f->lbCount->text(), QStringLiteral("4건"));
+        QVERIFY(f->UP_SaveData(false));
+        f->UP_Refresh();
+        QCOMPARE(titles(nullptr, f->tvInfo), QStringList{"a"});
+        f->UP_SelectSeq(4);
+        QCOMPARE(f->redMaster->toPlainText(), QStringLiteral("본문"));
+        QCOMPARE(titles(f->UF_ItemOf(2), f->tvInfo), (QStringList{"deeper", "note"}));
+    }
+
     // A save the database refuses keeps everything, and closing asks first.
     void refusedSaveKeepsTextAndAsksOnClose() {
         entry(1, 0, "note", "원래");
