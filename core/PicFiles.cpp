@@ -1,8 +1,13 @@
 #include "core/PicFiles.h"
 
+#include "core/archive/Archive.h"
+
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -23,4 +28,58 @@ QByteArray UF_MakeThumb(const QByteArray& APicture) {
     buf.open(QIODevice::WriteOnly);
     if (!img.save(&buf, "JPG")) throw std::runtime_error("축소 사진을 만들 수 없습니다");
     return bytes;
+}
+
+QString UF_PhotoOfThumb(const QString& AThumbName) {
+    QString n = AThumbName;
+    if (n.endsWith(QLatin1String(".thumb"))) n.chop(6);
+    return n + QStringLiteral(".photo");
+}
+
+QByteArray UF_ReadPicEntry(const QString& AFile, const QString& APassword) {
+    TArchiveReader r(TArchiveFormat::Zip);
+    r.SetPassword(APassword);
+    r.Open(AFile);
+    if (r.Count() < 1) throw EArchiveError(AFile + QStringLiteral(": 빈 압축 파일입니다"));
+    return r.ExtractToMemory(0);
+}
+
+void UP_PackPic(const QString& ASource, const QString& AEntry, const QString& ATarget,
+                const QString& APassword) {
+    TArchiveWriter w(TArchiveFormat::Zip);
+    w.AddFile(ASource, AEntry);
+    w.SetLevel(1);
+    w.SetPassword(APassword);
+    w.SaveToFile(ATarget);
+}
+
+void UP_StorePictures(const QString& APhotoDir, const QString& AThumbDir, const QString& APrefix,
+                      const QString& APassword, const QStringList& AFiles, int& ACounter,
+                      QList<TPicThumb>& AAdded) {
+    if (!QDir().mkpath(AThumbDir))
+        throw std::runtime_error(
+            (AThumbDir + QStringLiteral(": 폴더를 만들 수 없습니다")).toStdString());
+    // the thumbnail goes through a private scratch file, never a shared one
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) throw std::runtime_error("임시 폴더를 만들 수 없습니다");
+    const QString tmp = scratch.filePath(QStringLiteral("tmp.jpg"));
+    for (const QString& file : AFiles) {
+        const int n = ACounter + 1;
+        const QString base = APrefix + QString::number(n);
+        QFile src(file);
+        if (!src.open(QIODevice::ReadOnly))
+            throw std::runtime_error(
+                (file + QStringLiteral(": ") + src.errorString()).toStdString());
+        const QByteArray thumb = UF_MakeThumb(src.readAll());
+        UP_PackPic(file, QFileInfo(file).fileName(), APhotoDir + base + QStringLiteral(".photo"),
+                   APassword);
+        QFile t(tmp);
+        if (!t.open(QIODevice::WriteOnly | QIODevice::Truncate) || t.write(thumb) != thumb.size())
+            throw std::runtime_error((tmp + QStringLiteral(": ") + t.errorString()).toStdString());
+        t.close();
+        UP_PackPic(tmp, QStringLiteral("tmp.jpg"), AThumbDir + base + QStringLiteral(".thumb"),
+                   APassword);
+        ACounter = n;
+        AAdded.append({base + QStringLiteral(".thumb"), thumb});
+    }
 }

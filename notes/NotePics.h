@@ -1,4 +1,6 @@
 #pragma once
+#include "core/PicFiles.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -18,10 +20,7 @@ QStringList UF_NoteThumbFiles(int ASeq);
 // The number n in "<seq>_<n>.thumb"; 0 when it is not a number.
 int UF_NotePicNumber(int ASeq, const QString& AThumbName);
 
-struct TNoteThumb {
-    QString FileName;
-    QByteArray Jpeg;
-};
+using TNoteThumb = TPicThumb;
 struct TNoteThumbs {
     QList<TNoteThumb> Thumbs;
     QStringList Failed; // archives that could not be read

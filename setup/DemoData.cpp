@@ -1,10 +1,9 @@
 #include "setup/DemoData.h"
 
+#include "core/PicFiles.h"
 #include "core/db/Database.h"
 #include "core/db/Query.h"
 #include "core/lib/LarkLib.h"
-
-#include "core/archive/Archive.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -138,15 +137,6 @@ QByteArray demoJpeg(int ASeed, int AWidth, int AHeight) {
     return bytes;
 }
 
-void packOne(const QString& ASource, const QString& AEntry, const QString& ATarget,
-             const QString& APassword) {
-    TArchiveWriter w(TArchiveFormat::Zip);
-    w.AddFile(ASource, AEntry);
-    w.SetLevel(1);
-    w.SetPassword(APassword);
-    w.SaveToFile(ATarget);
-}
-
 // Pictures on 200 of the diary's days, spread over the years, in the
 // diary's picture store beside the database (data/img/diary/).
 void diaryPictures(const TDatabase& ADb, const QList<QDate>& ADays, const QString& APassword) {
@@ -169,10 +159,11 @@ void diaryPictures(const TDatabase& ADb, const QList<QDate>& ADays, const QStrin
                     throw std::runtime_error(file.toStdString());
             }
             const QString base = d.toString(QStringLiteral("yyyyMMdd_")) + QString::number(n);
-            packOne(photo, QFileInfo(photo).fileName(), year + base + QStringLiteral(".photo"),
-                    APassword);
-            packOne(thumb, QStringLiteral("tmp.jpg"),
-                    year + QStringLiteral("thumb/") + base + QStringLiteral(".thumb"), APassword);
+            UP_PackPic(photo, QFileInfo(photo).fileName(), year + base + QStringLiteral(".photo"),
+                       APassword);
+            UP_PackPic(thumb, QStringLiteral("tmp.jpg"),
+                       year + QStringLiteral("thumb/") + base + QStringLiteral(".thumb"),
+                       APassword);
         }
     }
 }

@@ -1,7 +1,7 @@
 #include "setup/DemoNotes.h"
 
 #include "core/AppInit.h"
-#include "core/archive/Archive.h"
+#include "core/PicFiles.h"
 #include "core/db/Database.h"
 #include "core/db/Query.h"
 
@@ -138,14 +138,6 @@ QByteArray picture(int ASeed, int AWidth, int AHeight) {
     return bytes;
 }
 
-void pack(const QString& ASource, const QString& AEntry, const QString& ATarget) {
-    TArchiveWriter w(TArchiveFormat::Zip);
-    w.AddFile(ASource, AEntry);
-    w.SetLevel(1);
-    w.SetPassword(UF_DbKey());
-    w.SaveToFile(ATarget);
-}
-
 // Pictures 1..ACount of note ASeq, as the notes window stores them.
 void pictures(const QString& AStore, int ASeq, int ACount, QTemporaryDir& AScratch) {
     const QString bucket = AStore + QString::number(ASeq / 300 * 300 + 300) + u'/';
@@ -160,9 +152,10 @@ void pictures(const QString& AStore, int ASeq, int ACount, QTemporaryDir& AScrat
                 throw std::runtime_error(file.toStdString());
         }
         const QString base = QString::number(ASeq) + u'_' + QString::number(n);
-        pack(photo, QFileInfo(photo).fileName(), bucket + base + QStringLiteral(".photo"));
-        pack(thumb, QStringLiteral("tmp.jpg"),
-             bucket + QStringLiteral("thumb/") + base + QStringLiteral(".thumb"));
+        UP_PackPic(photo, QFileInfo(photo).fileName(), bucket + base + QStringLiteral(".photo"),
+                   UF_DbKey());
+        UP_PackPic(thumb, QStringLiteral("tmp.jpg"),
+                   bucket + QStringLiteral("thumb/") + base + QStringLiteral(".thumb"), UF_DbKey());
     }
 }
 

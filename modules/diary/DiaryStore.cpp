@@ -4,13 +4,9 @@
 #include "core/archive/Archive.h"
 #include "core/lib/LarkLib.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QImage>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <stdexcept>
 
@@ -51,12 +47,6 @@ int UF_MaxPicNumber(const QDate& ADate, const QStringList& ANames) {
     return m;
 }
 
-QString UF_PhotoOfThumb(const QString& AThumbName) {
-    QString n = AThumbName;
-    if (n.endsWith(QLatin1String(".thumb"))) n.chop(6);
-    return n + QStringLiteral(".photo");
-}
-
 QString UF_PicPassword(const QString& APasswd) {
     return UF_Unscramble(UF_HexToStr(APasswd));
 }
@@ -72,32 +62,6 @@ std::optional<QString> UF_NewEntryPasswd(TdmMain* ADM, QWidget* AHND) {
     return stored->isEmpty() ? UF_DefaultPicPasswd() : *stored;
 }
 
-namespace {
-QByteArray readEntry(const QString& AFile, const QString& APassword) {
-    TArchiveReader r(TArchiveFormat::Zip);
-    r.SetPassword(APassword);
-    r.Open(AFile);
-    if (r.Count() < 1) throw EArchiveError(AFile + QStringLiteral(": 빈 압축 파일입니다"));
-    return r.ExtractToMemory(0);
-}
-
-void pack(const QString& ASource, const QString& AEntry, const QString& ATarget,
-          const QString& APassword) {
-    TArchiveWriter w(TArchiveFormat::Zip);
-    w.AddFile(ASource, AEntry);
-    w.SetLevel(1);
-    w.SetPassword(APassword);
-    w.SaveToFile(ATarget); // written beside and renamed, never half a file
-}
-
-QByteArray readFile(const QString& AFile) {
-    QFile f(AFile);
-    if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error((AFile + QStringLiteral(": ") + f.errorString()).toStdString());
-    return f.readAll();
-}
-} // namespace
-
 TThumbLoad UF_LoadThumbs(const QDate& ADate, const QString& APasswd) {
     TThumbLoad out;
     const QStringList names = UF_ThumbFiles(ADate);
@@ -111,7 +75,7 @@ TThumbLoad UF_LoadThumbs(const QDate& ADate, const QString& APasswd) {
     }
     for (const QString& n : names) {
         try {
-            TThumb t{n, readEntry(UF_DiaryThumbDir(ADate) + n, password)};
+            TThumb t{n, UF_ReadPicEntry(UF_DiaryThumbDir(ADate) + n, password)};
             out.Thumbs << t;
         } catch (const std::exception&) {
             out.Failed << n;
@@ -127,33 +91,13 @@ QByteArray UF_ReadPhoto(const QDate& ADate, const QString& AThumbName, const QSt
     } catch (const std::exception&) {
         throw EArchiveError(QStringLiteral("사진의 암호가 손상되었습니다"));
     }
-    return readEntry(UF_DiaryYearDir(ADate) + UF_PhotoOfThumb(AThumbName), password);
+    return UF_ReadPicEntry(UF_DiaryYearDir(ADate) + UF_PhotoOfThumb(AThumbName), password);
 }
 
 void UP_AddPictures(const QDate& ADate, const QString& APasswd, const QStringList& AFiles,
                     int& ACounter, QList<TThumb>& AAdded) {
-    const QString password = UF_PicPassword(APasswd);
-    const QString yearDir = UF_DiaryYearDir(ADate), thumbDir = UF_DiaryThumbDir(ADate);
-    if (!QDir().mkpath(thumbDir))
-        throw std::runtime_error(
-            (thumbDir + QStringLiteral(": 폴더를 만들 수 없습니다")).toStdString());
-    // a private scratch file, never one another program shares
-    QTemporaryDir scratch;
-    if (!scratch.isValid()) throw std::runtime_error("임시 폴더를 만들 수 없습니다");
-    const QString tmp = scratch.filePath(QStringLiteral("tmp.jpg"));
-    for (const QString& file : AFiles) {
-        const int n = ACounter + 1;
-        const QString base = UF_PicPrefix(ADate) + QString::number(n);
-        const QByteArray thumb = UF_MakeThumb(readFile(file));
-        pack(file, QFileInfo(file).fileName(), yearDir + base + QStringLiteral(".photo"), password);
-        QFile t(tmp);
-        if (!t.open(QIODevice::WriteOnly | QIODevice::Truncate) || t.write(thumb) != thumb.size())
-            throw std::runtime_error((tmp + QStringLiteral(": ") + t.errorString()).toStdString());
-        t.close();
-        pack(tmp, QStringLiteral("tmp.jpg"), thumbDir + base + QStringLiteral(".thumb"), password);
-        ACounter = n;
-        AAdded << TThumb{base + QStringLiteral(".thumb"), thumb};
-    }
+    UP_StorePictures(UF_DiaryYearDir(ADate), UF_DiaryThumbDir(ADate), UF_PicPrefix(ADate),
+                     UF_PicPassword(APasswd), AFiles, ACounter, AAdded);
 }
 
 void UP_DeletePicture(const QDate& ADate, const QString& AThumbName) {

@@ -25,8 +25,6 @@ QStringList UF_ThumbFiles(const QDate& ADate);
 int UF_PicNumber(const QDate& ADate, const QString& AFileName);
 // The highest picture number among ANames.
 int UF_MaxPicNumber(const QDate& ADate, const QStringList& ANames);
-// The photo archive beside a thumbnail.
-QString UF_PhotoOfThumb(const QString& AThumbName);
 
 // The archive password of an entry from its stored passwd; throws
 // std::invalid_argument when that is not hexadecimal.
@@ -36,10 +34,7 @@ QString UF_PicPassword(const QString& APasswd);
 std::optional<QString> UF_NewEntryPasswd(TdmMain* ADM, QWidget* AHND);
 QString UF_DefaultPicPasswd();
 
-struct TThumb {
-    QString FileName; // thumbnail file name, without folder
-    QByteArray Jpeg;
-};
+using TThumb = TPicThumb;
 struct TThumbLoad {
     QList<TThumb> Thumbs;
     QStringList Failed; // archives that could not be read
