@@ -14,21 +14,24 @@ constexpr TCol kCols[6] = {{"ttl", "작업명", 0, 62},       {"s_dt", "시작�
                            {"state_nm", "상 태", 142, 22}, {"gbn_nm", "분 류", 164, 22}};
 } // namespace
 
+QStringList UF_WorkManSQL() {
+    return {QStringLiteral("SELECT a.seq, a.ttl, a.state, a.grd, a.gbn, a.tchk_yn, a.s_dt, a.e_dt, "
+                           "a.alarm_gbn, a.cont,"),
+            QStringLiteral("( SELECT z.s_value FROM pims_env z WHERE z.gbn = 41 AND z.base_code = "
+                           "a.state ) AS state_nm,"),
+            QStringLiteral("( SELECT z.s_value FROM pims_env z WHERE z.gbn = 42 AND z.base_code = "
+                           "a.grd ) AS grd_nm,"),
+            QStringLiteral("( SELECT z.s_value FROM pims_env z WHERE z.gbn = 43 AND z.base_code = "
+                           "a.gbn ) AS gbn_nm"),
+            QStringLiteral("FROM pims_wrk a"),
+            QString(),
+            QStringLiteral("ORDER BY a.s_dt, a.e_dt, a.ttl")};
+}
+
 TqrptWorkMan::TqrptWorkMan(TdmMain* ADM)
     : qrLst(new TQuery(&ADM->dbMain)), query_(qrLst), data_(new TQueryData(qrLst)) {
     qrLst->ReadOnly = true;
-    qrLst->SQL = QStringList{
-        QStringLiteral("SELECT a.seq, a.ttl, a.state, a.grd, a.gbn, a.tchk_yn, a.s_dt, a.e_dt, "
-                       "a.alarm_gbn, a.cont,"),
-        QStringLiteral("( SELECT z.s_value FROM pims_env z WHERE z.gbn = 41 AND z.base_code = "
-                       "a.state ) AS state_nm,"),
-        QStringLiteral("( SELECT z.s_value FROM pims_env z WHERE z.gbn = 42 AND z.base_code = "
-                       "a.grd ) AS grd_nm,"),
-        QStringLiteral("( SELECT z.s_value FROM pims_env z WHERE z.gbn = 43 AND z.base_code = "
-                       "a.gbn ) AS gbn_nm"),
-        QStringLiteral("FROM pims_wrk a"),
-        QString(),
-        QStringLiteral("ORDER BY a.s_dt, a.e_dt, a.ttl")};
+    qrLst->SQL = UF_WorkManSQL();
 }
 
 TqrptWorkMan::~TqrptWorkMan() = default;

@@ -1,10 +1,14 @@
 #pragma once
 #include "reports/PrintReport.h"
 
+#include <QStringList>
 #include <memory>
 
 class TdmMain;
 class TQuery;
+
+// The work manager's list query; line 5 is left for the WHERE clause of the view.
+QStringList UF_WorkManSQL();
 
 // "작 업 관 리 내 역": the tasks of the work manager's current view, each
 // with its text under it where it has one.

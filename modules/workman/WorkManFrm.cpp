@@ -7,6 +7,7 @@
 #include "core/lib/LarkLib.h"
 #include "modules/workman/AlarmSound.h"
 #include "modules/workman/WorkGrid.h"
+#include "reports/QrptWorkMan.h"
 #include "schedule/GetDateDlg.h"
 
 #include <QApplication>
@@ -39,18 +40,7 @@ TfrmWorkMan::TfrmWorkMan(TdmMain* ADM, QWidget* AParent)
       qrSch(new TQuery(&ADM->dbMain, this)), tmAlarm(new QTimer(this)), dm_(ADM) {
     setObjectName(QStringLiteral("frmWorkMan"));
     u_Guard = true;
-    qrWork->SQL = QStringList{
-        QStringLiteral("SELECT a.seq, a.ttl, a.state, a.grd, a.gbn, a.tchk_yn, a.s_dt, a.e_dt, "
-                       "a.alarm_gbn, a.cont,"),
-        QStringLiteral("( SELECT z.s_value FROM pims_env z WHERE z.gbn = 41 AND z.base_code = "
-                       "a.state ) AS state_nm,"),
-        QStringLiteral("( SELECT z.s_value FROM pims_env z WHERE z.gbn = 42 AND z.base_code = "
-                       "a.grd ) AS grd_nm,"),
-        QStringLiteral("( SELECT z.s_value FROM pims_env z WHERE z.gbn = 43 AND z.base_code = "
-                       "a.gbn ) AS gbn_nm"),
-        QStringLiteral("FROM pims_wrk a"),
-        QString(),
-        QStringLiteral("ORDER BY a.s_dt, a.e_dt, a.ttl")};
+    qrWork->SQL = UF_WorkManSQL();
     qrWork->InsertSQL = {QStringLiteral(
         "INSERT INTO pims_wrk (seq, ttl, state, grd, gbn, tchk_yn, s_dt, e_dt, alarm_gbn, cont) "
         "VALUES (:seq, :ttl, :state, :grd, :gbn, :tchk_yn, :s_dt, :e_dt, :alarm_gbn, :cont)")};
