@@ -20,6 +20,7 @@
 #include "rtf/Rtf.h"
 #include "tests/common/ScriptedUi.h"
 #include "tests/common/TestEnv.h"
+#include "tests/notes/NotesFixture.h"
 #include "tools/BackupDlg.h"
 
 #include <QAction>
@@ -44,47 +45,9 @@
 
 using notes::TfrmVudiZiva;
 
-class TestNotesEdit : public QObject {
+class TestNotesEdit : public QObject, public TNotesFixture {
     Q_OBJECT
-    std::unique_ptr<TTestInstall> inst;
-    std::unique_ptr<notes::TdmMain> dm;
 
-    void entry(int seq, int up, const QString& ttl, const QString& text = QString(),
-               bool folder = false) {
-        TQuery q(&dm->dbMain);
-        q.SQL = {"INSERT INTO info_cont (seq, up_seq, ttl, cont, ww, gbn_yn) "
-                 "VALUES (:s, :u, :t, :c, '0', :g)"};
-        q.SetParam("s", seq);
-        q.SetParam("u", up);
-        q.SetParam("t", ttl);
-        QTextDocument d;
-        d.setPlainText(text);
-        q.SetParam("c", notes::UF_BodyValue(&d));
-        q.SetParam("g", folder ? "1" : "0");
-        q.ExecSQL();
-    }
-    QString stored(int seq) {
-        TQuery q(&dm->dbMain);
-        q.SQL = {"SELECT cont FROM info_cont WHERE seq = :s"};
-        q.SetParam("s", seq);
-        q.Open();
-        if (q.IsEmpty()) return "<none>";
-        QTextDocument d;
-        notes::UP_LoadBody(q.Fields(0).Value(), &d);
-        return d.toPlainText();
-    }
-    std::unique_ptr<TfrmVudiZiva> window() {
-        auto f = std::make_unique<TfrmVudiZiva>(dm.get());
-        f->setAttribute(Qt::WA_DeleteOnClose, false);
-        f->show();
-        f->activateWindow();
-        if (!QTest::qWaitForWindowActive(f.get())) qWarning("the window did not become active");
-        return f;
-    }
-    static void select(TfrmVudiZiva& f, int seq) {
-        f.tvInfo->setCurrentItem(f.UF_ItemOf(seq));
-        QCOMPARE(f.u_List->UF_CurrentSeq(), seq);
-    }
     static void writeFile(const QString& path, const QByteArray& bytes) {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -105,14 +68,8 @@ class TestNotesEdit : public QObject {
     }
 
 private slots:
-    void init() {
-        inst = std::make_unique<TTestInstall>();
-        dm = std::make_unique<notes::TdmMain>();
-    }
-    void cleanup() {
-        dm.reset();
-        inst.reset();
-    }
+    void init() { UP_OpenNotes(); }
+    void cleanup() { UP_CloseNotes(); }
 
     void searchRules_data() {
         QTest::addColumn<QString>("body");

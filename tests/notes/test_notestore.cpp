@@ -8,6 +8,7 @@
 #include "rtf/Rtf.h"
 #include "tests/common/ScriptedUi.h"
 #include "tests/common/TestEnv.h"
+#include "tests/notes/NotesFixture.h"
 
 #include <QTest>
 #include <QTextCursor>
@@ -17,13 +18,9 @@
 
 using namespace notes;
 
-class TestNoteStore : public QObject {
+class TestNoteStore : public QObject, public TNotesFixture {
     Q_OBJECT
-    std::unique_ptr<TTestInstall> inst;
-    std::unique_ptr<notes::TdmMain> dm;
 
-    void sql(const QString& s) { dm->dbMain.ExecSQL(s); }
-    QString scalar(const QString& s) { return UF_Scalar(dm->dbMain, s); }
     void entry(int seq, int up, const QString& ttl, bool folder = false) {
         sql(QStringLiteral("INSERT INTO info_cont (seq, up_seq, ttl, ww, gbn_yn) VALUES "
                            "(%1, %2, '%3', '0', '%4')")
@@ -60,14 +57,8 @@ class TestNoteStore : public QObject {
     }
 
 private slots:
-    void init() {
-        inst = std::make_unique<TTestInstall>();
-        dm = std::make_unique<notes::TdmMain>();
-    }
-    void cleanup() {
-        dm.reset();
-        inst.reset();
-    }
+    void init() { UP_OpenNotes(); }
+    void cleanup() { UP_CloseNotes(); }
 
     // An empty body is NULL; any other is one zlib stream of its RTF.
     void bodyStoredCompressed() {

@@ -14,6 +14,7 @@
 #include "rtf/Rtf.h"
 #include "tests/common/ScriptedUi.h"
 #include "tests/common/TestEnv.h"
+#include "tests/notes/NotesFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,56 +36,15 @@
 using notes::TfrmVudiZiva;
 using notes::TNoteTreeView;
 
-class TestVudiZiva : public QObject {
+class TestVudiZiva : public QObject, public TNotesFixture {
     Q_OBJECT
-    std::unique_ptr<TTestInstall> inst;
-    std::unique_ptr<notes::TdmMain> dm;
 
-    void sql(const QString& s) { dm->dbMain.ExecSQL(s); }
-    QString scalar(const QString& s) { return UF_Scalar(dm->dbMain, s); }
-    void entry(int seq, int up, const QString& ttl, const QString& text = QString(),
-               bool folder = false, bool wrap = false) {
-        TQuery q(&dm->dbMain);
-        q.SQL = {"INSERT INTO info_cont (seq, up_seq, ttl, cont, ww, gbn_yn) "
-                 "VALUES (:s, :u, :t, :c, :w, :g)"};
-        q.SetParam("s", seq);
-        q.SetParam("u", up);
-        q.SetParam("t", ttl);
-        QTextDocument d;
-        d.setPlainText(text);
-        q.SetParam("c", notes::UF_BodyValue(&d));
-        q.SetParam("w", wrap ? "1" : "0");
-        q.SetParam("g", folder ? "1" : "0");
-        q.ExecSQL();
-    }
-    QString stored(int seq) {
-        TQuery q(&dm->dbMain);
-        q.SQL = {"SELECT cont FROM info_cont WHERE seq = :s"};
-        q.SetParam("s", seq);
-        q.Open();
-        if (q.IsEmpty()) return "<none>";
-        QTextDocument d;
-        notes::UP_LoadBody(q.Fields(0).Value(), &d);
-        return d.toPlainText();
-    }
-    std::unique_ptr<TfrmVudiZiva> window() {
-        auto f = std::make_unique<TfrmVudiZiva>(dm.get());
-        f->setAttribute(Qt::WA_DeleteOnClose, false);
-        f->show();
-        f->activateWindow();
-        if (!QTest::qWaitForWindowActive(f.get())) qWarning("the window did not become active");
-        return f;
-    }
     static QStringList titles(QTreeWidgetItem* AParent, QTreeWidget* ATree) {
         QStringList out;
         const int n = AParent ? AParent->childCount() : ATree->topLevelItemCount();
         for (int i = 0; i < n; ++i)
             out << (AParent ? AParent->child(i) : ATree->topLevelItem(i))->text(0);
         return out;
-    }
-    static void select(TfrmVudiZiva& f, int seq) {
-        f.tvInfo->setCurrentItem(f.UF_ItemOf(seq));
-        QCOMPARE(f.u_List->UF_CurrentSeq(), seq);
     }
     // Key presses carrying the text, Korean included (QTest's own are ASCII only).
     static void keys(QWidget* w, const QString& text) {
@@ -101,14 +61,8 @@ class TestVudiZiva : public QObject {
     }
 
 private slots:
-    void init() {
-        inst = std::make_unique<TTestInstall>();
-        dm = std::make_unique<notes::TdmMain>();
-    }
-    void cleanup() {
-        dm.reset();
-        inst.reset();
-    }
+    void init() { UP_OpenNotes(); }
+    void cleanup() { UP_CloseNotes(); }
 
     void treeShowsEntriesByTitle() {
         entry(1, 0, "b folder", {}, true);
