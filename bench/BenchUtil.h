@@ -3,6 +3,7 @@
 // wall time from spawn to exit, the time at which it says it painted its
 // first window, and its peak resident memory.
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -111,6 +112,10 @@ inline TRunResult UF_RunChild(const QString& AProgram, const QStringList& AArgs,
     }
     close(err);
     return r;
+}
+
+inline double UF_MsSince(const QElapsedTimer& ATimer) {
+    return ATimer.nsecsElapsed() / 1e6;
 }
 
 inline double UF_Median(QVector<double> AValues) {

@@ -4,6 +4,8 @@
 // rebalances every loaded row (goal: under 50 ms); (c) the statistics over
 // all rows grouped by year and month (goal: under 200 ms).
 // Usage: build/bench/bench_acnt
+#include "bench/BenchInstall.h"
+#include "bench/BenchUtil.h"
 #include "core/MainDM.h"
 #include "core/grid/DBGrid.h"
 #include "core/lib/Clock.h"
@@ -11,7 +13,6 @@
 #include "modules/acnt/AcntBook.h"
 #include "modules/acnt/AcntDlg.h"
 #include "modules/acnt/AcntFrm.h"
-#include "setup/SetupDb.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -22,13 +23,6 @@
 #include <cstdio>
 
 namespace {
-double median(QVector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
-}
-double msSince(const QElapsedTimer& t) {
-    return t.nsecsElapsed() / 1e6;
-}
 constexpr int kRows = 20000;
 } // namespace
 
@@ -37,13 +31,7 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir tmp;
-    qputenv("XDG_DATA_HOME", tmp.filePath("share").toUtf8());
-    QString report;
-    if (!UF_SetupInstallation(tmp.path(), false, report)) {
-        std::fprintf(stderr, "%s", qPrintable(report));
-        return 1;
-    }
-    qputenv("LARKSPUR_HOME", tmp.path().toUtf8());
+    if (!UF_BenchInstall(tmp, false)) return 1;
     TdmMain dm;
     // every fifth row an income of 1,000, the others a spending of 100
     dm.dbMain.ExecSQL(
@@ -74,11 +62,11 @@ int main(int argc, char** argv) {
         page->dteTo->setDate({2015, 12, 31});
         page->UP_Refresh();
         page->repaint();
-        opens << msSince(t);
+        opens << UF_MsSince(t);
     }
     TQuery* q = page->u_Book->qrAcnt;
     std::printf("page opened, %d rows loaded, %d shown: median %.1f ms (goal < 300 ms)\n",
-                q->RawRowCount(), q->RecordCount(), median(opens));
+                q->RawRowCount(), q->RecordCount(), UF_Median(opens));
 
     // (b) the first row's amount changed: every loaded row rebalanced
     QVector<double> calcs;
@@ -87,7 +75,7 @@ int main(int argc, char** argv) {
         q->FieldByName(QStringLiteral("o_amt")).SetValue(100.0 + run + 1);
         t.restart();
         q->Post(); // rebalances every loaded row
-        calcs << msSince(t);
+        calcs << UF_MsSince(t);
         std::printf(" %.1f", calcs.last());
     }
     q->SetFiltered(false);
@@ -96,7 +84,7 @@ int main(int argc, char** argv) {
     q->SetFiltered(true);
     std::printf("one amount changed, %d rows rebalanced: median %.1f ms (goal < 50 ms); last "
                 "balance %.0f\n",
-                q->RawRowCount(), median(calcs), last);
+                q->RawRowCount(), UF_Median(calcs), last);
     delete page;
 
     // (c) the statistics over every row, grouped by year and month
@@ -109,14 +97,14 @@ int main(int argc, char** argv) {
         dlg.cxgAcnt->GroupBy({});
         t.restart();
         dlg.btnViewClick();
-        reads << msSince(t);
+        reads << UF_MsSince(t);
         dlg.cxgAcnt->GroupBy({dlg.cxgAcnt->ColumnIndex(QStringLiteral("yyyy")),
                               dlg.cxgAcnt->ColumnIndex(QStringLiteral("mm"))});
         dlg.repaint();
-        stats << msSince(t);
+        stats << UF_MsSince(t);
     }
     std::printf("statistics of %d rows read and grouped by year and month: median %.1f ms (goal "
                 "< 200 ms), of which reading %.1f ms\n",
-                dlg.qrAcnt->RecordCount(), median(stats), median(reads));
+                dlg.qrAcnt->RecordCount(), UF_Median(stats), UF_Median(reads));
     return 0;
 }

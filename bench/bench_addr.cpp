@@ -3,12 +3,13 @@
 // (c) an exported file of 20,000 lines read into the import dialog and
 // stored (goal: under 2 s).
 // Usage: build/bench/bench_addr
+#include "bench/BenchInstall.h"
+#include "bench/BenchUtil.h"
 #include "core/MainDM.h"
 #include "core/lib/UiHook.h"
 #include "modules/addr/AddrFrm.h"
 #include "modules/addr/AddrImportDlg.h"
 #include "reports/QrptAddrData.h"
-#include "setup/SetupDb.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -19,13 +20,6 @@
 #include <cstdio>
 
 namespace {
-double median(QVector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
-}
-double msSince(const QElapsedTimer& t) {
-    return t.nsecsElapsed() / 1e6;
-}
 const char16_t* const kSurnames[] = {u"김", u"이", u"박", u"최", u"정", u"강", u"조", u"윤"};
 const char16_t* const kGiven[] = {u"민준", u"서연", u"도윤", u"지우",
                                   u"하준", u"서윤", u"Kim",  u"Lee"};
@@ -36,12 +30,7 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir tmp;
-    QString report;
-    if (!UF_SetupInstallation(tmp.path(), false, report)) {
-        std::fprintf(stderr, "%s", qPrintable(report));
-        return 1;
-    }
-    qputenv("LARKSPUR_HOME", tmp.path().toUtf8());
+    if (!UF_BenchInstall(tmp, false)) return 1;
     TdmMain dm;
     const int n = 20000;
     {
@@ -78,9 +67,9 @@ int main(int argc, char** argv) {
         page.resize(1280, 720);
         page.show();
         page.repaint();
-        opens << msSince(t);
+        opens << UF_MsSince(t);
     }
-    std::printf("address page opened on %d contacts: median %.1f ms\n", n, median(opens));
+    std::printf("address page opened on %d contacts: median %.1f ms\n", n, UF_Median(opens));
 
     // (b) re-filter
     TfrmAddr page(&dm);
@@ -98,12 +87,12 @@ int main(int argc, char** argv) {
             t.start();
             page.UP_ApplyFind();
             page.repaint();
-            filters << msSince(t);
+            filters << UF_MsSince(t);
             if (k == 1) shown = page.qrAddr->RecordCount();
         }
     std::printf("re-filtered by a search text (all kinds, \"테헤란로 12\" shows %d): median %.2f "
                 "ms, max %.2f ms\n",
-                shown, median(filters), *std::max_element(filters.begin(), filters.end()));
+                shown, UF_Median(filters), *std::max_element(filters.begin(), filters.end()));
 
     // (c) export, then import of the whole file into an empty book
     const QString file = tmp.filePath("주소록.txt");
@@ -123,9 +112,9 @@ int main(int argc, char** argv) {
     TdlgAddrImport dlg(&dm);
     dlg.show();
     dlg.UF_LoadFile(file);
-    const double readMs = msSince(t);
+    const double readMs = UF_MsSince(t);
     dlg.btnStoreClick();
-    const double allMs = msSince(t);
+    const double allMs = UF_MsSince(t);
     UF_SetUiHandler({});
     TQuery count(&dm.dbMain);
     count.SQL = {"SELECT COUNT(*) FROM pims_addr"};

@@ -3,12 +3,13 @@
 // column on, repaint and thumbnails included (goal: median under 15 ms a
 // move); (b) a search over all ten years (goal: under 100 ms).
 // Usage: build/bench/bench_diary
+#include "bench/BenchInstall.h"
+#include "bench/BenchUtil.h"
 #include "core/MainDM.h"
 #include "core/grid/CardView.h"
 #include "core/lib/Clock.h"
 #include "modules/diary/DiaryFindDlg.h"
 #include "modules/diary/DiaryFrm.h"
-#include "setup/SetupDb.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -21,28 +22,12 @@
 #include <clocale>
 #include <cstdio>
 
-namespace {
-double median(QVector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
-}
-double msSince(const QElapsedTimer& t) {
-    return t.nsecsElapsed() / 1e6;
-}
-} // namespace
-
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir tmp;
-    qputenv("XDG_DATA_HOME", tmp.filePath("share").toUtf8());
-    QString report;
-    if (!UF_SetupInstallation(tmp.path(), true, report)) {
-        std::fprintf(stderr, "%s", qPrintable(report));
-        return 1;
-    }
-    qputenv("LARKSPUR_HOME", tmp.path().toUtf8());
+    if (!UF_BenchInstall(tmp, true)) return 1;
     TdmMain dm;
 
     // (a) one month first, as the page opens; then a period of 100 entries and more
@@ -52,7 +37,7 @@ int main(int argc, char** argv) {
     page.resize(1280, 720);
     page.show();
     page.repaint();
-    const double openMs = msSince(t);
+    const double openMs = UF_MsSince(t);
     const QDate today = UF_Today();
     page.dteFrom->setDate(today.addMonths(-8));
     page.UP_Refresh();
@@ -64,7 +49,7 @@ int main(int argc, char** argv) {
             t.restart();
             page.cxgDiary->SetCurrentRow(row);
             page.repaint();
-            const double ms = msSince(t);
+            const double ms = UF_MsSince(t);
             moves << ms;
             if (page.tblPhoto->rowCount() > 0) withPictures << ms;
         }
@@ -72,8 +57,8 @@ int main(int argc, char** argv) {
     std::printf("moving through %d entries (%lld moves, %lld onto days with pictures): median %.2f "
                 "ms, with pictures %.2f ms, max %.2f ms\n",
                 rows, static_cast<long long>(moves.size()),
-                static_cast<long long>(withPictures.size()), median(moves), median(withPictures),
-                *std::max_element(moves.begin(), moves.end()));
+                static_cast<long long>(withPictures.size()), UF_Median(moves),
+                UF_Median(withPictures), *std::max_element(moves.begin(), moves.end()));
 
     // (b) ten years searched
     TdlgDiaryFind find(&dm);
@@ -86,10 +71,10 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 9; ++i) {
         t.restart();
         find.btnViewClick();
-        searches << msSince(t);
+        searches << UF_MsSince(t);
         found = find.lstDate->count();
     }
     std::printf("search over ten years (%lld entries, %d found): median %.2f ms\n",
-                static_cast<long long>(find.qrFind->RecordCount()), found, median(searches));
+                static_cast<long long>(find.qrFind->RecordCount()), found, UF_Median(searches));
     return 0;
 }

@@ -4,12 +4,13 @@
 // regrouping after a refresh of the query, (c) collapse all, (d) the
 // spreadsheet export of the expanded grid.
 // Usage: build/bench/bench_gridgroup
+#include "bench/BenchInstall.h"
+#include "bench/BenchUtil.h"
 #include "core/MainDM.h"
 #include "core/db/Query.h"
 #include "core/grid/DBGrid.h"
 #include "core/grid/GridExport.h"
 #include "core/grid/GridPanel.h"
-#include "setup/SetupDb.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,28 +19,12 @@
 #include <clocale>
 #include <cstdio>
 
-namespace {
-double median(QVector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
-}
-double msSince(const QElapsedTimer& t) {
-    return t.nsecsElapsed() / 1e6;
-}
-} // namespace
-
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir tmp;
-    qputenv("XDG_DATA_HOME", tmp.filePath("share").toUtf8());
-    QString report;
-    if (!UF_SetupInstallation(tmp.path(), false, report)) {
-        std::fprintf(stderr, "%s", qPrintable(report));
-        return 1;
-    }
-    qputenv("LARKSPUR_HOME", tmp.path().toUtf8());
+    if (!UF_BenchInstall(tmp, false)) return 1;
     TdmMain dm;
 
     // 20,000 rows spread over ten years, in three accounts
@@ -105,7 +90,7 @@ int main(int argc, char** argv) {
     t.start();
     q.Open();
     panel.repaint();
-    const double openMs = msSince(t);
+    const double openMs = UF_MsSince(t);
 
     QVector<double> group, regroup, collapse;
     for (int i = 0; i < 7; ++i) {
@@ -114,27 +99,28 @@ int main(int argc, char** argv) {
         t.restart();
         g->GroupBy({colY, colM});
         panel.repaint();
-        group << msSince(t);
+        group << UF_MsSince(t);
         t.restart();
         q.Refresh();
         panel.repaint();
-        regroup << msSince(t);
+        regroup << UF_MsSince(t);
         t.restart();
         g->CollapseAll();
         panel.repaint();
-        collapse << msSince(t);
+        collapse << UF_MsSince(t);
         g->ExpandAll();
     }
     t.restart();
     QString error;
     const bool ok = UF_WriteGridXlsx(g, tmp.filePath("grid.xlsx"), "bench", error);
-    const double exportMs = msSince(t);
+    const double exportMs = UF_MsSince(t);
     std::printf("rows %d, lines grouped %d, footer income %s\n", q.RecordCount(),
                 g->model()->rowCount(), qPrintable(g->FooterText(5)));
     std::printf("open the query and paint:            %8.1f ms\n", openMs);
-    std::printf("group by year and month (median of 7): %7.1f ms  (goal < 200)\n", median(group));
-    std::printf("refresh while grouped (median):      %8.1f ms\n", median(regroup));
-    std::printf("collapse all (median):               %8.1f ms\n", median(collapse));
+    std::printf("group by year and month (median of 7): %7.1f ms  (goal < 200)\n",
+                UF_Median(group));
+    std::printf("refresh while grouped (median):      %8.1f ms\n", UF_Median(regroup));
+    std::printf("collapse all (median):               %8.1f ms\n", UF_Median(collapse));
     std::printf("export expanded grid to .xlsx:       %8.1f ms %s\n", exportMs,
                 ok ? "" : qPrintable(error));
     return 0;

@@ -4,6 +4,7 @@
 // the last entry in tree order holds (goal: under 50 ms), as the walk alone
 // and as the window's command, which first opens every folder.
 // Usage: build/bench/bench_notes_search [--runs N]
+#include "bench/BenchInstall.h"
 #include "bench/BenchUtil.h"
 #include "core/AppInit.h"
 #include "core/db/Database.h"
@@ -11,7 +12,6 @@
 #include "notes/NoteList.h"
 #include "notes/NoteSearch.h"
 #include "notes/VudiZivaFrm.h"
-#include "setup/SetupDb.h"
 
 #include <QApplication>
 #include <QDir>
@@ -67,12 +67,7 @@ int main(int argc, char** argv) {
 
     // (b) title search over 20,000 entries: 200 folders of 99 notes each
     QTemporaryDir tmp;
-    QString report;
-    if (!UF_SetupInstallation(tmp.path(), false, report)) {
-        std::fprintf(stderr, "%s", qPrintable(report));
-        return 1;
-    }
-    qputenv("LARKSPUR_HOME", tmp.path().toUtf8());
+    if (!UF_BenchInstall(tmp, false)) return 1;
     {
         TDatabase db;
         db.Open(tmp.path() + QStringLiteral("/data/Larknote8.db"), UF_DbKey());

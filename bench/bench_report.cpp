@@ -2,11 +2,11 @@
 // anniversary report of both sets on demo data, its rows repeated year after
 // year, half the pages solar and half lunar (with the leap-month lines).
 // Usage: build/bench/bench_report [PDF-FILE] (writes the 500 pages there)
+#include "bench/BenchInstall.h"
 #include "core/MainDM.h"
 #include "core/lib/LarkLib.h"
 #include "reports/QrptSchMDay.h"
 #include "reports/ReportPaint.h"
-#include "setup/SetupDb.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -97,12 +97,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     UP_InitFonts();
     QTemporaryDir tmp;
-    QString report;
-    if (!UF_SetupInstallation(tmp.path(), true, report)) {
-        std::fprintf(stderr, "%s", qPrintable(report));
-        return 1;
-    }
-    qputenv("LARKSPUR_HOME", tmp.path().toUtf8());
+    if (!UF_BenchInstall(tmp, true)) return 1;
     TdmMain dm;
     TRepeatedMDay solar(&dm, QStringLiteral("+")), lunar(&dm, QStringLiteral("-"));
 

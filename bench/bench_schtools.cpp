@@ -3,13 +3,14 @@
 // removal of the same text again, and a schedule search over the ten years.
 // Goals: the batch under 200 ms, the search under 100 ms.
 // Usage: build/bench/bench_schtools
+#include "bench/BenchInstall.h"
+#include "bench/BenchUtil.h"
 #include "core/MainDM.h"
 #include "core/lib/Clock.h"
 #include "core/lib/LarkLib.h"
 #include "core/lib/UiHook.h"
 #include "schedule/SchBatchDlg.h"
 #include "schedule/SchFindDlg.h"
-#include "setup/SetupDb.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,11 +26,6 @@
 #include <cstdio>
 
 namespace {
-double median(QVector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // One batch run over the ten years up to this year's December; its time in ms.
 double batch(bool AIsReg, int& ADays) {
     TdlgSchBatch d;
@@ -58,14 +54,7 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir tmp;
-    QString report;
-    if (!UF_SetupInstallation(tmp.path(), true, report)) {
-        std::fprintf(stderr, "%s", qPrintable(report));
-        return 1;
-    }
-    QFile::copy(QCoreApplication::applicationDirPath() + "/../bin/lunar.lst",
-                tmp.filePath("lunar.lst"));
-    qputenv("LARKSPUR_HOME", tmp.path().toUtf8());
+    if (!UF_BenchInstall(tmp, true, true)) return 1;
     TdmMain dm;
     // every question of the runs is answered yes; an error is printed
     UF_SetUiHandler([](const TUiRequest& r) {
@@ -84,7 +73,7 @@ int main(int argc, char** argv) {
     }
     std::printf("batch over ten years of Mondays (%d days, demo data): register median %.1f ms "
                 "(max %.1f), delete median %.1f ms (max %.1f); goal under 200 ms\n",
-                days, median(reg), *std::max_element(reg.begin(), reg.end()), median(del),
+                days, UF_Median(reg), *std::max_element(reg.begin(), reg.end()), UF_Median(del),
                 *std::max_element(del.begin(), del.end()));
 
     QVector<double> find;
@@ -105,7 +94,7 @@ int main(int argc, char** argv) {
     }
     std::printf("search over ten years (demo data, %lld runs): median %.1f ms, max %.1f ms; goal "
                 "under 100 ms\n",
-                static_cast<long long>(find.size()), median(find),
+                static_cast<long long>(find.size()), UF_Median(find),
                 *std::max_element(find.begin(), find.end()));
     return 0;
 }

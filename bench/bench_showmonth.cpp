@@ -1,11 +1,11 @@
 // The schedule board's month change end to end (the month's queries, 42 day
 // records, repaint of the calendar) on ten years of demo data. Start-up is
 // measured by bench_startup. Usage: build/bench/bench_showmonth
+#include "bench/BenchInstall.h"
 #include "calendar/QelCalendar.h"
 #include "core/MainDM.h"
 #include "core/lib/Clock.h"
 #include "main/SchBoard.h"
-#include "setup/SetupDb.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,14 +18,7 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir tmp;
-    QString report;
-    if (!UF_SetupInstallation(tmp.path(), true, report)) {
-        std::fprintf(stderr, "%s", qPrintable(report));
-        return 1;
-    }
-    QFile::copy(QCoreApplication::applicationDirPath() + "/../bin/lunar.lst",
-                tmp.filePath("lunar.lst"));
-    qputenv("LARKSPUR_HOME", tmp.path().toUtf8());
+    if (!UF_BenchInstall(tmp, true, true)) return 1;
     TdmMain dm;
     TSchBoard board;
     board.resize(1280, 720);

@@ -4,6 +4,8 @@
 // kind over ten years of demo bills, from creation to the first paint
 // (goal: under 100 ms).
 // Usage: build/bench/bench_taxes
+#include "bench/BenchInstall.h"
+#include "bench/BenchUtil.h"
 #include "core/MainDM.h"
 #include "core/grid/DBGrid.h"
 #include "core/lib/Clock.h"
@@ -11,7 +13,6 @@
 #include "modules/taxes/TaxesFrm.h"
 #include "modules/workman/WorkGrid.h"
 #include "modules/workman/WorkManFrm.h"
-#include "setup/SetupDb.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,13 +26,6 @@
 #include <cstdio>
 
 namespace {
-double median(QVector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
-}
-double msSince(const QElapsedTimer& t) {
-    return t.nsecsElapsed() / 1e6;
-}
 
 // 10,000 tasks over the last year, every tenth with an alarm, most checked for lateness.
 void addTasks(TdmMain& dm, const QDateTime& now) {
@@ -62,12 +56,7 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir tmp;
-    QString report;
-    if (!UF_SetupInstallation(tmp.path(), true, report)) {
-        std::fprintf(stderr, "%s", qPrintable(report));
-        return 1;
-    }
-    qputenv("LARKSPUR_HOME", tmp.path().toUtf8());
+    if (!UF_BenchInstall(tmp, true)) return 1;
     TdmMain dm;
     // announcements are answered at once
     UF_SetUiHandler([](const TUiRequest&) { return TUiAnswer{}; });
@@ -89,7 +78,7 @@ int main(int argc, char** argv) {
             QElapsedTimer t;
             t.start();
             page.UP_AlarmTick();
-            ticks << msSince(t);
+            ticks << UF_MsSince(t);
         }
         for (int i = 0; i < 30; ++i) {
             QElapsedTimer t;
@@ -97,12 +86,12 @@ int main(int argc, char** argv) {
             // rendered into a picture, so that every visible cell is drawn
             const QPixmap shot = page.cxgWork->grab();
             if (shot.isNull()) return 1;
-            paints << msSince(t);
+            paints << UF_MsSince(t);
         }
         std::printf("work manager, %d tasks loaded: alarm tick median %.3f ms (max %.3f), full "
                     "grid repaint median %.2f ms\n",
-                    page.qrWork->RecordCount(), median(ticks),
-                    *std::max_element(ticks.begin(), ticks.end()), median(paints));
+                    page.qrWork->RecordCount(), UF_Median(ticks),
+                    *std::max_element(ticks.begin(), ticks.end()), UF_Median(paints));
         page.UP_SetAlarm(false);
         UP_SetNow(QDateTime());
     }
@@ -120,7 +109,7 @@ int main(int argc, char** argv) {
         page->cxgTaxes->GroupBy({page->cxgTaxes->ColumnIndex(QStringLiteral("gbn_nm"))});
         page->show();
         page->repaint();
-        opens << msSince(t);
+        opens << UF_MsSince(t);
         rows = page->qrTaxes->RecordCount();
         lines = page->cxgTaxes->model()->rowCount();
         page->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -128,6 +117,6 @@ int main(int argc, char** argv) {
     }
     std::printf("bills page grouped by kind over ten years (%d bills, %d lines): open to first "
                 "paint median %.1f ms\n",
-                rows, lines, median(opens));
+                rows, lines, UF_Median(opens));
     return 0;
 }

@@ -5,6 +5,8 @@
 // pages from a local HTTPS server, login and database write included
 // (goal: under 2 s).
 // Usage: build/bench/bench_wall
+#include "bench/BenchInstall.h"
+#include "bench/BenchUtil.h"
 #include "calendar/QelCalendar.h"
 #include "core/MainDM.h"
 #include "core/lib/IniFile.h"
@@ -13,7 +15,6 @@
 #include "schedule/GoogleCal.h"
 #include "schedule/GoogleCalDlg.h"
 #include "schedule/WallSize.h"
-#include "setup/SetupDb.h"
 #include "tests/schedule/test_googlecal_server.h"
 
 #include <QApplication>
@@ -31,32 +32,12 @@
 #include <clocale>
 #include <cstdio>
 
-namespace {
-double median(QVector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
-}
-double msSince(const QElapsedTimer& t) {
-    return double(t.nsecsElapsed()) / 1e6;
-}
-} // namespace
-
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir tmp;
-    qputenv("XDG_DATA_HOME", tmp.filePath("share").toUtf8());
-    QString report;
-    if (!UF_SetupInstallation(tmp.path(), false, report)) {
-        std::fprintf(stderr, "%s", qPrintable(report));
-        return 1;
-    }
-    // the lunar dates of the built installation
-    QFile::copy(
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin/lunar.lst")),
-        tmp.filePath(QStringLiteral("lunar.lst")));
-    qputenv("LARKSPUR_HOME", tmp.path().toUtf8());
+    if (!UF_BenchInstall(tmp, false, true)) return 1;
     TdmMain dm;
     UP_InitFonts();
 
@@ -92,14 +73,14 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         t.start();
         pic = UF_WallPicture(&board);
-        renders << msSince(t);
+        renders << UF_MsSince(t);
         t.restart();
         pic.save(tmp.filePath(QStringLiteral("wallpaper.bmp")), "BMP");
-        saves << msSince(t);
+        saves << UF_MsSince(t);
     }
     std::printf("wallpaper %dx%d, 42 cells with 3 text blocks: median %.1f ms to make the picture "
                 "(goal < 50 ms), %.1f ms to write the BMP (21 runs)\n",
-                pic.width(), pic.height(), median(renders), median(saves));
+                pic.width(), pic.height(), UF_Median(renders), UF_Median(saves));
 
     // (b) an import of 2,000 events over 10 pages
     QList<QByteArray> pages;
@@ -143,7 +124,7 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         t.start();
         dlg->btnRcv->click();
-        imports << msSince(t);
+        imports << UF_MsSince(t);
         dlg->close();
         return a;
     });
@@ -162,7 +143,8 @@ int main(int argc, char** argv) {
     std::printf(
         "import of 2000 events over 10 pages (login, pages, %d days written): median %.0f ms "
         "(goal < 2000 ms; min %.0f, max %.0f, 5 runs)\n",
-        q.Fields(0).AsInteger(), median(imports), *std::min_element(imports.begin(), imports.end()),
+        q.Fields(0).AsInteger(), UF_Median(imports),
+        *std::min_element(imports.begin(), imports.end()),
         *std::max_element(imports.begin(), imports.end()));
     return 0;
 }
