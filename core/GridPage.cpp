@@ -7,7 +7,45 @@
 #include "core/lib/LarkLib.h"
 
 #include <QKeyEvent>
+#include <QPushButton>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QWidget>
+
+QToolButton* UF_MenuButton(QWidget* ABar) {
+    auto* b = new QToolButton(ABar);
+    b->setText(QStringLiteral("도구 메뉴"));
+    b->setPopupMode(QToolButton::InstantPopup);
+    return b;
+}
+
+TPageButtons UF_PageButtons(QWidget* ABar, QSize AButton, int AMenuWidth) {
+    TPageButtons b;
+    b.New = new QPushButton(QStringLiteral("등록(&N)"), ABar);
+    b.Del = new QPushButton(QStringLiteral("삭제(&D)"), ABar);
+    b.Save = new QPushButton(QStringLiteral("저장(&S)"), ABar);
+    b.Menu = UF_MenuButton(ABar);
+    for (QWidget* w : {static_cast<QWidget*>(b.New), static_cast<QWidget*>(b.Del),
+                       static_cast<QWidget*>(b.Save)})
+        w->setFixedSize(AButton);
+    b.Menu->setFixedSize(AMenuWidth, AButton.height());
+    return b;
+}
+
+QSplitter* UF_PageBody(QWidget* APage, QWidget* ATop, QWidget* AUpper, QWidget* ALower) {
+    auto* sp = new QSplitter(Qt::Vertical, APage);
+    sp->addWidget(AUpper);
+    sp->addWidget(ALower);
+    sp->setStretchFactor(0, 1);
+    sp->setChildrenCollapsible(false);
+    auto* lay = new QVBoxLayout(APage);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    lay->addWidget(ATop);
+    lay->addWidget(sp, 1);
+    return sp;
+}
 
 void UP_PlaceTopButtons(QWidget* APanel, int ATop, QWidget* AMenu,
                         const QList<QWidget*>& AButtons) {

@@ -1,9 +1,13 @@
 #pragma once
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <functional>
 
 class QKeyEvent;
+class QPushButton;
+class QSplitter;
+class QToolButton;
 class QWidget;
 class TDBGrid;
 class TQuery;
@@ -11,6 +15,19 @@ class TdmMain;
 
 // What the module pages over one editable grid share: the top bar's buttons,
 // their keys, and a grid query's new row, delete, save and drop.
+
+// "도구 메뉴": the tool button that opens the page's menu at once.
+QToolButton* UF_MenuButton(QWidget* ABar);
+// "등록(&N)", "삭제(&D)", "저장(&S)" and "도구 메뉴" on the top bar, each of
+// AButton's size, the menu button AMenuWidth wide.
+struct TPageButtons {
+    QPushButton *New, *Del, *Save;
+    QToolButton* Menu;
+};
+TPageButtons UF_PageButtons(QWidget* ABar, QSize AButton, int AMenuWidth);
+// The page's layout: the top bar over a vertical splitter of AUpper, which
+// takes the room, and ALower.
+QSplitter* UF_PageBody(QWidget* APage, QWidget* ATop, QWidget* AUpper, QWidget* ALower);
 
 // "도구 메뉴" 5 pixels from the panel's right edge, each button in AButtons
 // (right to left) 1 pixel left of the one before.

@@ -1,6 +1,7 @@
 #include "modules/acnt/AcntDlg.h"
 
 #include "core/ExportGrid.h"
+#include "core/GridPage.h"
 #include "core/MainDM.h"
 #include "core/grid/DBGrid.h"
 #include "core/grid/GridPanel.h"
@@ -46,9 +47,7 @@ TdlgAcnt::TdlgAcnt(TdmMain* ADM, QWidget* AParent)
     edCont = new QLineEdit(bar);
     edCont->setMaxLength(250);
     btnView = new QPushButton(QStringLiteral("조회(&V)"), bar);
-    btnMenu = new QToolButton(bar);
-    btnMenu->setText(QStringLiteral("도구 메뉴"));
-    btnMenu->setPopupMode(QToolButton::InstantPopup);
+    btnMenu = UF_MenuButton(bar);
     btnView->setFixedSize(75, 23);
     btnMenu->setFixedSize(75, 23);
     row->addWidget(cbxGrp);

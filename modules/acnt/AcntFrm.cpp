@@ -51,15 +51,11 @@ TfrmAcnt::TfrmAcnt(TdmMain* ADM, QWidget* AParent)
     auto* lbTilde = new QLabel(QStringLiteral("~"), pnTop);
     lbTilde->setGeometry(252, 4, 10, 21);
     dteTo = UF_NewDateEdit(pnTop, 264, 4);
-    btnNew = new QPushButton(QStringLiteral("등록(&N)"), pnTop);
-    btnDel = new QPushButton(QStringLiteral("삭제(&D)"), pnTop);
-    btnSave = new QPushButton(QStringLiteral("저장(&S)"), pnTop);
-    btnMenu = new QToolButton(pnTop);
-    btnMenu->setText(QStringLiteral("도구 메뉴"));
-    btnMenu->setPopupMode(QToolButton::InstantPopup);
-    for (QWidget* b : {static_cast<QWidget*>(btnNew), static_cast<QWidget*>(btnDel),
-                       static_cast<QWidget*>(btnSave), static_cast<QWidget*>(btnMenu)})
-        b->setFixedSize(75, 23);
+    const TPageButtons buttons = UF_PageButtons(pnTop, {75, 23}, 75);
+    btnNew = buttons.New;
+    btnDel = buttons.Del;
+    btnSave = buttons.Save;
+    btnMenu = buttons.Menu;
     pmMenu = new QMenu(this);
     itmExport = pmMenu->addAction(QStringLiteral("자료 변환"), this, &TfrmAcnt::UP_Export);
     pmMenu->addSeparator();
@@ -122,16 +118,7 @@ TfrmAcnt::TfrmAcnt(TdmMain* ADM, QWidget* AParent)
     memMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memMemo->setMinimumHeight(60);
-    spMain = new QSplitter(Qt::Vertical, this);
-    spMain->addWidget(cxgAcnt);
-    spMain->addWidget(memMemo);
-    spMain->setChildrenCollapsible(false);
-    spMain->setStretchFactor(0, 1);
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
-    lay->addWidget(pnTop);
-    lay->addWidget(spMain, 1);
+    spMain = UF_PageBody(this, pnTop, cxgAcnt, memMemo);
 
     connect(btnNew, &QPushButton::clicked, this, &TfrmAcnt::btnNewClick);
     connect(btnDel, &QPushButton::clicked, this, &TfrmAcnt::btnDelClick);

@@ -147,15 +147,11 @@ void TfrmAddr::buildTop() {
     edFind->setGeometry(120, 6, 160, 23);
     lbCount = new QLabel(QStringLiteral(" 0 건 "), pnTop);
     lbCount->setGeometry(286, 6, 100, 23);
-    btnNew = new QPushButton(QStringLiteral("등록(&N)"), pnTop);
-    btnDel = new QPushButton(QStringLiteral("삭제(&D)"), pnTop);
-    btnSave = new QPushButton(QStringLiteral("저장(&S)"), pnTop);
-    btnMenu = new QToolButton(pnTop);
-    btnMenu->setText(QStringLiteral("도구 메뉴"));
-    btnMenu->setPopupMode(QToolButton::InstantPopup);
-    for (QWidget* b : {static_cast<QWidget*>(btnNew), static_cast<QWidget*>(btnDel),
-                       static_cast<QWidget*>(btnSave), static_cast<QWidget*>(btnMenu)})
-        b->setFixedSize(b == btnMenu ? 85 : 75, 25);
+    const TPageButtons buttons = UF_PageButtons(pnTop, {75, 25}, 85);
+    btnNew = buttons.New;
+    btnDel = buttons.Del;
+    btnSave = buttons.Save;
+    btnMenu = buttons.Menu;
 
     pmMenu = new QMenu(this);
     itmExport = pmMenu->addAction(QStringLiteral("자료 변환"), this, &TfrmAddr::UP_Export);

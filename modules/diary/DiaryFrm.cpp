@@ -1,6 +1,7 @@
 #include "modules/diary/DiaryFrm.h"
 
 #include "core/ExportFile.h"
+#include "core/GridPage.h"
 #include "core/MainDM.h"
 #include "core/grid/CardView.h"
 #include "core/lib/Clock.h"
@@ -63,9 +64,7 @@ TfrmDiary::TfrmDiary(TdmMain* ADM, QWidget* AParent)
     btnEdit = new QPushButton(QStringLiteral("수정(&M)"), pnTop);
     btnDel = new QPushButton(QStringLiteral("삭제(&D)"), pnTop);
     btnFind = new QPushButton(QStringLiteral("일기찾기(&F)"), pnTop);
-    btnMenu = new QToolButton(pnTop);
-    btnMenu->setText(QStringLiteral("도구 메뉴"));
-    btnMenu->setPopupMode(QToolButton::InstantPopup);
+    btnMenu = UF_MenuButton(pnTop);
     for (QWidget* b : {static_cast<QWidget*>(btnNew), static_cast<QWidget*>(btnEdit),
                        static_cast<QWidget*>(btnDel), static_cast<QWidget*>(btnFind),
                        static_cast<QWidget*>(btnMenu)})

@@ -69,15 +69,11 @@ TfrmTaxes::TfrmTaxes(TdmMain* ADM, QWidget* AParent)
     dteTo = UF_NewDateEdit(pnTop, 196, 4);
     cbxGbn = new QComboBox(pnTop);
     cbxGbn->setGeometry(292, 4, 130, 21);
-    btnNew = new QPushButton(QStringLiteral("등록(&N)"), pnTop);
-    btnDel = new QPushButton(QStringLiteral("삭제(&D)"), pnTop);
-    btnSave = new QPushButton(QStringLiteral("저장(&S)"), pnTop);
-    btnMenu = new QToolButton(pnTop);
-    btnMenu->setText(QStringLiteral("도구 메뉴"));
-    btnMenu->setPopupMode(QToolButton::InstantPopup);
-    for (QWidget* b : {static_cast<QWidget*>(btnNew), static_cast<QWidget*>(btnDel),
-                       static_cast<QWidget*>(btnSave), static_cast<QWidget*>(btnMenu)})
-        b->setFixedSize(75, 23);
+    const TPageButtons buttons = UF_PageButtons(pnTop, {75, 23}, 75);
+    btnNew = buttons.New;
+    btnDel = buttons.Del;
+    btnSave = buttons.Save;
+    btnMenu = buttons.Menu;
     pmMenu = new QMenu(this);
     itmExpand =
         pmMenu->addAction(QStringLiteral("모두 펼치기"), this, [this] { UP_ExpandAll(true); });
@@ -100,16 +96,7 @@ TfrmTaxes::TfrmTaxes(TdmMain* ADM, QWidget* AParent)
     memRemark->setMinimumHeight(60);
     memRemark->setFont(UF_Font(G_FontName, G_FontSize));
 
-    spMain = new QSplitter(Qt::Vertical, this);
-    spMain->addWidget(pnGrid);
-    spMain->addWidget(memRemark);
-    spMain->setStretchFactor(0, 1);
-    spMain->setChildrenCollapsible(false);
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
-    lay->addWidget(pnTop);
-    lay->addWidget(spMain, 1);
+    spMain = UF_PageBody(this, pnTop, pnGrid, memRemark);
 
     connect(btnNew, &QPushButton::clicked, this, &TfrmTaxes::btnNewClick);
     connect(btnDel, &QPushButton::clicked, this, &TfrmTaxes::btnDelClick);

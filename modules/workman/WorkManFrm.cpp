@@ -90,15 +90,11 @@ TfrmWorkMan::TfrmWorkMan(TdmMain* ADM, QWidget* AParent)
     lbGap->setGeometry(504, 4, 30, 21);
     lbCount = new QLabel(QStringLiteral(" 0 건 "), pnTop);
     lbCount->setGeometry(540, 4, 90, 21);
-    btnNew = new QPushButton(QStringLiteral("등록(&N)"), pnTop);
-    btnDel = new QPushButton(QStringLiteral("삭제(&D)"), pnTop);
-    btnSave = new QPushButton(QStringLiteral("저장(&S)"), pnTop);
-    btnMenu = new QToolButton(pnTop);
-    btnMenu->setText(QStringLiteral("도구 메뉴"));
-    btnMenu->setPopupMode(QToolButton::InstantPopup);
-    for (QWidget* b : {static_cast<QWidget*>(btnNew), static_cast<QWidget*>(btnDel),
-                       static_cast<QWidget*>(btnSave), static_cast<QWidget*>(btnMenu)})
-        b->setFixedSize(75, 23);
+    const TPageButtons buttons = UF_PageButtons(pnTop, {75, 23}, 75);
+    btnNew = buttons.New;
+    btnDel = buttons.Del;
+    btnSave = buttons.Save;
+    btnMenu = buttons.Menu;
     pmMenu = new QMenu(this);
     itmExport = pmMenu->addAction(QStringLiteral("자료 변환"), this, &TfrmWorkMan::UP_Export);
     itmSchedule =
@@ -117,16 +113,7 @@ TfrmWorkMan::TfrmWorkMan(TdmMain* ADM, QWidget* AParent)
     memCont = new QPlainTextEdit(this);
     memCont->setMinimumHeight(60);
     memCont->setFont(UF_Font(G_FontName, G_FontSize));
-    spMain = new QSplitter(Qt::Vertical, this);
-    spMain->addWidget(cxgWork);
-    spMain->addWidget(memCont);
-    spMain->setStretchFactor(0, 1);
-    spMain->setChildrenCollapsible(false);
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
-    lay->addWidget(pnTop);
-    lay->addWidget(spMain, 1);
+    spMain = UF_PageBody(this, pnTop, cxgWork, memCont);
 
     tmAlarm->setInterval(60000);
     connect(tmAlarm, &QTimer::timeout, this, &TfrmWorkMan::UP_AlarmTick);
