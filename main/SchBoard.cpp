@@ -2,6 +2,7 @@
 
 #include "calendar/QelCalendar.h"
 #include "core/ExportFile.h"
+#include "core/GridPage.h"
 #include "core/LeaveStep.h"
 #include "core/MainDM.h"
 #include "core/lib/Clock.h"
@@ -161,9 +162,7 @@ void TSchBoard::buildBar() {
     btnFind = new QPushButton(QStringLiteral("일정찾기(&F)"), pnCond);
     btnShowDiary = new QPushButton(QStringLiteral("일기보기(&D)"), pnCond);
     btnWall = new QPushButton(QStringLiteral("바탕화면등록(&B)"), pnCond);
-    btnMenu = new QToolButton(pnCond);
-    btnMenu->setText(QStringLiteral("도구 메뉴"));
-    btnMenu->setPopupMode(QToolButton::InstantPopup);
+    btnMenu = UF_MenuButton(pnCond);
     for (QWidget* w : {static_cast<QWidget*>(btnToday), static_cast<QWidget*>(btnFind),
                        static_cast<QWidget*>(btnShowDiary), static_cast<QWidget*>(btnWall),
                        static_cast<QWidget*>(btnMenu)})
