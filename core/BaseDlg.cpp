@@ -1,5 +1,6 @@
 #include "core/BaseDlg.h"
 
+#include "core/ErrorReport.h"
 #include "core/MainDM.h"
 #include "core/db/Query.h"
 #include "core/grid/ColorBox.h"
@@ -169,7 +170,7 @@ void TdlgBase::openMaster() {
         qrMaster->SetParam(QStringLiteral("use_yn"), d_UseYN);
         qrMaster->Open();
     } catch (const std::exception& e) {
-        UP_MsgError(this, G_AppTitle, C_SaveErrText, QString::fromUtf8(e.what()));
+        UP_ShowSaveError(this, G_AppTitle, e);
     }
     cxgBase->setFocus();
 }
@@ -199,7 +200,7 @@ void TdlgBase::btnNewClick() {
     try {
         qrMaster->Append();
     } catch (const std::exception& e) {
-        UP_MsgError(this, G_AppTitle, C_SaveErrText, QString::fromUtf8(e.what()));
+        UP_ShowSaveError(this, G_AppTitle, e);
     }
 }
 
@@ -213,7 +214,7 @@ void TdlgBase::btnDelClick() {
     try {
         qrMaster->Delete(); // a row still being inserted is only dropped
     } catch (const std::exception& e) {
-        UP_MsgError(this, G_AppTitle, C_SaveErrText, QString::fromUtf8(e.what()));
+        UP_ShowSaveError(this, G_AppTitle, e);
     }
 }
 

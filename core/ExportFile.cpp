@@ -24,7 +24,7 @@ bool UF_WriteFileSafely(QWidget* AOwner, const QString& ACaption, const QString&
     QSaveFile out(AFile);
     if (out.open(QIODevice::WriteOnly) && out.write(ABytes) == ABytes.size() && out.commit())
         return true;
-    UP_MsgError(AOwner, ACaption, C_SaveErrText,
-                AFile + QStringLiteral("\r\n") + out.errorString());
+    UP_MsgFailure(AOwner, ACaption, TFailure::Save,
+                  AFile + QStringLiteral("\r\n") + out.errorString());
     return false;
 }

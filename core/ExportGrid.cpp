@@ -29,7 +29,7 @@ QString UF_ExportGridXlsx(QWidget* AOwner, const TDBGrid* AGrid, const QString& 
     if (file.isEmpty()) return {};
     QString error;
     if (!UF_WriteGridXlsx(AGrid, file, QFileInfo(file).completeBaseName(), error)) {
-        UP_MsgError(AOwner, ACaption, C_SaveErrText, file + QStringLiteral("\r\n") + error);
+        UP_MsgFailure(AOwner, ACaption, TFailure::Save, file + QStringLiteral("\r\n") + error);
         return {};
     }
     // under a test the dialogs are answered by a script: nothing is opened

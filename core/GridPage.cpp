@@ -1,6 +1,8 @@
 #include "core/GridPage.h"
 
+#include "core/ErrorReport.h"
 #include "core/MainDM.h"
+#include "core/WindowSave.h"
 #include "core/db/Database.h"
 #include "core/db/Query.h"
 #include "core/grid/DBGrid.h"
@@ -87,7 +89,7 @@ void UP_GridAppend(QWidget* AOwner, const QString& ATitle, TDBGrid* AGrid, TQuer
     try {
         AQuery->Append();
     } catch (const std::exception& e) {
-        UP_MsgError(AOwner, ATitle, C_SaveErrText, QString::fromUtf8(e.what()));
+        UP_ShowSaveError(AOwner, ATitle, e);
         return;
     }
     if (AQuery->State() == TQuery::dsInsert)
@@ -103,7 +105,7 @@ void UP_GridDelete(QWidget* AOwner, const QString& ATitle, TDBGrid* AGrid, TQuer
     try {
         AQuery->Delete();
     } catch (const std::exception& e) {
-        UP_MsgError(AOwner, ATitle, C_SaveErrText, QString::fromUtf8(e.what()));
+        UP_ShowSaveError(AOwner, ATitle, e);
     }
 }
 
@@ -111,21 +113,11 @@ bool UF_GridSave(QWidget* AOwner, const QString& ATitle, TdmMain* ADm, TDBGrid* 
                  TQuery* AQuery, bool AShowMsg) {
     AGrid->PostEditor();
     if (!AQuery->Active()) return true;
-    TDatabase& db = ADm->dbMain;
-    try {
-        AQuery->Post();
-        if (!AQuery->UpdatesPending()) return true;
-        if (!db.InTransaction()) db.StartTransaction();
-        ADm->UP_UpdateDateTime(AOwner);
-        AQuery->ApplyUpdates();
-        db.Commit();
-        AQuery->CommitUpdates();
-    } catch (const std::exception& e) {
-        db.RollbackQuietly();
-        UP_MsgError(AOwner, ATitle, C_SaveErrText, QString::fromUtf8(e.what()));
-        return false;
-    }
-    if (AShowMsg) UP_MsgInfo(AOwner, ATitle, QStringLiteral("저장 되었습니다!"));
+    const TSaveResult saved = UF_SaveWindow(AOwner, ATitle, ADm->dbMain, {AQuery},
+                                            [ADm, AOwner] { ADm->UP_UpdateDateTime(AOwner); });
+    if (saved == TSaveResult::Failed) return false;
+    if (saved == TSaveResult::Saved && AShowMsg)
+        UP_MsgInfo(AOwner, ATitle, QStringLiteral("저장 되었습니다!"));
     return true;
 }
 

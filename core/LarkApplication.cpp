@@ -16,7 +16,7 @@ void TLarkApplication::UP_ShowFailure(const std::exception& AError) {
     }
     showing = true;
     try {
-        UP_MsgError(activeWindow(), G_ApplicationTitle, C_SaveErrText, UF_ErrorDetail(AError));
+        UP_MsgFailure(activeWindow(), G_ApplicationTitle, TFailure::Save, UF_ErrorDetail(AError));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n%s\n", AError.what(), e.what());
     }

@@ -244,18 +244,18 @@ bool TdlgPic::printOn(QPrinter& APrinter) {
     APrinter.setPageOrientation(UF_PrintOrientation(d_Pic.size()));
     QPainter painter;
     if (!painter.begin(&APrinter)) {
-        UP_MsgError(this, G_AppTitle, QStringLiteral("처리도중 오류가 발생하였습니다!"),
-                    QStringLiteral("인쇄를 시작할 수 없습니다. (%1)")
-                        .arg(APrinter.printerName().isEmpty() ? APrinter.outputFileName()
-                                                              : APrinter.printerName()));
+        UP_MsgFailure(this, G_AppTitle, TFailure::Save,
+                      QStringLiteral("인쇄를 시작할 수 없습니다. (%1)")
+                          .arg(APrinter.printerName().isEmpty() ? APrinter.outputFileName()
+                                                                : APrinter.printerName()));
         return false;
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(UF_PrintRect(QSize(APrinter.width(), APrinter.height()), d_Pic.size()),
                       d_Pic);
     if (!painter.end()) {
-        UP_MsgError(this, G_AppTitle, QStringLiteral("처리도중 오류가 발생하였습니다!"),
-                    QStringLiteral("인쇄를 마치지 못했습니다."));
+        UP_MsgFailure(this, G_AppTitle, TFailure::Save,
+                      QStringLiteral("인쇄를 마치지 못했습니다."));
         return false;
     }
     return true;

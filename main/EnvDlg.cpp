@@ -153,9 +153,9 @@ void TdlgEnv::btnOKClick() {
     ini.WriteInteger(setup, QStringLiteral("WeekSchSize"), week);
     const bool written = ini.EndUpdate();
     if (!written || !UF_WriteBackupFolders(ini, u_Folders->UF_Folders())) {
-        UP_MsgError(this, G_AppTitle, QStringLiteral("처리도중 오류가 발생하였습니다!"),
-                    d_IniFile +
-                        QStringLiteral(": 설정 파일을 저장할 수 없습니다 (cannot write the file)"));
+        UP_MsgFailure(
+            this, G_AppTitle, TFailure::Save,
+            d_IniFile + QStringLiteral(": 설정 파일을 저장할 수 없습니다 (cannot write the file)"));
         return;
     }
     // in effect at once where the program reads them; the font at the next start

@@ -4,6 +4,7 @@
 #include "core/ErrorReport.h"
 #include "core/LoginDlg.h"
 #include "core/db/SqlText.h"
+#include "core/db/Transaction.h"
 #include "core/lib/Clock.h"
 #include "core/lib/LarkLib.h"
 
@@ -41,15 +42,15 @@ TdmMain::~TdmMain() {
 bool TdmMain::UF_ChgBaseValue(QWidget* AHND, const QString& AValue) {
     if (!dbMain.Connected()) return false;
     try {
-        if (!dbMain.InTransaction()) dbMain.StartTransaction();
+        TTransaction tx(dbMain);
         qrTmp->Close();
         qrTmp->SQL = QStringList{QStringLiteral("UPDATE info_env SET s_value = ") +
                                  UF_QuotedStr(AValue) + QStringLiteral(" WHERE gbn = 1")};
         const bool written = qrTmp->ExecSQL() > 0;
-        dbMain.Commit();
+        tx.Commit();
         return written;
     } catch (const std::exception& e) {
-        dbMain.RollbackQuietly();
+        qrTmp->Close();
         UP_ShowDbError(AHND, e);
         return false;
     }

@@ -1,5 +1,6 @@
 #include "notes/NoteList.h"
 
+#include "core/db/CachedSave.h"
 #include "core/db/Database.h"
 #include "core/db/Statement.h"
 #include "notes/NoteDM.h"
@@ -395,27 +396,20 @@ void TNoteList::UP_SetBody(int ASeq, const QVariant& AValue) {
 }
 
 void TNoteList::UP_Apply() {
-    if (qrList->State() != TQuery::dsBrowse) qrList->Post();
+    UF_PostCached({qrList});
     TDatabase& db = DM->dbMain;
-    const bool own = !db.InTransaction();
-    try {
-        if (own) db.StartTransaction();
-        DM->UP_UpdateDateTime();
-        qrList->ApplyUpdates();
-        TQuery q(&db);
-        q.SQL = {QStringLiteral("UPDATE info_cont SET cont = :cont WHERE seq = :seq")};
-        for (auto it = bodies_.constBegin(); it != bodies_.constEnd(); ++it) {
-            if (UF_RowOf(it.key()) < 0) continue; // deleted since
-            q.SetParam(QStringLiteral("cont"), it.value());
-            q.SetParam(kSeq, it.key());
-            q.ExecSQL();
-        }
-        if (own) db.Commit();
-    } catch (...) {
-        if (own) db.RollbackQuietly();
-        throw;
-    }
-    qrList->CommitUpdates();
+    UP_ApplyCached(
+        db, {qrList}, [this] { DM->UP_UpdateDateTime(); },
+        [this, &db] {
+            TQuery q(&db);
+            q.SQL = {QStringLiteral("UPDATE info_cont SET cont = :cont WHERE seq = :seq")};
+            for (auto it = bodies_.constBegin(); it != bodies_.constEnd(); ++it) {
+                if (UF_RowOf(it.key()) < 0) continue; // deleted since
+                q.SetParam(QStringLiteral("cont"), it.value());
+                q.SetParam(kSeq, it.key());
+                q.ExecSQL();
+            }
+        });
     bodies_.clear();
 }
 

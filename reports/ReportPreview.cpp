@@ -47,10 +47,10 @@ void TdlgReportPreview::paint(QPrinter* APrinter) {
     APrinter->setPageSize(u_Report.Layout.pageSize());
     APrinter->setPageOrientation(u_Report.Layout.orientation());
     if (!UF_PaintReport(u_Report, APrinter))
-        UP_MsgError(this, G_AppTitle, C_SaveErrText,
-                    QStringLiteral("인쇄를 마치지 못했습니다. (%1)")
-                        .arg(APrinter->printerName().isEmpty() ? APrinter->outputFileName()
-                                                               : APrinter->printerName()));
+        UP_MsgFailure(this, G_AppTitle, TFailure::Save,
+                      QStringLiteral("인쇄를 마치지 못했습니다. (%1)")
+                          .arg(APrinter->printerName().isEmpty() ? APrinter->outputFileName()
+                                                                 : APrinter->printerName()));
 }
 
 bool TdlgReportPreview::UF_SavePdf() {
@@ -69,7 +69,8 @@ bool TdlgReportPreview::UF_SavePdf() {
     if (file.isEmpty()) return false;
     const QByteArray pdf = UF_ReportPdf(u_Report);
     if (pdf.isEmpty()) {
-        UP_MsgError(this, kPdfCaption, C_SaveErrText, QStringLiteral("PDF를 만들지 못했습니다."));
+        UP_MsgFailure(this, kPdfCaption, TFailure::Save,
+                      QStringLiteral("PDF를 만들지 못했습니다."));
         return false;
     }
     if (!UF_WriteFileSafely(this, kPdfCaption, file, pdf)) return false;

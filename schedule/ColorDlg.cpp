@@ -180,8 +180,8 @@ bool TdlgColorTable::UP_SaveData(bool AShowMsg) {
     // an emptied grid keeps the stored list
     if (cxgMaster->rowCount() == 0) return true;
     if (!UF_WriteCustomColors(UF_Colors())) {
-        UP_MsgError(this, G_AppTitle, C_SaveErrText,
-                    QStringLiteral("설정 파일에 쓸 수 없습니다: ") + UF_UserIniPath());
+        UP_MsgFailure(this, G_AppTitle, TFailure::Save,
+                      QStringLiteral("설정 파일에 쓸 수 없습니다: ") + UF_UserIniPath());
         return false;
     }
     u_Modified = false;

@@ -1,6 +1,7 @@
 #include "schedule/GoogleCalDlg.h"
 
 #include "core/MainDM.h"
+#include "core/db/Transaction.h"
 #include "core/lib/Clock.h"
 #include "core/lib/LarkLib.h"
 #include "core/lib/UiHook.h"
@@ -191,9 +192,8 @@ void TdlgGoogleCal::UP_RcvData(const QDate& ATo, const QDate& AFrom) {
         return;
     }
     TDatabase& db = u_DM->dbMain;
-    const bool own = !db.InTransaction();
     try {
-        if (own) db.StartTransaction();
+        TTransaction tx(db);
         TQuery q(&db);
         q.SQL = QStringList{QStringLiteral("DELETE FROM pims_sch"),
                             QStringLiteral("WHERE sch_date BETWEEN ") +
@@ -209,9 +209,8 @@ void TdlgGoogleCal::UP_RcvData(const QDate& ATo, const QDate& AFrom) {
             q.SetParam(QStringLiteral("bg_color"), 16777215);
             q.ExecSQL();
         }
-        if (own) db.Commit();
+        tx.Commit();
     } catch (const std::exception& e) {
-        if (own) db.RollbackQuietly();
         return fail(QString::fromUtf8(e.what()));
     }
     r_OK = true;
@@ -296,25 +295,19 @@ bool TdlgGoogleCal::UF_SndData(const QString& AText, const QDate& ADate) {
 
 bool TdlgGoogleCal::UF_SaveOnLeave() {
     if (!u_Mark) return true;
-    TDatabase& db = u_DM->dbMain;
-    const bool own = !db.InTransaction();
     try {
-        if (own) db.StartTransaction();
+        // the four settings together or none; each write reports its own failure
+        TTransaction tx(u_DM->dbMain);
+        if (!u_DM->UF_ChgBaseValue(this, edID->text().trimmed(), 2) ||
+            !u_DM->UF_ChgBaseValue(this, UF_EncodeSecret(edPasswd->text()), 3) ||
+            !u_DM->UF_ChgBaseValue(this, edURI->text().trimmed(), 4) ||
+            !u_DM->UF_ChgBaseValue(this, edEMail->text().trimmed(), 5))
+            return false;
+        tx.Commit();
     } catch (const std::exception& e) {
         UP_ShowDbError(this, e);
         return false;
     }
-    bool ok = u_DM->UF_ChgBaseValue(this, edID->text().trimmed(), 2) &&
-              u_DM->UF_ChgBaseValue(this, UF_EncodeSecret(edPasswd->text()), 3) &&
-              u_DM->UF_ChgBaseValue(this, edURI->text().trimmed(), 4) &&
-              u_DM->UF_ChgBaseValue(this, edEMail->text().trimmed(), 5);
-    if (ok && own) try {
-            db.Commit();
-        } catch (const std::exception& e) {
-            UP_ShowDbError(this, e);
-            ok = false;
-        }
-    if (!ok && own) db.RollbackQuietly();
-    if (ok) u_Mark = false;
-    return ok;
+    u_Mark = false;
+    return true;
 }

@@ -1,5 +1,6 @@
 #include "schedule/SchBatchDlg.h"
 
+#include "core/ErrorReport.h"
 #include "core/MainDM.h"
 #include "core/lib/Clock.h"
 #include "core/lib/LarkLib.h"
@@ -314,7 +315,7 @@ bool TdlgSchBatch::apply(const QList<QDate>& ADays, const QDate& AFrom, const QD
         }
     } catch (const std::exception& e) {
         qrMaster->Close();
-        UP_MsgError(this, G_AppTitle, C_SaveErrText, QString::fromUtf8(e.what()));
+        UP_ShowSaveError(this, G_AppTitle, e);
         return false;
     }
     const TdmMain::TSaveResult saved = dm_->UF_SaveCached(this, {qrMaster});

@@ -1,5 +1,6 @@
 #include "schedule/SchMDayDlg.h"
 
+#include "core/ErrorReport.h"
 #include "core/MainDM.h"
 #include "core/lib/LarkLib.h"
 
@@ -167,7 +168,7 @@ bool TdlgSchMDay::UM_View() {
         qrMaster->Open();
     } catch (const std::exception& e) {
         qrMaster->Close();
-        UP_MsgError(this, G_AppTitle, C_SaveErrText, QString::fromUtf8(e.what()));
+        UP_ShowSaveError(this, G_AppTitle, e);
     }
     u_Month = month;
     buildCards();
@@ -235,7 +236,7 @@ void TdlgSchMDay::edit(int ARow, const QString& AField, const QVariant& AValue) 
         // takes over
         if (AField == QLatin1String("off_yn")) qrMaster->Post();
     } catch (const std::exception& e) {
-        UP_MsgError(this, G_AppTitle, C_SaveErrText, QString::fromUtf8(e.what()));
+        UP_ShowSaveError(this, G_AppTitle, e);
     }
 }
 

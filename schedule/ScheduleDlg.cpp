@@ -2,6 +2,7 @@
 
 #include "core/LeaveStep.h"
 #include "core/MainDM.h"
+#include "core/db/Transaction.h"
 #include "core/lib/IniFile.h"
 #include "core/lib/LarkLib.h"
 #include "core/lib/UiHook.h"
@@ -124,7 +125,7 @@ bool TdlgSchedule::UP_SaveData(bool AShowMsg) {
     if (!modified) return true;
     TDatabase& db = dm_->dbMain;
     try {
-        if (!db.InTransaction()) db.StartTransaction();
+        TTransaction tx(db);
         TQuery q(&db);
         if (tagOf(memSch)) {
             q.SQL = {QStringLiteral("DELETE FROM pims_sch WHERE sch_date = :sch_date")};
@@ -164,9 +165,8 @@ bool TdlgSchedule::UP_SaveData(bool AShowMsg) {
             memLunar->setProperty("tag", 0);
         }
         dm_->UP_UpdateDateTime(this);
-        db.Commit();
+        tx.Commit();
     } catch (const std::exception& e) {
-        db.RollbackQuietly();
         UP_ShowDbError(this, e);
         // nothing reached the file: keep every text marked for the next try
         for (QPlainTextEdit* m : {memSch, memSolar, memLunar})

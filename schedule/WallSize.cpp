@@ -277,8 +277,8 @@ void TdlgSetWallSize::btnOKClick() {
     ini.WriteInteger(kSection, QStringLiteral("FontColor"), UF_ColorToInt(u_TitleColor));
     ini.WriteInteger(kSection, QStringLiteral("FontSize"), lbTitle->font().pointSize());
     if (!ini.EndUpdate()) {
-        UP_MsgError(this, G_AppTitle, C_SaveErrText,
-                    QStringLiteral("설정 파일에 쓰지 못했습니다: ") + ini.FileName());
+        UP_MsgFailure(this, G_AppTitle, TFailure::Save,
+                      QStringLiteral("설정 파일에 쓰지 못했습니다: ") + ini.FileName());
         return;
     }
     UP_MsgInfo(this, G_AppTitle, QStringLiteral("설정값이 저장되었습니다!"));
@@ -381,9 +381,9 @@ bool UP_SetWallpaper(QWidget* AOwner, const TQelCalendar* ABoard, const TWallpap
     // the old picture is replaced only by a complete new one
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "BMP") || !out.commit()) {
-        UP_MsgError(AOwner, G_AppTitle, C_SaveErrText,
-                    QStringLiteral("바탕화면 그림을 저장하지 못했습니다: ") + shown +
-                        QStringLiteral(" (") + out.errorString() + u')');
+        UP_MsgFailure(AOwner, G_AppTitle, TFailure::Save,
+                      QStringLiteral("바탕화면 그림을 저장하지 못했습니다: ") + shown +
+                          QStringLiteral(" (") + out.errorString() + u')');
         return false;
     }
     const TWallpaperResult r = ASetter(file);

@@ -145,13 +145,11 @@ void TdlgBackup::btnBackupClick() {
             content = std::make_unique<TBackupContent>(d_DataFolder, d_ImgFolder, d_Key);
         } catch (const EDbError& e) {
             UP_HideWait();
-            UP_MsgError(this, G_AppTitle, QStringLiteral("처리도중 오류가 발생하였습니다!"),
-                        e.Message);
+            UP_MsgFailure(this, G_AppTitle, TFailure::Save, e.Message);
             return;
         } catch (const EArchiveError& e) {
             UP_HideWait();
-            UP_MsgError(this, G_AppTitle, QStringLiteral("처리도중 오류가 발생하였습니다!"),
-                        e.Message);
+            UP_MsgFailure(this, G_AppTitle, TFailure::Save, e.Message);
             return;
         }
         const int rule = s.AlertID;

@@ -84,7 +84,7 @@ void TDBGrid::SetDataSet(TQuery* AQuery) {
         syncFromQuery();
     });
     connect(model_, &TQueryModel::EditFailed, this,
-            [this](const QString& msg) { ReportError(C_SaveErrText, msg); });
+            [this](const QString& msg) { ReportFailure(msg); });
     UP_ApplyColumns();
 }
 
@@ -226,6 +226,10 @@ void TDBGrid::ReportError(const QString& AText, const QString& ADetail) {
     UP_MsgError(this, ErrorTitle.isEmpty() ? G_AppTitle : ErrorTitle, AText, ADetail);
 }
 
+void TDBGrid::ReportFailure(const QString& ADetail) {
+    UP_MsgFailure(this, ErrorTitle.isEmpty() ? G_AppTitle : ErrorTitle, TFailure::Save, ADetail);
+}
+
 void TDBGrid::PostEditor() {
     if (QWidget* ed = editor_) {
         commitData(ed);
@@ -276,7 +280,7 @@ void TDBGrid::currentChanged(const QModelIndex& ACurrent, const QModelIndex& APr
     try {
         q_->MoveTo(rec);
     } catch (const std::exception& e) {
-        ReportError(C_SaveErrText, QString::fromUtf8(e.what()));
+        ReportFailure(QString::fromUtf8(e.what()));
     }
     syncing_ = false;
 }
@@ -308,7 +312,7 @@ void TDBGrid::appendRow() {
     try {
         q_->Append(); // BeforeInsert may refuse
     } catch (const std::exception& e) {
-        ReportError(C_SaveErrText, QString::fromUtf8(e.what()));
+        ReportFailure(QString::fromUtf8(e.what()));
     }
 }
 

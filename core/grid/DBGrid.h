@@ -75,6 +75,8 @@ public:
     // reported here, titled ErrorTitle (empty: the program's title).
     QString ErrorTitle;
     void ReportError(const QString& AText, const QString& ADetail = QString());
+    // The report of a failed edit or post (UP_MsgFailure), titled as above.
+    void ReportFailure(const QString& ADetail);
 
     // Header filters: a drop-down button on each column with Filtering set,
     // listing "(전체)", "(공백)", "(공백 아님)" and the distinct texts shown in

@@ -131,7 +131,7 @@ void TDBGrid::applyViewFilter() {
     try {
         if (q_->Active() || !active.isEmpty()) q_->SetFiltered(true);
     } catch (const std::exception& e) {
-        ReportError(C_SaveErrText, QString::fromUtf8(e.what()));
+        ReportFailure(QString::fromUtf8(e.what()));
     }
     horizontalHeader()->viewport()->update();
     emit FiltersChanged();

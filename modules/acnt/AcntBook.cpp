@@ -1,6 +1,7 @@
 #include "modules/acnt/AcntBook.h"
 
 #include "core/MainDM.h"
+#include "core/db/CachedSave.h"
 #include "core/db/Query.h"
 #include "core/lib/Clock.h"
 
@@ -279,24 +280,14 @@ bool TAcntBook::UF_Pending() const {
 
 TAcntBook::TSave TAcntBook::UF_Save(QString& AError) {
     if (!qrAcnt->Active()) return TSave::Nothing;
-    TDatabase& db = dm_->dbMain;
     try {
         UP_PostMemo();
-        qrAcnt->Post();
-        if (!qrAcnt->UpdatesPending() && !qrMemo->UpdatesPending()) return TSave::Nothing;
-        if (!db.InTransaction()) db.StartTransaction();
-        dm_->UP_UpdateDateTime(owner_);
-        qrMemo->ApplyUpdates();
-        qrAcnt->ApplyUpdates();
-        db.Commit();
-        qrMemo->CommitUpdates();
-        qrAcnt->CommitUpdates();
-        return TSave::Saved;
     } catch (const std::exception& e) {
-        db.RollbackQuietly();
         AError = QString::fromUtf8(e.what());
         return TSave::Failed;
     }
+    return UF_SaveCached(
+        dm_->dbMain, {qrMemo, qrAcnt}, [this] { dm_->UP_UpdateDateTime(owner_); }, AError);
 }
 
 void TAcntBook::UP_DropPending() {

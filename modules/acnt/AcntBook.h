@@ -1,4 +1,6 @@
 #pragma once
+#include "core/db/CachedSave.h"
+
 #include <QDate>
 #include <QObject>
 #include <QString>
@@ -55,7 +57,7 @@ public:
 
     // Saves memos first, then rows, in one transaction with the change stamp.
     // Failed leaves every change pending and AError holds the cause.
-    enum class TSave { Nothing, Saved, Failed };
+    using TSave = TSaveResult;
     TSave UF_Save(QString& AError);
     bool UF_Pending() const;
     void UP_DropPending();

@@ -1,5 +1,6 @@
 #include "modules/acnt/AcntDlg.h"
 
+#include "core/ErrorReport.h"
 #include "core/ExportGrid.h"
 #include "core/GridPage.h"
 #include "core/MainDM.h"
@@ -162,7 +163,7 @@ void TdlgAcnt::btnViewClick() {
         qrAcnt->SetParam(QStringLiteral("cont"), u'%' + edCont->text() + u'%');
         qrAcnt->Open();
     } catch (const std::exception& e) {
-        UP_MsgError(this, windowTitle(), C_SaveErrText, QString::fromUtf8(e.what()));
+        UP_ShowSaveError(this, windowTitle(), e);
     }
     qrAcnt->EnableControls();
     cxgAcnt->setFocus();

@@ -1,5 +1,6 @@
 #include "modules/acnt/AcntFrm.h"
 
+#include "core/ErrorReport.h"
 #include "core/GridPage.h"
 #include "core/MainDM.h"
 #include "core/grid/DBGrid.h"
@@ -137,7 +138,7 @@ TfrmAcnt::TfrmAcnt(TdmMain* ADM, QWidget* AParent)
         try {
             u_Book->UP_MemoTyped(memMemo->toPlainText());
         } catch (const std::exception& e) {
-            UP_MsgError(this, u_Title, C_SaveErrText, QString::fromUtf8(e.what()));
+            UP_ShowSaveError(this, u_Title, e);
         }
     });
     connect(u_Book, &TAcntBook::MemoChanged, this, &TfrmAcnt::showMemo);
@@ -230,7 +231,7 @@ void TfrmAcnt::UP_Refresh() {
             u_Book->UP_Close();
         }
     } catch (const std::exception& e) {
-        UP_MsgError(this, u_Title, C_SaveErrText, QString::fromUtf8(e.what()));
+        UP_ShowSaveError(this, u_Title, e);
     }
     cxgAcnt->setUpdatesEnabled(true);
     u_LoadedGrp = cbxGrp->currentIndex();
@@ -252,7 +253,7 @@ bool TfrmAcnt::UF_SaveData(bool AMessage) {
     QString err;
     switch (u_Book->UF_Save(err)) {
     case TAcntBook::TSave::Failed:
-        UP_MsgError(this, u_Title, C_SaveErrText, err);
+        UP_MsgFailure(this, u_Title, TFailure::Save, err);
         return false;
     case TAcntBook::TSave::Saved:
         if (AMessage) UP_MsgInfo(this, u_Title, QStringLiteral("저장 되었습니다!"));
@@ -286,7 +287,7 @@ void TfrmAcnt::btnNewClick() {
     try {
         u_Book->qrAcnt->Append();
     } catch (const std::exception& e) {
-        UP_MsgError(this, u_Title, C_SaveErrText, QString::fromUtf8(e.what()));
+        UP_ShowSaveError(this, u_Title, e);
     }
 }
 
@@ -301,7 +302,7 @@ void TfrmAcnt::btnDelClick() {
     try {
         q->Delete();
     } catch (const std::exception& e) {
-        UP_MsgError(this, u_Title, C_SaveErrText, QString::fromUtf8(e.what()));
+        UP_ShowSaveError(this, u_Title, e);
     }
 }
 
@@ -320,7 +321,7 @@ void TfrmAcnt::UP_PickCategory(int ARecNo) {
             q->Post();
     } catch (const std::exception& e) {
         q->Cancel();
-        UP_MsgError(this, u_Title, C_SaveErrText, QString::fromUtf8(e.what()));
+        UP_ShowSaveError(this, u_Title, e);
     }
 }
 
@@ -330,7 +331,7 @@ void TfrmAcnt::UP_Export() {
     try {
         u_Book->qrAcnt->Post();
     } catch (const std::exception& e) {
-        UP_MsgError(this, u_Title, C_SaveErrText, QString::fromUtf8(e.what()));
+        UP_ShowSaveError(this, u_Title, e);
         return;
     }
     dm_->UP_ExportToText(this, u_Book->qrAcnt, QStringLiteral("금전출납부"));

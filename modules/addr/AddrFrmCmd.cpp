@@ -1,4 +1,5 @@
 // The address book page: its commands.
+#include "core/ErrorReport.h"
 #include "core/MainDM.h"
 #include "core/PicDlg.h"
 #include "core/PicFiles.h"
@@ -34,7 +35,7 @@ void TfrmAddr::UP_Refresh() {
         qrAddr->SetFiltered(true);
         setFieldLabels();
     } catch (const std::exception& e) {
-        UP_MsgError(this, u_Title, C_SaveErrText, QString::fromUtf8(e.what()));
+        UP_ShowSaveError(this, u_Title, e);
     }
     qrAddr->EnableControls();
     u_Updating = false;
@@ -84,7 +85,7 @@ void TfrmAddr::btnNewClick() {
     try {
         qrAddr->Append();
     } catch (const std::exception& e) {
-        UP_MsgError(this, u_Title, C_SaveErrText, QString::fromUtf8(e.what()));
+        UP_ShowSaveError(this, u_Title, e);
         return;
     }
     bind_->UP_Load();
@@ -123,7 +124,7 @@ void TfrmAddr::btnPhotoAddClick() {
     try {
         qrAddr->Post();
     } catch (const std::exception& e) {
-        UP_MsgError(this, u_Title, C_SaveErrText, QString::fromUtf8(e.what()));
+        UP_ShowSaveError(this, u_Title, e);
         return;
     }
     const QString file = UF_OpenFileDialog(this, QStringLiteral("사진 등록"), QString(),
@@ -200,7 +201,7 @@ void TfrmAddr::UP_Export() {
     try {
         qrAddr->Post();
     } catch (const std::exception& e) {
-        UP_MsgError(this, u_Title, C_SaveErrText, QString::fromUtf8(e.what()));
+        UP_ShowSaveError(this, u_Title, e);
         return;
     }
     dm_->UP_ExportToText(this, qrAddr, QStringLiteral("주소록"));
@@ -264,7 +265,7 @@ void TfrmAddr::UP_Print(int AKind) {
         try {
             r.UP_Open();
         } catch (const std::exception& e) {
-            UP_MsgError(this, u_Title, C_SaveErrText, QString::fromUtf8(e.what()));
+            UP_ShowSaveError(this, u_Title, e);
             return;
         }
         UP_PreviewLaid(this, r.UF_Layout());

@@ -1,5 +1,6 @@
 #include "modules/addr/AddrImport.h"
 
+#include "core/ErrorReport.h"
 #include "core/MainDM.h"
 #include "core/lib/Clock.h"
 #include "core/lib/Cp949.h"
@@ -148,7 +149,7 @@ int UF_StoreAddrRows(TdmMain* ADM, QWidget* AOwner, const QList<QStringList>& AR
     try {
         q.Open();
     } catch (const std::exception& e) {
-        UP_MsgError(AOwner, G_AppTitle, C_SaveErrText, QString::fromUtf8(e.what()));
+        UP_ShowSaveError(AOwner, G_AppTitle, e);
         return -1;
     }
     // The first stored contact of each name; rows added in this run join it.
@@ -234,7 +235,7 @@ int UF_StoreAddrRows(TdmMain* ADM, QWidget* AOwner, const QList<QStringList>& AR
         q.EnableControls();
     } catch (const std::exception& e) {
         q.EnableControls();
-        UP_MsgError(AOwner, G_AppTitle, C_SaveErrText, QString::fromUtf8(e.what()));
+        UP_ShowSaveError(AOwner, G_AppTitle, e);
         return -1;
     }
     if (ADM->UF_SaveCached(AOwner, {&q}) == TdmMain::TSaveResult::Failed) return -1;

@@ -1,6 +1,8 @@
 #include "modules/addr/AddrStore.h"
 
+#include "core/ErrorReport.h"
 #include "core/MainDM.h"
+#include "core/db/Transaction.h"
 #include "core/lib/LarkLib.h"
 #include "reports/QrptAddrData.h"
 
@@ -87,7 +89,7 @@ TBirthResult UF_RegisterBirthday(TdmMain* ADM, QWidget* AOwner, const QString& A
         }
         q.Close();
         lines << text;
-        if (!db.InTransaction()) db.StartTransaction();
+        TTransaction tx(db);
         TQuery w(&db);
         w.SQL = {sql};
         w.SetParam(QStringLiteral("gbn"), gbn);
@@ -95,10 +97,9 @@ TBirthResult UF_RegisterBirthday(TdmMain* ADM, QWidget* AOwner, const QString& A
         w.SetParam(QStringLiteral("cont"), lines.join(QStringLiteral("\r\n")));
         w.ExecSQL();
         ADM->UP_UpdateDateTime(AOwner);
-        db.Commit();
+        tx.Commit();
     } catch (const std::exception& e) {
-        db.RollbackQuietly();
-        UP_MsgError(AOwner, ATitle, C_SaveErrText, QString::fromUtf8(e.what()));
+        UP_ShowSaveError(AOwner, ATitle, e);
         return TBirthResult::Failed;
     }
     UP_MsgInfo(AOwner, ATitle, QStringLiteral("적용 되었습니다!"));

@@ -1,6 +1,7 @@
 #include "modules/diary/DiaryDlg.h"
 
 #include "calendar/QelLunar.h"
+#include "core/ErrorReport.h"
 #include "core/LeaveStep.h"
 #include "core/MainDM.h"
 #include "core/PicDlg.h"
@@ -262,7 +263,7 @@ void TdlgDiary::loadDay(const QDate& ADate) {
         }
         loadThumbs();
     } catch (const std::exception& e) {
-        UP_MsgError(this, windowTitle(), C_SaveErrText, QString::fromUtf8(e.what()));
+        UP_ShowSaveError(this, windowTitle(), e);
     }
     u_Modified = false;
     u_Loading = false;
@@ -308,7 +309,7 @@ bool TdlgDiary::UP_SaveData(bool AShowMsg) {
             qrDiary->Post();
         }
     } catch (const std::exception& e) {
-        UP_MsgError(this, windowTitle(), C_SaveErrText, QString::fromUtf8(e.what()));
+        UP_ShowSaveError(this, windowTitle(), e);
         return false;
     }
     if (dm_->UF_SaveCached(this, {qrDiary}) == TdmMain::TSaveResult::Failed) return false;

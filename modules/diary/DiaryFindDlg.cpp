@@ -1,5 +1,6 @@
 #include "modules/diary/DiaryFindDlg.h"
 
+#include "core/ErrorReport.h"
 #include "core/MainDM.h"
 #include "core/lib/Clock.h"
 #include "core/lib/IniFile.h"
@@ -127,7 +128,7 @@ void TdlgDiaryFind::btnViewClick() {
                 lstDate->addItem(
                     qrFind->RowValue(r, fDate).toDate().toString(QStringLiteral("yyyy-MM-dd")));
     } catch (const std::exception& e) {
-        UP_MsgError(this, G_AppTitle, C_SaveErrText, QString::fromUtf8(e.what()));
+        UP_ShowSaveError(this, G_AppTitle, e);
     }
     UP_HideWait();
     u_Filling = false;

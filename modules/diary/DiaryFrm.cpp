@@ -1,8 +1,10 @@
 #include "modules/diary/DiaryFrm.h"
 
+#include "core/ErrorReport.h"
 #include "core/ExportFile.h"
 #include "core/GridPage.h"
 #include "core/MainDM.h"
+#include "core/WindowSave.h"
 #include "core/grid/CardView.h"
 #include "core/lib/Clock.h"
 #include "core/lib/Cp949.h"
@@ -195,7 +197,7 @@ void TfrmDiary::UP_Refresh() {
         qrDiary->Open();
         if (!keep.isValid() || !qrDiary->Locate(QStringLiteral("reg_date"), keep)) qrDiary->First();
     } catch (const std::exception& e) {
-        UP_MsgError(this, u_Title, C_SaveErrText, QString::fromUtf8(e.what()));
+        UP_ShowSaveError(this, u_Title, e);
     }
     u_Updating = false;
     u_EditFrom = dteFrom->date();
@@ -259,19 +261,16 @@ void TfrmDiary::btnDelClick() {
                     false) != C_IdYes)
         return;
     TDatabase& db = dm_->dbMain;
-    try {
-        if (!db.InTransaction()) db.StartTransaction();
-        dm_->UP_UpdateDateTime(this);
-        TQuery del(&db);
-        del.SQL = {QStringLiteral("DELETE FROM pims_diary WHERE reg_date = :Old_reg_date")};
-        del.SetParam(QStringLiteral("Old_reg_date"), d);
-        del.ExecSQL();
-        db.Commit();
-    } catch (const std::exception& e) {
-        db.RollbackQuietly();
-        UP_MsgError(this, u_Title, C_SaveErrText, QString::fromUtf8(e.what()));
-        return; // the row stays, and so do its pictures
-    }
+    const bool deleted = UF_SaveWrites(
+        this, u_Title, db,
+        [&db, d] {
+            TQuery del(&db);
+            del.SQL = {QStringLiteral("DELETE FROM pims_diary WHERE reg_date = :Old_reg_date")};
+            del.SetParam(QStringLiteral("Old_reg_date"), d);
+            del.ExecSQL();
+        },
+        [this] { dm_->UP_UpdateDateTime(this); });
+    if (!deleted) return; // the row stays, and so do its pictures
     const QStringList stayed = UF_TrashPictures(d);
     if (!stayed.isEmpty())
         UP_MsgError(this, u_Title, QStringLiteral("사진 파일을 지우지 못했습니다!"),
@@ -340,7 +339,7 @@ void TfrmDiary::UP_Export() {
         ok = UF_WriteFileSafely(this, caption, file, Cp949::encode(UF_DiaryExportText(rows)));
     } catch (const std::exception& e) {
         UP_HideWait();
-        UP_MsgError(this, caption, C_SaveErrText, QString::fromUtf8(e.what()));
+        UP_ShowSaveError(this, caption, e);
         return;
     }
     UP_HideWait();

@@ -1,4 +1,5 @@
 // The commands of the bills page: refresh, save, rows, kinds, export, prints.
+#include "core/ErrorReport.h"
 #include "core/GridPage.h"
 #include "core/MainDM.h"
 #include "core/grid/DBGrid.h"
@@ -27,7 +28,7 @@ void TfrmTaxes::UP_Refresh() {
         setFieldDefs();
     } catch (const std::exception& e) {
         cxgTaxes->setUpdatesEnabled(true);
-        UP_MsgError(this, u_Title, C_SaveErrText, QString::fromUtf8(e.what()));
+        UP_ShowSaveError(this, u_Title, e);
         return;
     }
     cxgTaxes->setUpdatesEnabled(true);

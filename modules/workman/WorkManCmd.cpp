@@ -1,6 +1,7 @@
 // The commands of the work manager page: refresh, save, rows, pickers,
 // alarm, export, copy to the schedules, batch state, print, codes.
 #include "core/BaseDlg.h"
+#include "core/ErrorReport.h"
 #include "core/GridPage.h"
 #include "core/MainDM.h"
 #include "core/lib/Clock.h"
@@ -39,7 +40,7 @@ void TfrmWorkMan::UP_Refresh() {
     } catch (const std::exception& e) {
         cxgWork->setUpdatesEnabled(true);
         updateCount();
-        UP_MsgError(this, u_Title, C_SaveErrText, QString::fromUtf8(e.what()));
+        UP_ShowSaveError(this, u_Title, e);
         return;
     }
     cxgWork->setUpdatesEnabled(true);
@@ -90,7 +91,7 @@ void TfrmWorkMan::UP_PickState(int ARecNo) {
         qrWork->FieldByName(QStringLiteral("state_nm")).SetValue(name);
         qrWork->FieldByName(QStringLiteral("tchk_yn")).SetValue(late);
     } catch (const std::exception& e) {
-        UP_MsgError(this, u_Title, C_SaveErrText, QString::fromUtf8(e.what()));
+        UP_ShowSaveError(this, u_Title, e);
     }
 }
 
@@ -106,7 +107,7 @@ void TfrmWorkMan::UP_PickDateTime(int ARecNo, const QString& AField) {
     try {
         qrWork->FieldByName(AField).SetValue(UF_WrkStamp(dlg.r_DateTime));
     } catch (const std::exception& e) {
-        UP_MsgError(this, u_Title, C_SaveErrText, QString::fromUtf8(e.what()));
+        UP_ShowSaveError(this, u_Title, e);
     }
 }
 
@@ -161,7 +162,7 @@ void TfrmWorkMan::UP_AlarmTick() {
             UP_MsgInfo(this, u_Title, lines.join(QStringLiteral("\r\n")));
         }
     } catch (const std::exception& e) {
-        UP_MsgError(this, u_Title, C_SaveErrText, QString::fromUtf8(e.what()));
+        UP_ShowSaveError(this, u_Title, e);
     }
     if (ckxAlarm->isChecked()) tmAlarm->start();
 }
@@ -197,7 +198,6 @@ void TfrmWorkMan::UP_CopyToSchedule() {
         colourChosen = dlg.r_OK;
         if (colourChosen) colour = dlg.r_Color;
     }
-    TDatabase& db = dm_->dbMain;
     try {
         qrSch->Close();
         qrSch->SetParam(QStringLiteral("f_date"), first);
@@ -221,19 +221,14 @@ void TfrmWorkMan::UP_CopyToSchedule() {
             }
         }
         if (qrSch->UpdatesPending()) {
-            if (!db.InTransaction()) db.StartTransaction();
-            dm_->UP_UpdateDateTime(this);
-            qrSch->ApplyUpdates();
-            db.Commit();
-            qrSch->CommitUpdates();
+            UP_ApplyCached(dm_->dbMain, {qrSch}, [this] { dm_->UP_UpdateDateTime(this); });
             UP_MsgInfo(this, u_Title, QStringLiteral("해당 내용이 일정으로 등록되었습니다!"));
         }
         qrSch->Close();
     } catch (const std::exception& e) {
-        db.RollbackQuietly();
         qrSch->CancelUpdates();
         qrSch->Close();
-        UP_MsgError(this, u_Title, C_SaveErrText, QString::fromUtf8(e.what()));
+        UP_ShowSaveError(this, u_Title, e);
     }
 }
 
@@ -263,7 +258,7 @@ void TfrmWorkMan::UP_BatchState() {
     } catch (const std::exception& e) {
         cxgWork->setUpdatesEnabled(true);
         UP_HideWait();
-        UP_MsgError(this, u_Title, C_SaveErrText, QString::fromUtf8(e.what()));
+        UP_ShowSaveError(this, u_Title, e);
         return;
     }
     cxgWork->setUpdatesEnabled(true);

@@ -1,5 +1,6 @@
 #include "modules/workman/WorkManFrm.h"
 
+#include "core/ErrorReport.h"
 #include "core/GridPage.h"
 #include "core/MainDM.h"
 #include "core/lib/Clock.h"
@@ -285,7 +286,7 @@ void TfrmWorkMan::UP_SetStates() {
             u_Styles[int(u_StateLst.size()) - 1] = {normal, late};
         }
     } catch (const std::exception& e) {
-        UP_MsgError(this, u_Title, C_SaveErrText, QString::fromUtf8(e.what()));
+        UP_ShowSaveError(this, u_Title, e);
     }
     cbxState->setCurrentIndex(0);
     u_Guard = guard;

@@ -193,6 +193,36 @@ private slots:
         QVERIFY(ui.unexpected.isEmpty());
     }
 
+    // The change stamp is part of the day's save: refused, nothing of the
+    // day is stored and every box keeps its text for the next try.
+    void daySaveWithRefusedStamp() {
+        TScriptedUi ui;
+        board->UP_ShowMonth(QDate(2015, 3, 1));
+        board->UP_ShowSchedule(QDate(2015, 3, 14));
+        TdlgSchedule* dlg = board->ScheduleDialog();
+        const QString solar =
+            scalar("SELECT ifnull(cont, '') FROM pims_hday WHERE gbn = '+' AND md = '0314'");
+        dlg->memSch->setPlainText(QStringLiteral("일정"));
+        dlg->memSolar->setPlainText(QStringLiteral("기념"));
+        sql("CREATE TRIGGER refuse_stamp BEFORE UPDATE ON pims_env WHEN OLD.gbn = 0 AND "
+            "OLD.base_code = 0 BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        ui.answer(TUiRequest::Error, TScriptedUi::code(C_IdOk));
+        QVERIFY(!dlg->UP_SaveData(false));
+        QCOMPARE(ui.texts(TUiRequest::Error), QStringList{C_DbErrText});
+        QVERIFY(!dm->dbMain.InTransaction());
+        QCOMPARE(scalar("SELECT COUNT(*) FROM pims_sch WHERE sch_date = '2015-03-14'"),
+                 QStringLiteral("0"));
+        QCOMPARE(scalar("SELECT ifnull(cont, '') FROM pims_hday WHERE gbn = '+' AND md = '0314'"),
+                 solar);
+        QCOMPARE(dlg->memSch->toPlainText(), QStringLiteral("일정"));
+        sql("DROP TRIGGER refuse_stamp");
+        QVERIFY(dlg->UP_SaveData(false));
+        QCOMPARE(scalar("SELECT cont FROM pims_sch WHERE sch_date = '2015-03-14'"),
+                 QStringLiteral("일정"));
+        QCOMPARE(scalar("SELECT cont FROM pims_hday WHERE gbn = '+' AND md = '0314'"),
+                 QStringLiteral("기념"));
+    }
+
     void navigation_data() {
         QTest::addColumn<int>("year");
         QTest::addColumn<int>("month");

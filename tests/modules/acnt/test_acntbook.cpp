@@ -242,6 +242,7 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::newRow("duplicate key") << "dup";
         QTest::newRow("refusing trigger") << "trigger";
+        QTest::newRow("refused change stamp") << "stamp";
     }
     void failingSave() {
         QFETCH(QString, fault);
@@ -258,8 +259,9 @@ private slots:
         if (fault == "dup")
             row(1, 6, "2023-01-01", 0, 0, 0); // takes the new row's key
         else
-            sql("CREATE TRIGGER refuse BEFORE UPDATE ON pims_acnt BEGIN SELECT "
-                "RAISE(ABORT,'refused'); END");
+            sql(QString("CREATE TRIGGER refuse BEFORE UPDATE ON %1 BEGIN SELECT "
+                        "RAISE(ABORT,'refused'); END")
+                    .arg(fault == "stamp" ? "pims_env" : "pims_acnt"));
         QString err;
         QCOMPARE(book->UF_Save(err), TAcntBook::TSave::Failed);
         QVERIFY(!err.isEmpty());

@@ -324,6 +324,30 @@ private slots:
         QCOMPARE(ui.texts(TUiRequest::Error), QStringList{"기간 설정이 잘못 되었습니다!"});
     }
 
+    // With the change stamp refused no day of the period is written.
+    void copyToScheduleRefused() {
+        sql("INSERT INTO pims_sch (sch_date, cont, bg_color) VALUES ('2024-05-20', '주간회의', "
+            "255)");
+        task(1, "회의", 1, "2024-05-20 09:00", "2024-05-22 18:00");
+        sql("CREATE TRIGGER refuse BEFORE UPDATE ON pims_env WHEN OLD.gbn = 0 AND OLD.base_code = "
+            "0 BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        TScriptedUi ui;
+        page();
+        f->qrWork->First();
+        ui.answerYes();
+        ui.onModal([](QDialog* d) {
+            static_cast<TdlgGetColor*>(d)->btnOKClick();
+            return 1;
+        });
+        ui.answer(TUiRequest::Error, TScriptedUi::code(C_IdOk));
+        f->UP_CopyToSchedule();
+        QCOMPARE(ui.texts(TUiRequest::Error), QStringList{C_SaveErrText});
+        QVERIFY(ui.texts(TUiRequest::Info).isEmpty());
+        QVERIFY(!dm->dbMain.InTransaction());
+        QCOMPARE(scalar("SELECT group_concat(sch_date || cont) FROM pims_sch"),
+                 QStringLiteral("2024-05-20주간회의"));
+    }
+
     // One state set on three selected tasks, written by the next save.
     void batchState() {
         task(1, "가", 1, "2024-05-20 09:00", "", "-", "1");
