@@ -144,37 +144,46 @@ bool TdmMain::UF_ChgBaseValue(QWidget* AHND, const QString& AValue, int ACode) {
 }
 
 int TdmMain::UF_GetMax(QWidget* AHND, int AGbn, int ACode) {
-    int result = 1;
+    if (!dbMain.Connected()) return 0;
     try {
+        // The read and the write in one unit: a number is handed out only
+        // once it is stored.
+        TTransaction tx(dbMain);
         qrTmp->Close();
         qrTmp->SQL = QStringList{QStringLiteral(
             "SELECT i_value FROM pims_env WHERE gbn = :gbn AND base_code = :base_code")};
         qrTmp->SetParam(QStringLiteral("gbn"), AGbn);
         qrTmp->SetParam(QStringLiteral("base_code"), ACode);
         qrTmp->Open();
-        QString sql;
+        int result = 1;
         if (qrTmp->IsEmpty()) {
             qrTmp->Close();
-            sql = QStringLiteral("INSERT INTO pims_env ( gbn, base_code, s_value, i_value, "
-                                 "b_value, use_yn ) VALUES ( %1,%2,'-',%3,'0','1' )")
-                      .arg(AGbn)
-                      .arg(ACode)
-                      .arg(result);
+            qrTmp->SQL = QStringList{
+                QStringLiteral("INSERT INTO pims_env ( gbn, base_code, s_value, i_value, "
+                               "b_value, use_yn ) VALUES ( %1,%2,'-',%3,'0','1' )")
+                    .arg(AGbn)
+                    .arg(ACode)
+                    .arg(result)};
         } else {
             result = int(qrTmp->Fields(0).AsLargeInt()) + 1;
             qrTmp->Close();
-            sql =
+            qrTmp->SQL = QStringList{
                 QStringLiteral("UPDATE pims_env SET i_value = %1 WHERE gbn = %2 AND base_code = %3")
                     .arg(result)
                     .arg(AGbn)
-                    .arg(ACode);
+                    .arg(ACode)};
         }
-        if (UF_ExecSQL(AHND, sql) == 0) UP_MsgError(AHND, G_AppTitle, C_DbErrText);
+        if (qrTmp->ExecSQL() == 0)
+            throw EDbError(0, QStringLiteral("번호를 저장하지 못했습니다 (pims_env %1, %2)")
+                                  .arg(AGbn)
+                                  .arg(ACode));
+        tx.Commit();
+        return result;
     } catch (const std::exception& e) {
         qrTmp->Close();
         UP_ShowDbError(AHND, e);
+        return 0;
     }
-    return result;
 }
 
 TSaveResult TdmMain::UF_SaveCached(QWidget* AHND, std::initializer_list<TQuery*> AQueries) {

@@ -37,6 +37,8 @@ public:
     // The same read, telling a failure (already shown) apart from an empty value.
     std::optional<QString> UF_TryGetBaseValue(QWidget* AHND, bool ADecYN, int ACode);
     bool UF_ChgBaseValue(QWidget* AHND, const QString& AValue, int ACode);
+    // The next number of counter (AGbn, ACode), stored before it is handed
+    // out; 0 when it could not be stored (the one error box was shown).
     int UF_GetMax(QWidget* AHND, int AGbn, int ACode);
     // Stamps the time of the last change into settings row 0, inside the
     // caller's save; throws when refused, which fails that save.

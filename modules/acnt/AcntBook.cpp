@@ -7,6 +7,7 @@
 
 #include <QSignalBlocker>
 #include <algorithm>
+#include <memory>
 #include <sqlite3.h>
 #include <vector>
 
@@ -55,10 +56,17 @@ TAcntBook::TAcntBook(TdmMain* ADM, QWidget* AOwner, QObject* AParent)
     qrAcnt->SetFiltered(true);
     // a row whose date changed, or a new one, moves to its place
     qrAcnt->IndexFieldNames = {kGrp, kDate, kSeq};
-    qrAcnt->BeforeInsert = [this](TQuery&) { return !(DownHeld && DownHeld()); };
-    qrAcnt->OnNewRecord = [this](TQuery& Q) {
+    // the key is stored before the row exists: no key, no new row (the
+    // counter has shown why)
+    auto seq = std::make_shared<int>(0);
+    qrAcnt->BeforeInsert = [this, seq](TQuery&) {
+        if (DownHeld && DownHeld()) return false;
+        *seq = dm_->UF_GetMax(owner_, 11, u_Grp);
+        return *seq > 0;
+    };
+    qrAcnt->OnNewRecord = [this, seq](TQuery& Q) {
         Q.FieldByName(kGrp).SetValue(u_Grp);
-        Q.FieldByName(kSeq).SetValue(dm_->UF_GetMax(owner_, 11, u_Grp));
+        Q.FieldByName(kSeq).SetValue(*seq);
         Q.FieldByName(kDate).SetValue(UF_NewRowDate(UF_Today()));
         for (const char* f : {"i_amt", "o_amt", "r_amt"})
             Q.FieldByName(QLatin1String(f)).SetValue(0.0);

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 const QString kColumns = QStringLiteral(
@@ -93,9 +94,16 @@ TfrmAddr::TfrmAddr(TdmMain* ADM, QWidget* AParent)
     qrAddr->RefreshSQL = {QStringLiteral("SELECT ") + kColumns, QStringLiteral("FROM pims_addr"),
                           QStringLiteral("WHERE"), QStringLiteral("seq = :Old_seq")};
     // holding Down on the last row must not create contacts
-    qrAddr->BeforeInsert = [this](TQuery&) { return !u_IsDnKey; };
-    qrAddr->OnNewRecord = [this](TQuery& Q) {
-        Q.FieldByName(QStringLiteral("seq")).SetValue(dm_->UF_GetMax(this, 21, 1));
+    // the key is stored before the row exists: no key, no new row (the
+    // counter has shown why)
+    auto seq = std::make_shared<int>(0);
+    qrAddr->BeforeInsert = [this, seq](TQuery&) {
+        if (u_IsDnKey) return false;
+        *seq = dm_->UF_GetMax(this, 21, 1);
+        return *seq > 0;
+    };
+    qrAddr->OnNewRecord = [seq](TQuery& Q) {
+        Q.FieldByName(QStringLiteral("seq")).SetValue(*seq);
         Q.FieldByName(QStringLiteral("sex")).SetValue(QStringLiteral("남자"));
         for (const char* f : {"y", "m", "d"})
             Q.FieldByName(QLatin1String(f)).SetValue(0);

@@ -88,6 +88,7 @@ void TfrmAddr::btnNewClick() {
         UP_ShowSaveError(this, u_Title, e);
         return;
     }
+    if (qrAddr->State() != TQuery::dsInsert) return; // no key for it
     bind_->UP_Load();
     UP_ShowPhoto();
     edNm->setFocus();

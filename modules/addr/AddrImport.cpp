@@ -188,6 +188,7 @@ int UF_StoreAddrRows(TdmMain* ADM, QWidget* AOwner, const QList<QStringList>& AR
     qint64 key = 0;
     if (adds > 0) {
         key = ADM->UF_GetMax(AOwner, 21, 1);
+        if (key <= 0) return -1; // shown by the counter
         if (adds > 1 &&
             ADM->UF_ExecSQL(AOwner, QStringLiteral("UPDATE pims_env SET i_value = %1 WHERE gbn = "
                                                    "21 AND base_code = 1")

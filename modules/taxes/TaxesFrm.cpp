@@ -22,6 +22,7 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 const QString kIniSection = QStringLiteral("TfrmTaxes");
@@ -49,9 +50,16 @@ TfrmTaxes::TfrmTaxes(TdmMain* ADM, QWidget* AParent)
                    UF_TaxTotal(R.Value(QStringLiteral("amt")), R.Value(QStringLiteral("interest")),
                                R.Value(QStringLiteral("fee"))));
     };
-    qrTaxes->BeforeInsert = [this](TQuery&) { return !u_IsDnKey; };
-    qrTaxes->OnNewRecord = [this](TQuery& q) {
-        q.FieldByName(QStringLiteral("seq")).SetValue(dm_->UF_GetMax(this, 21, 3));
+    // the key is stored before the row exists: no key, no new row (the
+    // counter has shown why)
+    auto seq = std::make_shared<int>(0);
+    qrTaxes->BeforeInsert = [this, seq](TQuery&) {
+        if (u_IsDnKey) return false;
+        *seq = dm_->UF_GetMax(this, 21, 3);
+        return *seq > 0;
+    };
+    qrTaxes->OnNewRecord = [seq](TQuery& q) {
+        q.FieldByName(QStringLiteral("seq")).SetValue(*seq);
         q.FieldByName(QStringLiteral("use_date")).SetValue(UF_Today());
         q.FieldByName(QStringLiteral("cont")).SetValue(QStringLiteral("-"));
         for (const char* f : {"amt", "interest", "fee"})

@@ -30,6 +30,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 const QString kIniSection = QStringLiteral("TfrmWorkMan");
@@ -50,9 +51,16 @@ TfrmWorkMan::TfrmWorkMan(TdmMain* ADM, QWidget* AParent)
         ":tchk_yn, s_dt = :s_dt, e_dt = :e_dt, alarm_gbn = :alarm_gbn, cont = :cont WHERE seq = "
         ":Old_seq")};
     qrWork->DeleteSQL = {QStringLiteral("DELETE FROM pims_wrk WHERE seq = :Old_seq")};
-    qrWork->BeforeInsert = [this](TQuery&) { return !u_IsDnKey; };
-    qrWork->OnNewRecord = [this](TQuery& q) {
-        q.FieldByName(QStringLiteral("seq")).SetValue(dm_->UF_GetMax(this, 21, 2));
+    // the key is stored before the row exists: no key, no new row (the
+    // counter has shown why)
+    auto seq = std::make_shared<int>(0);
+    qrWork->BeforeInsert = [this, seq](TQuery&) {
+        if (u_IsDnKey) return false;
+        *seq = dm_->UF_GetMax(this, 21, 2);
+        return *seq > 0;
+    };
+    qrWork->OnNewRecord = [this, seq](TQuery& q) {
+        q.FieldByName(QStringLiteral("seq")).SetValue(*seq);
         if (cbxState->currentIndex() > 0) {
             q.FieldByName(QStringLiteral("state")).SetValue(UF_StateCode());
             q.FieldByName(QStringLiteral("state_nm")).SetValue(cbxState->currentText());

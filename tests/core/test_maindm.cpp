@@ -101,6 +101,54 @@ private slots:
         QVERIFY(ui.shown.isEmpty());
     }
 
+    // A number the counter could not store is never handed out: 0, one
+    // message, the counter as it was, also inside a caller's transaction.
+    void getMaxRefusedWrite_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<bool>("inCallers");
+        const QString update = "CREATE TRIGGER refuse BEFORE UPDATE ON pims_env WHEN "
+                               "OLD.gbn = 21 BEGIN SELECT RAISE(%1); END";
+        QTest::newRow("update refused") << 1 << update.arg("ABORT, 'refused'") << false;
+        QTest::newRow("update ignored") << 1 << update.arg("IGNORE") << false;
+        QTest::newRow("insert refused") << 7
+                                        << "CREATE TRIGGER refuse BEFORE INSERT ON pims_env BEGIN "
+                                           "SELECT RAISE(ABORT, 'refused'); END"
+                                        << false;
+        QTest::newRow("in caller's transaction") << 1 << update.arg("ABORT, 'refused'") << true;
+    }
+    void getMaxRefusedWrite() {
+        QFETCH(int, code);
+        QFETCH(QString, trigger);
+        QFETCH(bool, inCallers);
+        {
+            TScriptedUi quiet;
+            QCOMPARE(dm->UF_GetMax(nullptr, 21, 1), 1);
+        }
+        dm->dbMain.ExecSQL(trigger);
+        if (inCallers) {
+            dm->dbMain.StartTransaction();
+            dm->dbMain.ExecSQL(
+                "INSERT INTO pims_sch (sch_date, cont) VALUES ('2026-05-01', 'mine')");
+        }
+        TScriptedUi ui;
+        ui.answer(TUiRequest::Error, TScriptedUi::code(C_IdOk));
+        QCOMPARE(dm->UF_GetMax(nullptr, 21, code), 0);
+        QCOMPARE(ui.texts(TUiRequest::Error),
+                 QStringList{QStringLiteral("처리 도중 오류가 발생하였습니다!")});
+        QCOMPARE(dm->dbMain.InTransaction(), inCallers);
+        if (inCallers) {
+            QCOMPARE(scalar("SELECT cont FROM pims_sch"), QStringLiteral("mine"));
+            dm->dbMain.Commit();
+        }
+        QCOMPARE(scalar("SELECT i_value FROM pims_env WHERE gbn = 21 AND base_code = 1"),
+                 QStringLiteral("1"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM pims_env WHERE gbn = 21 AND base_code = 7"),
+                 QStringLiteral("0"));
+        dm->dbMain.ExecSQL("DROP TRIGGER refuse");
+        QCOMPARE(dm->UF_GetMax(nullptr, 21, code), code == 1 ? 2 : 1);
+    }
+
     void unusableDatabaseIsRefused_data() {
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("cause");

@@ -217,6 +217,27 @@ private slots:
         QVERIFY(!f->qrTaxes->UpdatesPending());
     }
 
+    // A key the counter cannot store makes no new row: one message, the
+    // rows as they were; the next try takes the next key.
+    void refusedCounterMakesNoRow() {
+        TScriptedUi ui;
+        page();
+        const int rows = f->qrTaxes->RecordCount();
+        sql("CREATE TRIGGER refuse BEFORE UPDATE ON pims_env WHEN OLD.gbn = 21 BEGIN SELECT "
+            "RAISE(ABORT, 'refused'); END");
+        ui.answer(TUiRequest::Error, TScriptedUi::code(C_IdOk));
+        f->btnNewClick();
+        QCOMPARE(ui.texts(TUiRequest::Error), QStringList{C_DbErrText});
+        QCOMPARE(f->qrTaxes->State(), TQuery::dsBrowse);
+        QCOMPARE(f->qrTaxes->RecordCount(), rows);
+        QVERIFY(!f->qrTaxes->UpdatesPending());
+        sql("DROP TRIGGER refuse");
+        f->btnNewClick();
+        QCOMPARE(f->qrTaxes->State(), TQuery::dsInsert);
+        QCOMPARE(f->qrTaxes->FieldByName("seq").AsInteger(), 6);
+        f->qrTaxes->Cancel();
+    }
+
     // Deleting asks first; No keeps the row, Yes removes it at the save.
     void deleteAsks() {
         TScriptedUi ui;
