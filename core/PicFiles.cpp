@@ -1,6 +1,7 @@
 #include "core/PicFiles.h"
 
 #include "core/archive/Archive.h"
+#include "core/lib/LarkLib.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -82,4 +83,29 @@ void UP_StorePictures(const QString& APhotoDir, const QString& AThumbDir, const 
         ACounter = n;
         AAdded.append({base + QStringLiteral(".thumb"), thumb});
     }
+}
+
+QString UF_RemoveFile(const QString& AFile) {
+    QFile f(AFile);
+    if (!QFileInfo(AFile).exists() && !QFileInfo(AFile).isSymLink()) return {};
+    if (f.remove()) return {};
+    const QString why =
+        QFileInfo(AFile).isDir() ? QStringLiteral("같은 이름의 폴더가 있습니다") : f.errorString();
+    return AFile + QStringLiteral(" (") + why + u')';
+}
+
+QStringList UF_RemovePicture(const QString& APhotoDir, const QString& AThumbDir,
+                             const QString& AThumbName) {
+    // the photo first: while it stays, its thumbnail keeps it listed
+    if (const QString why = UF_RemoveFile(APhotoDir + UF_PhotoOfThumb(AThumbName)); !why.isEmpty())
+        return {why};
+    if (const QString why = UF_RemoveFile(AThumbDir + AThumbName); !why.isEmpty()) return {why};
+    return {};
+}
+
+bool UF_ReportRemoved(QWidget* AOwner, const QString& ACaption, const QStringList& AStayed) {
+    if (AStayed.isEmpty()) return true;
+    UP_MsgError(AOwner, ACaption, QStringLiteral("사진 파일을 지우지 못했습니다!"),
+                AStayed.join(QStringLiteral("\r\n")));
+    return false;
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 // What every picture store shares (diary, notes, addresses). A picture is
 // kept as "<name>.photo", a ZIP holding the file as the user chose it under
 // its own name, and its thumbnail as "thumb/<name>.thumb", a ZIP holding
@@ -36,3 +38,15 @@ struct TPicThumb {
 void UP_StorePictures(const QString& APhotoDir, const QString& AThumbDir, const QString& APrefix,
                       const QString& APassword, const QStringList& AFiles, int& ACounter,
                       QList<TPicThumb>& AAdded);
+
+// Removes a file; a file already gone counts as removed. Empty when it is
+// gone, else a line naming the file and why it stayed.
+QString UF_RemoveFile(const QString& AFile);
+// Removes picture AThumbName of a store: its photo in APhotoDir, then its
+// thumbnail in AThumbDir. The line of the file that stayed (UF_RemoveFile);
+// when the photo stays, the thumbnail is kept.
+QStringList UF_RemovePicture(const QString& APhotoDir, const QString& AThumbDir,
+                             const QString& AThumbName);
+// Tells the user which picture files stayed; nothing when AStayed is empty.
+// True when everything was removed.
+bool UF_ReportRemoved(QWidget* AOwner, const QString& ACaption, const QStringList& AStayed);

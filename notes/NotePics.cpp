@@ -1,8 +1,10 @@
 #include "notes/NotePics.h"
 
 #include "core/AppInit.h"
+#include "core/PicFiles.h"
 #include "core/lib/LarkLib.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 
@@ -60,9 +62,10 @@ void UP_AddNotePictures(int ASeq, const QStringList& AFiles, int& ACounter,
                      UF_DbKey(), AFiles, ACounter, AAdded);
 }
 
-void UP_DeleteNotePicture(int ASeq, const QString& AThumbName) {
-    QFile::remove(UF_NoteThumbDir(ASeq) + AThumbName);
-    QFile::remove(UF_NotePhotoDir(ASeq) + UF_PhotoOfThumb(AThumbName));
+bool UP_DeleteNotePicture(int ASeq, const QString& AThumbName, QWidget* AOwner) {
+    return UF_ReportRemoved(
+        AOwner ? AOwner : QApplication::activeWindow(), G_AppTitle,
+        UF_RemovePicture(UF_NotePhotoDir(ASeq), UF_NoteThumbDir(ASeq), AThumbName));
 }
 
 } // namespace notes

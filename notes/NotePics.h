@@ -34,7 +34,9 @@ QByteArray UF_ReadNotePhoto(int ASeq, const QString& AThumbName);
 // Throws (std::exception) on the first that cannot be read or written.
 void UP_AddNotePictures(int ASeq, const QStringList& AFiles, int& ACounter,
                         QList<TNoteThumb>& AAdded);
-// Removes a picture and its thumbnail (those that exist).
-void UP_DeleteNotePicture(int ASeq, const QString& AThumbName);
+// Removes a picture and its thumbnail (those that exist). When a file
+// stays, says so, naming it, to AOwner (by default the active window), and
+// returns false: the picture is still there.
+bool UP_DeleteNotePicture(int ASeq, const QString& AThumbName, QWidget* AOwner = nullptr);
 
 } // namespace notes

@@ -150,10 +150,8 @@ void TfrmAddr::btnPhotoDelClick() {
     if (seq < 0 || !QFile::exists(UF_AddrPhotoPath(seq))) return;
     if (UF_MsgYesNo(this, u_Title, QStringLiteral("사진을 삭제하시겠습니까?"), false) != C_IdYes)
         return;
-    QFile f(UF_AddrPhotoPath(seq));
-    if (!f.remove()) {
-        UP_MsgError(this, u_Title, QStringLiteral("사진 파일을 지우지 못했습니다!"),
-                    f.fileName() + QStringLiteral("\r\n") + f.errorString());
+    if (const QString stayed = UF_RemoveFile(UF_AddrPhotoPath(seq)); !stayed.isEmpty()) {
+        UF_ReportRemoved(this, u_Title, {stayed});
         return;
     }
     UP_ShowPhoto();

@@ -353,7 +353,10 @@ void TdlgDiary::btnDelPicClick() {
     if (UF_MsgYesNo(this, windowTitle(), QStringLiteral("선택된 사진을 삭제하시겠습니까?"),
                     false) != C_IdYes)
         return;
-    UP_DeletePicture(u_Date, tblPhoto->item(row, 0)->text());
+    // a picture whose file stayed stays listed
+    if (!UF_ReportRemoved(this, windowTitle(),
+                          UF_DeletePicture(u_Date, tblPhoto->item(row, 0)->text())))
+        return;
     tblPhoto->removeRow(row);
 }
 

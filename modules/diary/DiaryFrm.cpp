@@ -271,10 +271,7 @@ void TfrmDiary::btnDelClick() {
         },
         [this] { dm_->UP_UpdateDateTime(this); });
     if (!deleted) return; // the row stays, and so do its pictures
-    const QStringList stayed = UF_TrashPictures(d);
-    if (!stayed.isEmpty())
-        UP_MsgError(this, u_Title, QStringLiteral("사진 파일을 지우지 못했습니다!"),
-                    stayed.join(QStringLiteral("\r\n")));
+    UF_ReportRemoved(this, u_Title, UF_TrashPictures(d));
     UP_Refresh();
 }
 

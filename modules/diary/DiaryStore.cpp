@@ -100,9 +100,8 @@ void UP_AddPictures(const QDate& ADate, const QString& APasswd, const QStringLis
                      UF_PicPassword(APasswd), AFiles, ACounter, AAdded);
 }
 
-void UP_DeletePicture(const QDate& ADate, const QString& AThumbName) {
-    QFile::remove(UF_DiaryThumbDir(ADate) + AThumbName);
-    QFile::remove(UF_DiaryYearDir(ADate) + UF_PhotoOfThumb(AThumbName));
+QStringList UF_DeletePicture(const QDate& ADate, const QString& AThumbName) {
+    return UF_RemovePicture(UF_DiaryYearDir(ADate), UF_DiaryThumbDir(ADate), AThumbName);
 }
 
 QStringList UF_TrashPictures(const QDate& ADate) {
@@ -117,6 +116,7 @@ QStringList UF_TrashPictures(const QDate& ADate) {
             files << dir + n;
     QStringList stayed;
     for (const QString& f : files)
-        if (!QFile::moveToTrash(f) && !QFile::remove(f)) stayed << f;
+        if (!QFile::moveToTrash(f))
+            if (const QString why = UF_RemoveFile(f); !why.isEmpty()) stayed << why;
     return stayed;
 }

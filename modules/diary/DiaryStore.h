@@ -49,8 +49,9 @@ QByteArray UF_ReadPhoto(const QDate& ADate, const QString& AThumbName, const QSt
 // std::runtime_error) at the first failure; pictures stored before it stay.
 void UP_AddPictures(const QDate& ADate, const QString& APasswd, const QStringList& AFiles,
                     int& ACounter, QList<TThumb>& AAdded);
-// Removes one picture and its thumbnail at once (no trash).
-void UP_DeletePicture(const QDate& ADate, const QString& AThumbName);
+// Removes one picture and its thumbnail at once (no trash). Returns the
+// files that stayed, each with why (UF_RemovePicture).
+QStringList UF_DeletePicture(const QDate& ADate, const QString& AThumbName);
 // Every picture file of the day, listed or not, to the desktop's trash, or
-// deleted when there is none. Returns the files that stayed.
+// deleted when there is none. Returns the files that stayed, each with why.
 QStringList UF_TrashPictures(const QDate& ADate);

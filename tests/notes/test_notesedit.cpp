@@ -441,6 +441,36 @@ private slots:
         QCOMPARE(f->lstPhoto->count(), 6);
     }
 
+    // A picture file that cannot be removed (a folder in its place stops even
+    // root) is named in a message and stays in the store.
+    void pictureThatStaysIsReported() {
+        entry(1, 0, "pictured");
+        entry(2, 0, "other");
+        int counter = 0;
+        QList<notes::TNoteThumb> added;
+        notes::UP_AddNotePictures(1, {jpeg("a.jpg")}, counter, added);
+        const QString photo = notes::UF_NotePhotoDir(1) + "1_1.photo";
+        QVERIFY(QFile::remove(photo));
+        QVERIFY(QDir().mkpath(photo + "/inside"));
+        auto f = window();
+        select(*f, 1);
+        {
+            TScriptedUi ui;
+            ui.answerYes();
+            ui.answer(TUiRequest::Error, TScriptedUi::code(C_IdOk));
+            f->lstPhoto->setCurrentRow(0);
+            f->btnPicDel->trigger();
+            QCOMPARE(ui.texts(TUiRequest::Error),
+                     QStringList{QStringLiteral("사진 파일을 지우지 못했습니다!")});
+            QVERIFY(ui.shown.last().detail.startsWith(photo + " ("));
+        }
+        QVERIFY(QFile::exists(notes::UF_NoteThumbDir(1) + "1_1.thumb"));
+        select(*f, 2);
+        select(*f, 1);
+        QCOMPARE(pictureNames(*f), QStringList{"1_1.thumb"});
+        QVERIFY(QDir(photo).removeRecursively());
+    }
+
     // A file dropped on the body replaces it.
     void dropFileOnBody() {
         writeFile(inst->file("drop.txt"), "dropped");

@@ -17,8 +17,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -285,6 +287,23 @@ private slots:
         QVERIFY(!QFile::exists(UF_AddrPhotoPath(5)));
         QVERIFY(f->imgPhoto->Picture().isNull());
         QCOMPARE(ui.texts(TUiRequest::YesNo).last(), "사진을 삭제하시겠습니까?");
+    }
+
+    // A photo that cannot be removed (a folder in its place stops even root)
+    // is named in a message.
+    void photoThatStaysIsReported() {
+        TScriptedUi ui;
+        contact(5, "사진");
+        const QString photo = UF_AddrPhotoPath(5);
+        QVERIFY(QDir().mkpath(photo + "/inside"));
+        auto f = page();
+        ui.answerYes();
+        ui.answer(TUiRequest::Error, TScriptedUi::code(C_IdOk));
+        f->btnPhotoDel->click();
+        QCOMPARE(ui.texts(TUiRequest::Error), QStringList{"사진 파일을 지우지 못했습니다!"});
+        QVERIFY(ui.shown.last().detail.startsWith(photo + " ("));
+        QVERIFY(QFileInfo(photo).isDir());
+        QVERIFY(QDir(photo).removeRecursively());
     }
 
     void birthdayFromTheMenu() {

@@ -194,6 +194,31 @@ private slots:
         }());
     }
 
+    // A picture file that cannot be removed (a folder in its place stops
+    // even root) is named in a message, and the picture stays listed.
+    void pictureThatStaysIsReported() {
+        TScriptedUi ui;
+        auto d = open(day);
+        d->edTitle->setText(QStringLiteral("사진"));
+        addPictures(*d, ui, {jpegFile("a.jpg")});
+        const QString photo = UF_DiaryYearDir(day) + "20150310_1.photo";
+        QVERIFY(QFile::remove(photo));
+        QVERIFY(QDir().mkpath(photo + "/inside"));
+        d->cxgPhoto->SetCurrentRow(0);
+        ui.answerYes();
+        ui.answer(TUiRequest::Error, TScriptedUi::code(C_IdOk));
+        d->btnDelPicClick();
+        QCOMPARE(ui.texts(TUiRequest::Error), QStringList{"사진 파일을 지우지 못했습니다!"});
+        QVERIFY(ui.shown.last().detail.startsWith(photo + " ("));
+        QCOMPARE(thumbs(*d), QStringList{"20150310_1.thumb"});
+        QVERIFY(QFile::exists(UF_DiaryThumbDir(day) + "20150310_1.thumb"));
+        QVERIFY(QDir(photo).removeRecursively());
+        ui.answerYes();
+        d->btnDelPicClick();
+        QVERIFY(thumbs(*d).isEmpty());
+        QVERIFY(!QFile::exists(UF_DiaryThumbDir(day) + "20150310_1.thumb"));
+    }
+
     void thumbnailsSortAsText() {
         TScriptedUi ui;
         auto d = open(day);
