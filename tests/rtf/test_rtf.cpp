@@ -13,7 +13,9 @@
 namespace {
 
 QByteArray fixture(const QString& AName) {
-    QFile file(QFINDTESTDATA(QStringLiteral("fixtures/") + AName));
+    // the folder comes from the build, so a compiler cache that rewrites
+    // source paths cannot hide the fixtures
+    QFile file(QStringLiteral(LARK_RTF_FIXTURES "/") + AName);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
