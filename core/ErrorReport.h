@@ -1,12 +1,17 @@
 #pragma once
+#include "core/lib/LarkLib.h"
+
 #include <QString>
 #include <exception>
 
 class QWidget;
 
-// The text of the standard report of a failed data operation.
-inline const QString C_DbErrText = QStringLiteral("처리 도중 오류가 발생하였습니다!");
-
-// The standard report of a failed data operation: the application title,
-// C_DbErrText, and the error's number and message as detail.
+// The report of a failed operation (UP_MsgFailure) with AError as detail.
+void UP_ShowError(QWidget* AHND, const QString& ACaption, TFailure AKind,
+                  const std::exception& AError);
+// A window's failed save or command, titled ACaption.
+inline void UP_ShowSaveError(QWidget* AHND, const QString& ACaption, const std::exception& AError) {
+    UP_ShowError(AHND, ACaption, TFailure::Save, AError);
+}
+// A data module's failed operation, titled with the application title.
 void UP_ShowDbError(QWidget* AHND, const std::exception& AError);

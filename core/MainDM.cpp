@@ -3,6 +3,8 @@
 #include "core/AppInit.h"
 #include "core/BaseDlg.h"
 #include "core/ExportFile.h"
+#include "core/WindowSave.h"
+#include "core/db/Transaction.h"
 #include "core/lib/Clock.h"
 #include "core/lib/Cp949.h"
 #include "core/lib/LarkLib.h"
@@ -65,19 +67,19 @@ void TdmMain::UP_ApplyPalette() {
 }
 
 // A caller's open transaction is the caller's to commit or roll back: the
-// operations below commit or roll back only one they started themselves.
+// operations below commit only one they started themselves, and on failure
+// undo only their own work (TTransaction).
 int TdmMain::UF_ExecSQL(QWidget* AHND, const QString& ASQL) {
     if (!dbMain.Connected()) return 0;
-    const bool own = !dbMain.InTransaction();
     try {
-        if (own) dbMain.StartTransaction();
+        TTransaction tx(dbMain);
         qrTmp->Close();
         qrTmp->SQL = QStringList{ASQL};
         const int rows = qrTmp->ExecSQL();
-        if (own) dbMain.Commit();
+        tx.Commit();
         return rows;
     } catch (const std::exception& e) {
-        if (own) dbMain.RollbackQuietly();
+        qrTmp->Close();
         UP_ShowDbError(AHND, e);
         return 0;
     }
@@ -111,9 +113,8 @@ std::optional<QString> TdmMain::UF_TryGetBaseValue(QWidget* AHND, bool ADecYN, i
 
 bool TdmMain::UF_ChgBaseValue(QWidget* AHND, const QString& AValue, int ACode) {
     if (!dbMain.Connected()) return false;
-    const bool own = !dbMain.InTransaction();
     try {
-        if (own) dbMain.StartTransaction();
+        TTransaction tx(dbMain);
         UP_UpdateDateTime(AHND);
         const QString code = QString::number(ACode);
         qrTmp->Close();
@@ -133,11 +134,10 @@ bool TdmMain::UF_ChgBaseValue(QWidget* AHND, const QString& AValue, int ACode) {
                                      UF_QuotedStr(AValue) +
                                      QStringLiteral(" WHERE gbn = 0 AND base_code = ") + code};
         const bool written = qrTmp->ExecSQL() > 0;
-        if (own) dbMain.Commit();
+        tx.Commit();
         return written;
     } catch (const std::exception& e) {
         qrTmp->Close();
-        if (own) dbMain.RollbackQuietly();
         UP_ShowDbError(AHND, e);
         return false;
     }
@@ -177,42 +177,19 @@ int TdmMain::UF_GetMax(QWidget* AHND, int AGbn, int ACode) {
     return result;
 }
 
-TdmMain::TSaveResult TdmMain::UF_SaveCached(QWidget* AHND,
-                                            std::initializer_list<TQuery*> AQueries) {
-    try {
-        bool pending = false;
-        for (TQuery* q : AQueries) {
-            q->Post();
-            pending = pending || q->UpdatesPending();
-        }
-        if (!pending) return TSaveResult::Nothing;
-        if (!dbMain.InTransaction()) dbMain.StartTransaction();
-        UP_UpdateDateTime(AHND);
-        for (TQuery* q : AQueries)
-            q->ApplyUpdates();
-        dbMain.Commit();
-        for (TQuery* q : AQueries)
-            q->CommitUpdates();
-        return TSaveResult::Saved;
-    } catch (const std::exception& e) {
-        dbMain.RollbackQuietly();
-        UP_MsgError(AHND, G_AppTitle, C_SaveErrText, QString::fromUtf8(e.what()));
-        return TSaveResult::Failed;
-    }
+TSaveResult TdmMain::UF_SaveCached(QWidget* AHND, std::initializer_list<TQuery*> AQueries) {
+    return UF_SaveWindow(AHND, G_AppTitle, dbMain, QList<TQuery*>(AQueries),
+                         [this, AHND] { UP_UpdateDateTime(AHND); });
 }
 
-void TdmMain::UP_UpdateDateTime(QWidget* AHND) {
-    try {
-        TQuery q(&dbMain);
-        q.SQL = QStringList{
-            QStringLiteral("UPDATE pims_env"),
-            QStringLiteral("SET s_value = ") +
-                UF_QuotedStr(UF_Now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))),
-            QStringLiteral("WHERE gbn = 0"), QStringLiteral("AND base_code = 0")};
-        q.ExecSQL();
-    } catch (const std::exception& e) {
-        UP_MsgError(AHND, G_AppTitle, C_SaveErrText, QString::fromUtf8(e.what()));
-    }
+void TdmMain::UP_UpdateDateTime(QWidget*) {
+    TQuery q(&dbMain);
+    q.SQL =
+        QStringList{QStringLiteral("UPDATE pims_env"),
+                    QStringLiteral("SET s_value = ") +
+                        UF_QuotedStr(UF_Now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))),
+                    QStringLiteral("WHERE gbn = 0"), QStringLiteral("AND base_code = 0")};
+    q.ExecSQL();
 }
 
 bool TdmMain::UF_GetBase(TQuery* AQuery, int AGbn, const QString& ATitle, const QString& ACodeField,
@@ -234,7 +211,7 @@ bool TdmMain::UF_GetBase(TQuery* AQuery, int AGbn, const QString& ATitle, const 
         AQuery->FieldByName(ANameField).SetValue(dlg.r_Name);
         return true;
     } catch (const std::exception& e) {
-        UP_MsgError(owner, G_AppTitle, C_SaveErrText, QString::fromUtf8(e.what()));
+        UP_ShowSaveError(owner, G_AppTitle, e);
         return false;
     }
 }
@@ -347,7 +324,7 @@ void TdmMain::UP_ExportToText(QWidget* AHND, TQuery* AQuery, const QString& AFil
     AQuery->MoveTo(keep);
     AQuery->EnableControls();
     if (!failure.isEmpty())
-        UP_MsgError(AHND, caption, C_SaveErrText, failure);
+        UP_MsgFailure(AHND, caption, TFailure::Save, failure);
     else if (UF_WriteFileSafely(AHND, caption, file, bytes))
         UP_MsgInfo(AHND, caption, QStringLiteral("자료변환이 완료되었습니다!"));
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/ErrorReport.h"
+#include "core/db/CachedSave.h"
 #include "core/db/Database.h"
 #include "core/db/Query.h"
 #include "core/db/SqlText.h"
@@ -37,6 +38,8 @@ public:
     std::optional<QString> UF_TryGetBaseValue(QWidget* AHND, bool ADecYN, int ACode);
     bool UF_ChgBaseValue(QWidget* AHND, const QString& AValue, int ACode);
     int UF_GetMax(QWidget* AHND, int AGbn, int ACode);
+    // Stamps the time of the last change into settings row 0, inside the
+    // caller's save; throws when refused, which fails that save.
     void UP_UpdateDateTime(QWidget* AHND);
     // Picks a code of group AGbn (codes in use, by name) into the current
     // row of AQuery: the code into ACodeField, its name into ANameField.
@@ -49,8 +52,9 @@ public:
     void UP_ExportToText(QWidget* AHND, TQuery* AQuery, const QString& AFileName);
 
     // Saves the pending changes of AQueries in one transaction with the change
-    // stamp. On failure rolls back, shows the error and leaves every change pending.
-    enum class TSaveResult { Nothing, Saved, Failed };
+    // stamp (UF_SaveWindow). On failure rolls back, shows the error and leaves
+    // every change pending.
+    using TSaveResult = ::TSaveResult;
     TSaveResult UF_SaveCached(QWidget* AHND, std::initializer_list<TQuery*> AQueries);
 
     // Re-applies the palette and the user's memo font to the styles.

@@ -51,6 +51,10 @@ void UP_MsgError(QWidget* AHND, const QString& ACaption, const QString& AText,
     UF_AskUi({TUiRequest::Error, ACaption, AText, ADetail}, AHND);
 }
 
+void UP_MsgFailure(QWidget* AHND, const QString& ACaption, TFailure AKind, const QString& ADetail) {
+    UP_MsgError(AHND, ACaption, AKind == TFailure::Save ? C_SaveErrText : C_DbErrText, ADetail);
+}
+
 int UF_MsgYesNo(QWidget* AHND, const QString& ACaption, const QString& AText, bool AWithCancel) {
     TUiRequest r{TUiRequest::YesNo, ACaption, AText};
     r.withCancel = AWithCancel;

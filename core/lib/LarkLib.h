@@ -38,8 +38,9 @@ extern const QColor G_ClrMain;
 extern const QColor G_ClrSelected;
 extern const QColor G_ClrSelectedText;
 
-// The report of a failed save (with the error as detail).
+// The two texts of the report of a failed operation (UP_MsgFailure).
 inline const QString C_SaveErrText = QStringLiteral("처리도중 오류가 발생하였습니다!");
+inline const QString C_DbErrText = QStringLiteral("처리 도중 오류가 발생하였습니다!");
 
 // Asked when closing a window whose changes could not be saved.
 inline const QString C_CloseUnsavedText =
@@ -55,6 +56,12 @@ inline constexpr int C_IdOk = 1, C_IdCancel = 2, C_IdYes = 6, C_IdNo = 7;
 void UP_MsgInfo(QWidget* AHND, const QString& ACaption, const QString& AText);
 void UP_MsgError(QWidget* AHND, const QString& ACaption, const QString& AText,
                  const QString& ADetail = QString());
+// The one report of a failed operation, an error box with ADetail beside
+// the text: Save for a window's save or command (the detail is the error's
+// message), Data for an operation of a data module (the detail is the error's
+// number, CR LF and its message).
+enum class TFailure { Save, Data };
+void UP_MsgFailure(QWidget* AHND, const QString& ACaption, TFailure AKind, const QString& ADetail);
 int UF_MsgYesNo(QWidget* AHND, const QString& ACaption, const QString& AText, bool AWithCancel);
 void UP_ShowWait(const QString& AText);
 void UP_HideWait();
