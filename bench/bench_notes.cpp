@@ -13,6 +13,7 @@
 #include "notes/NoteTreeView.h"
 #include "notes/QelDBRichEdit.h"
 #include "notes/VudiZivaFrm.h"
+#include "notes/VudiZivaTree.h"
 #include "setup/DemoNotes.h"
 #include "setup/SetupDb.h"
 
@@ -128,13 +129,13 @@ int main(int argc, char** argv) {
     w.show();
     QApplication::processEvents();
     for (int seq : big) // their folders opened, as the user would
-        w.UP_SelectSeq(seq);
+        w.u_Tree->UP_SelectSeq(seq);
     QVector<double> selects;
     for (int i = 0; i < 20; ++i) {
         const int seq = big[i % big.size()];
         QElapsedTimer t;
         t.start();
-        w.tvInfo->setCurrentItem(w.UF_ItemOf(seq)); // as a click on the entry does
+        w.u_Tree->tvInfo->setCurrentItem(w.u_Tree->UF_ItemOf(seq)); // as a click on the entry does
         w.repaint();
         selects << t.nsecsElapsed() / 1e6;
     }

@@ -11,7 +11,9 @@
 #include "notes/NoteDM.h"
 #include "notes/NoteList.h"
 #include "notes/NoteSearch.h"
+#include "notes/VudiZivaFind.h"
 #include "notes/VudiZivaFrm.h"
+#include "notes/VudiZivaTree.h"
 
 #include <QApplication>
 #include <QDir>
@@ -99,20 +101,20 @@ int main(int argc, char** argv) {
     w.resize(1280, 720);
     w.show();
     QApplication::processEvents();
-    w.u_FindTitle = QStringLiteral("target");
+    w.u_Find->u_FindTitle = QStringLiteral("target");
     QVector<double> walk, command;
     int found = 0;
     for (int r = 0; r < runs; ++r) {
         QElapsedTimer t;
         t.start();
         const QList<int> order = notes::UF_TreeOrder(w.u_List);
-        const int i = notes::UF_FindTitle(order, 0, w.u_FindTitle,
+        const int i = notes::UF_FindTitle(order, 0, w.u_Find->u_FindTitle,
                                           [&](int ASeq) { return w.u_List->UF_TitleOf(ASeq); });
         walk << t.nsecsElapsed() / 1e6;
         found = i < 0 ? 0 : order[i];
-        w.UP_SelectSeq(1);
+        w.u_Tree->UP_SelectSeq(1);
         t.restart();
-        w.UP_FindTitle(0);
+        w.u_Find->UP_FindTitle(0);
         command << t.nsecsElapsed() / 1e6;
     }
     if (w.u_List->UF_CurrentSeq() != found || !found) {

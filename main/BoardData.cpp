@@ -105,3 +105,32 @@ TMonthData UF_LoadMonth(TDatabase& ADb, const QDate& AFrom, const QDate& ATo,
         m.WeekNotes.insert(q.Fields(0).AsString(), q.Fields(1).AsString());
     return m;
 }
+
+void UP_WriteMonthNote(TDatabase& ADb, const QString& AMonthKey, const QString& AText) {
+    TQuery q(&ADb);
+    q.SQL = {QStringLiteral("DELETE FROM pims_schym WHERE ym = ") + UF_QuotedStr(AMonthKey)};
+    q.ExecSQL();
+    if (AText.isEmpty()) return; // an empty note is never stored
+    q.SQL = {QStringLiteral("INSERT INTO pims_schym ( ym, cont ) VALUES ( :ym, :cont )")};
+    q.SetParam(QStringLiteral("ym"), AMonthKey);
+    q.SetParam(QStringLiteral("cont"), AText);
+    q.ExecSQL();
+}
+
+void UP_WriteWeekNotes(TDatabase& ADb, const std::array<QString, 6>& AWeekKeys,
+                       const std::array<QString, 6>& ATexts) {
+    TQuery q(&ADb);
+    q.SQL = {QStringLiteral("DELETE FROM pims_schw WHERE sch_week = :sch_week")};
+    for (const QString& k : AWeekKeys) {
+        q.SetParam(QStringLiteral("sch_week"), k);
+        q.ExecSQL();
+    }
+    q.SQL = {
+        QStringLiteral("INSERT INTO pims_schw ( sch_week, cont ) VALUES ( :sch_week, :cont )")};
+    for (size_t r = 0; r < AWeekKeys.size(); ++r)
+        if (!ATexts[r].isEmpty()) {
+            q.SetParam(QStringLiteral("sch_week"), AWeekKeys[r]);
+            q.SetParam(QStringLiteral("cont"), ATexts[r]);
+            q.ExecSQL();
+        }
+}

@@ -22,3 +22,10 @@ struct TMonthData {
 TMonthData UF_LoadMonth(TDatabase& ADb, const QDate& AFrom, const QDate& ATo,
                         const QString& AMonthKey, const std::array<QString, 6>& AWeekKeys,
                         const TLunarOf& ALunar = {});
+
+// Writes the month note of AMonthKey: its row removed, and written again
+// with AText unless that is empty. In the caller's transaction.
+void UP_WriteMonthNote(TDatabase& ADb, const QString& AMonthKey, const QString& AText);
+// The same for the week notes of the six row keys, ATexts by row.
+void UP_WriteWeekNotes(TDatabase& ADb, const std::array<QString, 6>& AWeekKeys,
+                       const std::array<QString, 6>& ATexts);

@@ -5,6 +5,7 @@
 #include "core/GridPage.h"
 #include "core/LeaveStep.h"
 #include "core/MainDM.h"
+#include "core/WindowSave.h"
 #include "core/lib/Clock.h"
 #include "core/lib/Cp949.h"
 #include "core/lib/LarkLib.h"
@@ -426,45 +427,17 @@ bool TSchBoard::UP_SaveNotes(const QString& AKind) {
     const bool weeks = btnSaveW->isEnabled() && AKind != QLatin1String("M");
     if ((!month && !weeks) || u_MonthKey.isEmpty()) return true; // no month shown yet
     TDatabase& db = dmMain->dbMain;
-    try {
-        if (!db.InTransaction()) db.StartTransaction();
-        if (month) {
-            const QString k = u_MonthKey;
-            TQuery q(&db);
-            q.SQL = {QStringLiteral("DELETE FROM pims_schym WHERE ym = ") + UF_QuotedStr(k)};
-            q.ExecSQL();
-            if (!redMonth->toPlainText().isEmpty()) {
-                q.SQL = {
-                    QStringLiteral("INSERT INTO pims_schym ( ym, cont ) VALUES ( :ym, :cont )")};
-                q.SetParam(QStringLiteral("ym"), k);
-                q.SetParam(QStringLiteral("cont"), UF_StoredText(redMonth->toPlainText()));
-                q.ExecSQL();
-            }
-        }
+    const auto write = [&] {
+        if (month) UP_WriteMonthNote(db, u_MonthKey, UF_StoredText(redMonth->toPlainText()));
         if (weeks) {
-            TQuery q(&db);
-            q.SQL = {QStringLiteral("DELETE FROM pims_schw WHERE sch_week = :sch_week")};
-            for (const QString& k : u_WeekKeys) {
-                q.SetParam(QStringLiteral("sch_week"), k);
-                q.ExecSQL();
-            }
-            q.SQL = {QStringLiteral(
-                "INSERT INTO pims_schw ( sch_week, cont ) VALUES ( :sch_week, :cont )")};
-            for (int r = 0; r < 6; ++r)
-                if (!redWeek[size_t(r)]->toPlainText().isEmpty()) {
-                    q.SetParam(QStringLiteral("sch_week"), u_WeekKeys[size_t(r)]);
-                    q.SetParam(QStringLiteral("cont"),
-                               UF_StoredText(redWeek[size_t(r)]->toPlainText()));
-                    q.ExecSQL();
-                }
+            std::array<QString, 6> texts;
+            for (size_t r = 0; r < texts.size(); ++r)
+                texts[r] = UF_StoredText(redWeek[r]->toPlainText());
+            UP_WriteWeekNotes(db, u_WeekKeys, texts);
         }
-        dmMain->UP_UpdateDateTime(this);
-        db.Commit();
-    } catch (const std::exception& e) {
-        db.RollbackQuietly();
-        UP_MsgError(this, G_AppTitle, C_SaveErrText, QString::fromUtf8(e.what()));
+    };
+    if (!UF_SaveWrites(this, G_AppTitle, db, write, [this] { dmMain->UP_UpdateDateTime(this); }))
         return false;
-    }
     if (month) btnSaveM->setEnabled(false);
     if (weeks) btnSaveW->setEnabled(false);
     if (AKind != QLatin1String("A"))

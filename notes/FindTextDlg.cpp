@@ -1,7 +1,7 @@
 #include "notes/FindTextDlg.h"
 
 #include "notes/NoteSearch.h"
-#include "notes/VudiZivaFrm.h"
+#include "notes/VudiZivaFind.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -12,7 +12,8 @@
 
 namespace notes {
 
-TdlgFindText::TdlgFindText(TfrmVudiZiva* AOwner) : TdlgPopup(AOwner), frm_(AOwner) {
+TdlgFindText::TdlgFindText(TVudiZivaFind* AFind, QWidget* AOwner)
+    : TdlgPopup(AOwner), find_(AFind) {
     setObjectName(QStringLiteral("dlgFindText"));
     setWindowTitle(QStringLiteral("내용 찾기 및 바꾸기"));
     auto* grid = new QGridLayout(this);
@@ -45,23 +46,23 @@ TdlgFindText::TdlgFindText(TfrmVudiZiva* AOwner) : TdlgPopup(AOwner), frm_(AOwne
     grid->setRowStretch(4, 1);
     resize(448, 164);
 
-    edFind->setText(frm_->u_FindText);
-    edReplace->setText(frm_->u_ReplaceText);
-    ckxWord->setChecked(frm_->u_SearchTypes & C_SearchWholeWord);
-    ckxCase->setChecked(frm_->u_SearchTypes & C_SearchMatchCase);
+    edFind->setText(find_->u_FindText);
+    edReplace->setText(find_->u_ReplaceText);
+    ckxWord->setChecked(find_->u_SearchTypes & C_SearchWholeWord);
+    ckxCase->setChecked(find_->u_SearchTypes & C_SearchMatchCase);
 
     connect(btnFind, &QPushButton::clicked, this, [this] {
-        if (takeOptions()) frm_->UP_FindTextNext();
+        if (takeOptions()) find_->UP_FindTextNext();
     });
     connect(btnReplace, &QPushButton::clicked, this, [this] {
         if (!takeOptions()) return;
-        frm_->u_ReplaceText = edReplace->text();
-        frm_->UP_ReplaceText(this, false);
+        find_->u_ReplaceText = edReplace->text();
+        find_->UP_ReplaceText(this, false);
     });
     connect(btnReplaceAll, &QPushButton::clicked, this, [this] {
         if (!takeOptions()) return;
-        frm_->u_ReplaceText = edReplace->text();
-        frm_->UP_ReplaceText(this, true);
+        find_->u_ReplaceText = edReplace->text();
+        find_->UP_ReplaceText(this, true);
     });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -78,11 +79,11 @@ void TdlgFindText::UP_SearchOnly() {
 
 bool TdlgFindText::takeOptions() {
     if (edFind->text().isEmpty()) return false;
-    int types = frm_->u_SearchTypes & ~(C_SearchWholeWord | C_SearchMatchCase);
+    int types = find_->u_SearchTypes & ~(C_SearchWholeWord | C_SearchMatchCase);
     if (ckxWord->isChecked()) types |= C_SearchWholeWord;
     if (ckxCase->isChecked()) types |= C_SearchMatchCase;
-    frm_->u_SearchTypes = types;
-    frm_->u_FindText = edFind->text();
+    find_->u_SearchTypes = types;
+    find_->u_FindText = edFind->text();
     return true;
 }
 

@@ -7,15 +7,15 @@ class QPushButton;
 
 namespace notes {
 
-class TfrmVudiZiva;
+class TVudiZivaFind;
 
 // "내용 찾기 및 바꾸기": the text to find, its replacement and the two search
 // options. The buttons act on the notes window's body and leave the dialog
-// open; the texts and options stay in the window for the next time and F3.
+// open; the texts and options stay with the window for the next time and F3.
 class TdlgFindText : public TdlgPopup {
     Q_OBJECT
 public:
-    explicit TdlgFindText(TfrmVudiZiva* AOwner);
+    TdlgFindText(TVudiZivaFind* AFind, QWidget* AOwner);
 
     QLineEdit *edFind, *edReplace;
     QCheckBox *ckxWord, *ckxCase;
@@ -27,7 +27,7 @@ public:
 private:
     // The options and the find text into the window; false when it is empty.
     bool takeOptions();
-    TfrmVudiZiva* frm_;
+    TVudiZivaFind* find_;
 };
 
 } // namespace notes

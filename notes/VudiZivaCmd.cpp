@@ -1,247 +1,316 @@
-// Formatting, fonts, pictures and the small commands of the notes window.
+#include "notes/VudiZivaCmd.h"
+
+#include "core/AboutDlg.h"
+#include "core/AppInit.h"
 #include "core/ChgPwDlg.h"
 #include "core/PicDlg.h"
 #include "core/archive/Archive.h"
-#include "core/lib/IniFile.h"
+#include "core/db/Query.h"
 #include "core/lib/LarkLib.h"
 #include "core/lib/UiHook.h"
+#include "notes/NoteBody.h"
 #include "notes/NoteDM.h"
 #include "notes/NoteList.h"
 #include "notes/NotePics.h"
 #include "notes/QelDBRichEdit.h"
+#include "notes/SymbolDlg.h"
+#include "notes/VudiZivaEditor.h"
 #include "notes/VudiZivaFrm.h"
+#include "notes/VudiZivaTree.h"
+#include "rtf/Rtf.h"
+#include "tools/BackupDlg.h"
+#include "tools/RestoreCmd.h"
 
-#include "notes/FontNameBox.h"
-#include <QApplication>
-#include <QClipboard>
-#include <QComboBox>
+#include <QAction>
 #include <QDesktopServices>
-#include <QDropEvent>
-#include <QKeyEvent>
-#include <QLabel>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
-#include <QMenu>
-#include <QMimeData>
 #include <QPixmap>
-#include <QStyle>
-#include <QTextBlock>
-#include <QToolBar>
+#include <QSaveFile>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QUrl>
 
 namespace notes {
 
 namespace {
+const QString kImportFilter =
+    QStringLiteral("All Files (*.*);;Text File (*.txt);;Rich Text File (*.rtf)");
 const char* const kHelpUrl =
     "A1D1D1C1CDE8BCBCDDDDDDB8B185C9ADCDC1D5C991A585C9E5B8ADC9BCB585B9D585B1BC";
 const char* const kHomeUrl = "A1D1D1C1CDE8BCBCDDDDDDB8B185C9ADCDC1D5C991A585C9E5B8ADC9BC";
+
+// The file's bytes; empty with AError set when it cannot be read.
+QByteArray readFile(const QString& AFile, QString& AError) {
+    QFile f(AFile);
+    if (!f.open(QIODevice::ReadOnly)) {
+        AError = AFile + QStringLiteral(": ") + f.errorString();
+        return {};
+    }
+    return f.readAll();
+}
 } // namespace
 
-void TfrmVudiZiva::createFormatButtons() {
-    auto add = [this](const char* AName, const QString& AText, const QString& AHint, auto AFunc) {
-        QAction* a = tbFormat->addAction(AText);
-        a->setObjectName(QLatin1String(AName));
-        a->setToolTip(AHint);
-        connect(a, &QAction::triggered, this, AFunc);
-        return a;
-    };
-    auto style = [this](auto AChange) {
-        return [this, AChange](bool AOn) {
-            applyCharFormat([&](QTextCharFormat& F) { AChange(F, AOn); });
-        };
-    };
-    btnBold = add("btnBold", QStringLiteral("B"), QStringLiteral("굵은 글꼴"),
-                  style([](QTextCharFormat& F, bool A) {
-                      F.setFontWeight(A ? QFont::Bold : QFont::Normal);
-                  }));
-    btnItalic = add("btnItalic", QStringLiteral("I"), QStringLiteral("기울임꼴"),
-                    style([](QTextCharFormat& F, bool A) { F.setFontItalic(A); }));
-    btnUnderline = add("btnUnderline", QStringLiteral("U"), QStringLiteral("밑줄"),
-                       style([](QTextCharFormat& F, bool A) { F.setFontUnderline(A); }));
-    btnStrike = add("btnStrike", QStringLiteral("S"), QString(),
-                    style([](QTextCharFormat& F, bool A) { F.setFontStrikeOut(A); }));
-    for (QAction* a : {btnBold, btnItalic, btnUnderline, btnStrike})
-        a->setCheckable(true);
-    QFont f = btnBold->font();
-    f.setBold(true);
-    btnBold->setFont(f);
-    auto colour = [this](bool ABack) {
-        return [this, ABack] {
-            QColor c = ABack ? redMaster->currentCharFormat().background().color()
-                             : redMaster->currentCharFormat().foreground().color();
-            if (!UF_ColorDialog(this, c)) return;
-            applyCharFormat([&](QTextCharFormat& F) {
-                if (ABack)
-                    F.setBackground(c);
-                else
-                    F.setForeground(c);
-            });
-        };
-    };
-    btnColor = add("btnColor", QStringLiteral("가"), QStringLiteral("글자색 변경"), colour(false));
-    btnBack = add("btnBack", QStringLiteral("바"), QStringLiteral("바탕색 변경"), colour(true));
-    tbFormat->addSeparator();
-    btnCut = add("btnCut", QStringLiteral("✂"), QStringLiteral("잘라내기"), [this] {
-        if (redMaster->UF_BeginEdit()) redMaster->cut();
-    });
-    btnCopy =
-        add("btnCopy", QStringLiteral("⎘"), QStringLiteral("복사"), [this] { redMaster->copy(); });
-    btnPaste = add("btnPaste", QStringLiteral("📋"), QStringLiteral("붙여넣기"), [this] {
-        if (redMaster->UF_BeginEdit()) redMaster->paste();
-    });
-    btnSelectAll = add("btnSelectAll", QStringLiteral("▣"), QStringLiteral("전체선택"),
-                       [this] { redMaster->selectAll(); });
-    btnUndo = add("btnUndo", QStringLiteral("↶"), QStringLiteral("되돌리기"), [this] {
-        if (redMaster->UF_BeginEdit()) redMaster->undo();
-    });
-    btnRedo = add("btnRedo", QStringLiteral("↷"), QStringLiteral("다시실행"), [this] {
-        if (redMaster->UF_BeginEdit()) redMaster->redo();
-    });
-    tbFormat->addSeparator();
-    // adding and removing pictures come with the body tools
-    btnPicAdd = add("btnPicAdd", QStringLiteral("사진+"), QStringLiteral("사진 추가"),
-                    [this] { UP_AddPictures(); });
-    btnPicDel = add("btnPicDel", QStringLiteral("사진-"), QStringLiteral("사진 삭제"),
-                    [this] { UP_DeletePicture(); });
-    btnPicAdd->setEnabled(false);
-    btnPicDel->setEnabled(false);
-    tbFormat->addSeparator();
-    QAction* edit = tbFormat->addAction(QStringLiteral("수정"));
-    edit->setObjectName(QStringLiteral("btnEdit"));
-    edit->setToolTip(QStringLiteral("내용 수정"));
-    connect(edit, &QAction::triggered, itmEdit, &QAction::trigger);
-    connect(itmEdit, &QAction::enabledChanged, edit, &QAction::setEnabled);
-
-    connect(cbxFontName, &TFontNameBox::FamilyChosen, this, [this](const QString& AFamily) {
-        if (u_SetFont) return;
-        redMaster->setFocus();
-        const QString family = AFamily;
-        applyCharFormat([&](QTextCharFormat& F) { F.setFontFamilies({family}); });
-    });
-    connect(cbxFontSize, &QComboBox::textActivated, this, [this](const QString& AText) {
-        if (u_SetFont) return;
-        bool ok = false;
-        const double size = AText.toDouble(&ok);
-        if (!ok || size <= 0) return;
-        redMaster->setFocus();
-        applyCharFormat([&](QTextCharFormat& F) { F.setFontPointSize(size); });
-    });
+TVudiZivaCmd::TVudiZivaCmd(TfrmVudiZiva* AWindow)
+    : QObject(AWindow), w_(AWindow), u_List(AWindow->u_List), u_Tree(AWindow->u_Tree),
+      u_Editor(AWindow->u_Editor) {
+    lstPhoto = new QListWidget(AWindow);
+    lstPhoto->setObjectName(QStringLiteral("lstPhoto"));
+    lstPhoto->setFixedWidth(160);
+    lstPhoto->setViewMode(QListView::IconMode);
+    lstPhoto->setFlow(QListView::TopToBottom);
+    lstPhoto->setWrapping(false);
+    lstPhoto->setIconSize(QSize(120, 120));
+    lstPhoto->setGridSize(QSize(126, 126));
+    lstPhoto->setMovement(QListView::Static);
+    lstPhoto->hide();
+    connect(lstPhoto, &QListWidget::itemActivated, this, [this] { UP_ViewPicture(); });
+    u_Editor->UP_AddBeside(lstPhoto);
 }
 
-void TfrmVudiZiva::createBodyMenu() {
-    pmBody = new QMenu(this);
-    auto add = [this](const QString& AText, auto AFunc) {
-        QAction* a = pmBody->addAction(AText);
-        connect(a, &QAction::triggered, this, AFunc);
-        return a;
-    };
-    itmUndoB = add(QStringLiteral("실행 취소(&U)"), [this] { btnUndo->trigger(); });
-    pmBody->addSeparator();
-    itmCutB = add(QStringLiteral("잘라내기(&T)"), [this] { btnCut->trigger(); });
-    itmCopyB = add(QStringLiteral("복사(&C)"), [this] { btnCopy->trigger(); });
-    itmPasteB = add(QStringLiteral("붙여넣기(&P)"), [this] { btnPaste->trigger(); });
-    itmDeleteB = add(QStringLiteral("삭제(&D)"), [this] {
-        if (redMaster->UF_BeginEdit()) redMaster->textCursor().removeSelectedText();
-    });
-    pmBody->addSeparator();
-    itmSelectAllB = add(QStringLiteral("모두 선택(&A)"), [this] { redMaster->selectAll(); });
-    pmBody->addSeparator();
-    itmFontB = add(QStringLiteral("글꼴 변경(&F)"), [this] {
-        QFont font = redMaster->currentCharFormat().font();
-        if (!UF_FontDialog(this, font)) return;
-        applyCharFormat([&](QTextCharFormat& F) { F.setFont(font); });
-        redMaster->setFocus();
-    });
-    itmBackB = add(QStringLiteral("바탕색 변경(&B)"), [this] { btnBack->trigger(); });
-    redMaster->viewport()->installEventFilter(this);
-    // paste follows what the clipboard holds now
-    connect(QApplication::clipboard(), &QClipboard::dataChanged, this,
-            [this] { updateSelection(); });
-    connect(redMaster, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
-        updateSelection();
-        pmBody->popup(redMaster->viewport()->mapToGlobal(APos));
-    });
+void TVudiZivaCmd::UP_Backup() {
+    if (!w_->UP_CheckSave()) return;
+    u_List->UP_Close();
+    {
+        TdlgBackup d(w_);
+        UF_ExecModal(&d);
+    }
+    w_->UP_Refresh();
 }
 
-void TfrmVudiZiva::applyCharFormat(const std::function<void(QTextCharFormat&)>& AChange) {
-    // formatting is an edit: only while the entry can be edited
-    if (!redMaster->UF_BeginEdit()) {
-        updateSelection();
+void TVudiZivaCmd::UP_Restore() {
+    if (!w_->UP_CheckSave()) return;
+    const bool chosen = UF_RestoreCommand(
+        w_, true,
+        [this] {
+            u_List->UP_Close();
+            u_List->DM->qrTmp->Close();
+            u_List->DM->dbMain.Close();
+        },
+        [this] {
+            u_List->DM->dbMain.Open(G_AppPath + QStringLiteral("data/Larknote8.db"), UF_DbKey(),
+                                    {QStringLiteral("info_env"), QStringLiteral("gbn = 0")});
+            UP_EnsureTreeIndex(u_List->DM->dbMain);
+        });
+    // the list was closed for the restore (or the backup it made first)
+    if (chosen || !u_List->qrList->Active()) w_->UP_Refresh();
+}
+
+void TVudiZivaCmd::UP_About() {
+    TdlgAbout d(w_);
+    UF_ExecModal(&d);
+}
+
+bool TVudiZivaCmd::UF_ImportFile(const QString& AFile, bool APaste) {
+    if (!u_List->qrList->Active() || u_List->qrList->IsEmpty()) return false;
+    QString error;
+    const QByteArray bytes = readFile(AFile, error);
+    if (!error.isEmpty()) {
+        UP_MsgError(w_, w_->windowTitle(), QStringLiteral("파일을 읽을 수 없습니다!"), error);
+        return false;
+    }
+    u_Editor->UP_BeginRowEdit();
+    u_Editor->redMaster->LoadMemo();
+    QTextDocument* doc = u_Editor->redMaster->document();
+    if (APaste && !doc->isEmpty()) {
+        // the old body goes before the file's content, as a paste
+        const QByteArray old = UF_WriteRtf(doc);
+        UP_LoadText(bytes, doc);
+        QTextCursor c(doc);
+        c.movePosition(QTextCursor::Start);
+        UF_InsertRtf(old, c);
+    } else {
+        UP_LoadText(bytes, doc);
+    }
+    doc->setModified(true);
+    u_Editor->redMaster->moveCursor(QTextCursor::Start);
+    u_Editor->UF_PostRow();
+    emit Changed();
+    return true;
+}
+
+void TVudiZivaCmd::UP_ImportFile(bool APaste) {
+    if (!u_List->qrList->Active() || u_List->qrList->IsEmpty()) return;
+    const QString file = UF_OpenFileDialog(w_, QString(), QString(), kImportFilter);
+    if (!file.isEmpty()) UF_ImportFile(file, APaste);
+}
+
+void TVudiZivaCmd::UP_ImportChildren() {
+    const int parent = u_List->UF_CurrentSeq();
+    if (!parent) return;
+    const QString dir = UF_FolderDialog(w_, QStringLiteral("가져올 위치를 지정하세요!"), QString());
+    if (dir.isEmpty()) return;
+    // system entries too: a broken link is named as unreadable; pipes and
+    // devices are no files to import
+    const QFileInfoList files =
+        QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    // every file is read first: one that cannot be read is left out, never
+    // half of the children added
+    QList<QPair<QString, QByteArray>> read;
+    QStringList failed;
+    for (const QFileInfo& fi : files) {
+        if (!fi.isFile() && !fi.isSymLink()) continue;
+        QString error;
+        QByteArray bytes = readFile(fi.filePath(), error);
+        if (!error.isEmpty())
+            failed << error;
+        else
+            read.append({fi.fileName(), bytes});
+    }
+    for (const auto& [name, bytes] : read) {
+        u_Tree->UP_SelectSeq(parent);
+        w_->UP_AddEntry(true);
+        const QString suffix = QFileInfo(name).suffix();
+        const QString title =
+            suffix.isEmpty() ? name : name.left(name.indexOf(QLatin1Char('.') + suffix));
+        u_Editor->UP_SetTitle(title);
+        u_Editor->UP_BeginRowEdit();
+        UP_LoadText(bytes, u_Editor->redMaster->document());
+        u_Editor->redMaster->document()->setModified(true);
+        u_Editor->UF_PostRow();
+    }
+    u_Tree->UP_SelectSeq(parent);
+    emit Changed();
+    if (!failed.isEmpty())
+        UP_MsgError(w_, w_->windowTitle(),
+                    QStringLiteral("읽을 수 없는 파일은 가져오지 않았습니다!"),
+                    failed.join(QLatin1Char('\n')));
+}
+
+bool TVudiZivaCmd::UF_SaveToFile(const QString& AFile) {
+    if (QFileInfo::exists(AFile) &&
+        UF_MsgYesNo(w_, w_->windowTitle(),
+                    QLatin1Char('"') + AFile +
+                        QStringLiteral("\" 파일이 존재합니다! 기존자료를 삭제하시겠습니까?"),
+                    false) != C_IdYes)
+        return false;
+    // written beside and renamed: a failure leaves the old file as it was
+    QSaveFile f(AFile);
+    const QByteArray rtf = UF_WriteRtf(u_Editor->redMaster->document());
+    if (!f.open(QIODevice::WriteOnly) || f.write(rtf) != rtf.size() || !f.commit()) {
+        UP_MsgError(w_, w_->windowTitle(), QStringLiteral("파일을 저장할 수 없습니다!"),
+                    AFile + QStringLiteral(": ") + f.errorString());
+        return false;
+    }
+    return true;
+}
+
+void TVudiZivaCmd::UP_ExportEntry() {
+    const int seq = u_List->UF_CurrentSeq();
+    if (!seq) return;
+    u_Editor->redMaster->LoadMemo();
+    const QString name =
+        UF_ValidFileName(u_List->UF_TitleOf(seq) + QStringLiteral(".rtf")).trimmed();
+    // the overwrite question is ours (UF_SaveToFile)
+    const QString file = UF_SaveFileDialog(
+        w_, QString(), name, QStringLiteral("Rich Text File (*.rtf);;All Files (*.*)"),
+        QStringLiteral("rtf"));
+    if (file.isEmpty()) return;
+    if (UF_SaveToFile(file))
+        UP_MsgInfo(w_, w_->windowTitle(),
+                   QLatin1Char('"') + file + QStringLiteral("\"로 저장되었습니다."));
+}
+
+void TVudiZivaCmd::UP_ExportChildren() {
+    const int seq = u_List->UF_CurrentSeq();
+    if (!seq) return;
+    const QList<int> kids = u_List->UF_Children(seq);
+    if (kids.isEmpty()) {
+        UP_MsgError(w_, w_->windowTitle(), QStringLiteral("하위 노드가 존재하지 않습니다!"));
         return;
     }
-    QTextCharFormat f;
-    AChange(f);
-    redMaster->mergeCurrentCharFormat(f);
-    updateState();
-}
-
-void TfrmVudiZiva::applyFont(bool AWholeBody) {
-    QTextCharFormat f;
-    f.setFont(u_Font);
-    f.setForeground(u_FontColor);
-    redMaster->document()->setDefaultFont(u_Font);
-    redMaster->setFont(u_Font);
-    if (AWholeBody && redMaster->document()->isEmpty()) {
-        QTextCursor c(redMaster->document());
-        c.select(QTextCursor::Document);
-        c.setCharFormat(f);
-        c.setBlockCharFormat(f);
+    QString dir = UF_FolderDialog(w_, QStringLiteral("저장할 위치를 지정하세요!"), QString());
+    if (dir.isEmpty()) return;
+    if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
+    const QString title = u_List->UF_TitleOf(seq);
+    for (int kid : kids) {
+        if (kid != u_List->UF_CurrentSeq()) {
+            u_Editor->UF_PostRow();
+            u_Tree->UP_SelectSeq(kid);
+        }
+        u_Editor->redMaster->LoadMemo();
+        if (u_Editor->redMaster->document()->isEmpty()) continue;
+        UF_SaveToFile(dir + UF_ValidFileName(u_List->UF_TitleOf(kid)).trimmed() +
+                      QStringLiteral(".rtf"));
     }
-    redMaster->setCurrentCharFormat(f);
-    showFontCombo();
+    UP_MsgInfo(w_, w_->windowTitle(),
+               QLatin1Char('"') + title + QStringLiteral("\"의 모든 내용이 저장되었습니다."));
 }
 
-void TfrmVudiZiva::showFontCombo() {
-    u_SetFont = true;
-    const QTextCharFormat f = redMaster->currentCharFormat();
-    const QStringList fam = f.fontFamilies().toStringList();
-    const QString family = fam.isEmpty() ? redMaster->document()->defaultFont().family() : fam[0];
-    cbxFontName->UP_ShowFamily(family);
-    const double pt = f.fontPointSize() > 0 ? f.fontPointSize()
-                                            : redMaster->document()->defaultFont().pointSizeF();
-    cbxFontSize->setCurrentText(QString::number(pt));
-    btnBold->setChecked(f.fontWeight() >= QFont::Bold);
-    btnItalic->setChecked(f.fontItalic());
-    btnUnderline->setChecked(f.fontUnderline());
-    btnStrike->setChecked(f.fontStrikeOut());
-    u_SetFont = false;
+void TVudiZivaCmd::UP_AddPictures() {
+    const int seq = u_List->UF_CurrentSeq();
+    if (!seq) return;
+    const QStringList files = UF_OpenFilesDialog(w_, QString(), QString(),
+                                                 QStringLiteral("JPEG Image File (*.jpg *.jpeg)"));
+    if (files.isEmpty()) return;
+    if (!w_->UP_SaveData(false)) return;
+    for (const QString& f : files) {
+        const QString ext = QFileInfo(f).suffix().toLower();
+        if (ext != QLatin1String("jpg") && ext != QLatin1String("jpeg")) {
+            UP_MsgError(w_, w_->windowTitle(),
+                        QStringLiteral("JPEG 이 아닌 파일이 선택 되었습니다!"));
+            return;
+        }
+    }
+    QList<TNoteThumb> added;
+    QString error;
+    try {
+        UP_AddNotePictures(seq, files, u_PicCount, added);
+    } catch (const std::exception& e) {
+        error = QString::fromStdString(e.what());
+    }
+    for (const TNoteThumb& t : added) {
+        QPixmap pm;
+        pm.loadFromData(t.Jpeg, "JPG");
+        auto* item = new QListWidgetItem(QIcon(pm), QString(), lstPhoto);
+        item->setData(Qt::UserRole, t.FileName);
+        item->setSizeHint(QSize(126, 126));
+    }
+    if (lstPhoto->count() > 0) lstPhoto->show();
+    u_Editor->btnPicDel->setEnabled(lstPhoto->count() > 0);
+    if (!error.isEmpty())
+        UP_MsgError(w_, w_->windowTitle(), QStringLiteral("사진을 추가할 수 없습니다!"), error);
 }
 
-void TfrmVudiZiva::updateSelection() {
-    if (!btnCopy) return;
-    const QTextCursor c = redMaster->textCursor();
-    lbPos->setText(QStringLiteral("%1:%2").arg(c.blockNumber() + 1).arg(c.positionInBlock() + 1));
-    const bool sel = c.hasSelection();
-    const bool editable = UF_Editing() && !redMaster->ReadOnlyLink();
-    btnCopy->setEnabled(sel);
-    btnCut->setEnabled(sel && editable);
-    btnPaste->setEnabled(editable && redMaster->canPaste());
-    btnUndo->setEnabled(editable && redMaster->document()->isUndoAvailable());
-    btnRedo->setEnabled(editable && redMaster->document()->isRedoAvailable());
-    itmUndoB->setEnabled(btnUndo->isEnabled());
-    itmPasteB->setEnabled(btnPaste->isEnabled());
-    itmCopyB->setEnabled(btnCopy->isEnabled());
-    for (QAction* a : {itmCutB, itmDeleteB, itmFontB, itmBackB})
-        a->setEnabled(btnCut->isEnabled());
-    for (QAction* a : {btnBold, btnItalic, btnUnderline, btnStrike, btnColor, btnBack})
-        a->setEnabled(editable);
+void TVudiZivaCmd::UP_DeletePicture() {
+    const int seq = u_List->UF_CurrentSeq();
+    QListWidgetItem* item = lstPhoto->currentItem();
+    if (!seq || !item) return;
+    if (UF_MsgYesNo(w_, w_->windowTitle(), QStringLiteral("선택된 사진을 삭제하시겠습니까?"),
+                    false) == C_IdNo)
+        return;
+    UP_DeleteNotePicture(seq, item->data(Qt::UserRole).toString());
+    delete item;
+    if (lstPhoto->count() == 0) lstPhoto->hide();
+    u_Editor->btnPicDel->setEnabled(lstPhoto->count() > 0);
 }
 
-void TfrmVudiZiva::UP_ChooseFont() {
-    QFont font = u_Font;
-    if (!UF_FontDialog(this, font)) return;
-    TIniFile ini(UF_UserIniPath());
-    ini.BeginUpdate();
-    ini.WriteString(QStringLiteral("TfrmVudiZiva"), QStringLiteral("FontName"), font.family());
-    ini.WriteInteger(QStringLiteral("TfrmVudiZiva"), QStringLiteral("FontSize"),
-                     qRound(font.pointSizeF()));
-    ini.WriteInteger(QStringLiteral("TfrmVudiZiva"), QStringLiteral("FontColor"),
-                     UF_ColorToInt(u_FontColor));
-    ini.EndUpdate();
-    u_Font = QFont(font.family(), qRound(font.pointSizeF()));
-    applyFont(false);
+void TVudiZivaCmd::UP_ShowSymbols() {
+    if (u_Symbol && u_Symbol->isVisible()) {
+        w_->itmSymbol->setChecked(true);
+        u_Symbol->raise();
+        u_Symbol->activateWindow();
+        return;
+    }
+    if (u_Symbol) u_Symbol->deleteLater(); // closed, not yet freed
+    u_Symbol = new TdlgSymbol(w_);
+    u_Symbol->OnSymbol = [this](const QString& ASymbol) { UP_InsertSymbol(ASymbol); };
+    connect(u_Symbol, &QDialog::finished, this, [this] { w_->itmSymbol->setChecked(false); });
+    w_->itmSymbol->setChecked(true);
+    u_Symbol->ShowModeless();
 }
 
-void TfrmVudiZiva::UP_LoadThumbs() {
+void TVudiZivaCmd::UP_InsertSymbol(const QString& ASymbol) {
+    if (!u_List->UF_CurrentSeq() || u_Editor->redMaster->ReadOnlyLink() ||
+        !u_Editor->redMaster->UF_BeginEdit())
+        return;
+    u_Editor->redMaster->textCursor().insertText(ASymbol);
+    emit Changed();
+}
+
+void TVudiZivaCmd::UP_LoadThumbs() {
     lstPhoto->clear();
     u_PicCount = 0;
     lstPhoto->hide();
@@ -260,13 +329,13 @@ void TfrmVudiZiva::UP_LoadThumbs() {
         lstPhoto->setCurrentRow(0);
         lstPhoto->show();
     }
-    btnPicDel->setEnabled(lstPhoto->count() > 0);
+    u_Editor->btnPicDel->setEnabled(lstPhoto->count() > 0);
     if (!thumbs.Failed.isEmpty())
-        UP_MsgError(this, windowTitle(), QStringLiteral("사진을 읽을 수 없습니다!"),
+        UP_MsgError(w_, w_->windowTitle(), QStringLiteral("사진을 읽을 수 없습니다!"),
                     thumbs.Failed.join(QStringLiteral(", ")));
 }
 
-void TfrmVudiZiva::UP_ViewPicture() {
+void TVudiZivaCmd::UP_ViewPicture() {
     QListWidgetItem* item = lstPhoto->currentItem();
     const int seq = u_List->UF_CurrentSeq();
     if (!item || !seq) return;
@@ -274,59 +343,33 @@ void TfrmVudiZiva::UP_ViewPicture() {
     try {
         jpg = UF_ReadNotePhoto(seq, item->data(Qt::UserRole).toString());
     } catch (const EArchiveError& e) {
-        UP_MsgError(this, windowTitle(), QStringLiteral("사진을 읽을 수 없습니다!"), e.Message);
+        UP_MsgError(w_, w_->windowTitle(), QStringLiteral("사진을 읽을 수 없습니다!"), e.Message);
         return;
     }
-    auto* dlg = new TdlgPic(this);
+    auto* dlg = new TdlgPic(w_);
     dlg->d_Jpg = jpg;
     dlg->move(0, 0);
     dlg->ShowModeless();
 }
 
-void TfrmVudiZiva::UP_ChangePassword() {
-    TdlgChgPw d(this);
-    d.ReadPasswd = [this](QWidget* AHND) { return DM->UF_TryGetBaseValue(AHND); };
+void TVudiZivaCmd::UP_ChangePassword() {
+    TdlgChgPw d(w_);
+    d.ReadPasswd = [this](QWidget* AHND) { return u_List->DM->UF_TryGetBaseValue(AHND); };
     d.WritePasswd = [this](QWidget* AHND, const QString& AValue) {
-        return DM->UF_ChgBaseValue(AHND, AValue);
+        return u_List->DM->UF_ChgBaseValue(AHND, AValue);
     };
     UF_ExecModal(&d);
 }
 
-void TfrmVudiZiva::UP_OpenHelp(bool AHome) {
+void TVudiZivaCmd::UP_OpenHelp(bool AHome) {
     QDesktopServices::openUrl(QUrl(UF_DecodeSecret(QLatin1String(AHome ? kHomeUrl : kHelpUrl))));
 }
 
-void TfrmVudiZiva::UP_OpenLink(const QString& AUrl) {
+void TVudiZivaCmd::UP_OpenLink(const QString& AUrl) {
     const QString t = AUrl.trimmed();
     if (t.isEmpty()) return;
     QUrl url = QUrl::fromUserInput(t);
     QDesktopServices::openUrl(url);
-}
-
-bool TfrmVudiZiva::eventFilter(QObject* AWatched, QEvent* AEvent) {
-    if (AWatched == redMaster->viewport()) {
-        // a file dropped from the shell on the body is imported, not inserted as its name
-        const QEvent::Type t = AEvent->type();
-        if (t == QEvent::DragEnter || t == QEvent::DragMove || t == QEvent::Drop) {
-            auto* d = static_cast<QDropEvent*>(AEvent);
-            const QList<QUrl> urls = d->mimeData()->urls();
-            if (!urls.isEmpty() && urls[0].isLocalFile()) {
-                d->acceptProposedAction();
-                if (t == QEvent::Drop) dropEvent(d);
-                return true;
-            }
-        }
-    }
-    if (AWatched == redMaster && AEvent->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(AEvent);
-        if (k->key() == Qt::Key_Insert && k->modifiers() == Qt::NoModifier) {
-            redMaster->setOverwriteMode(!redMaster->overwriteMode());
-            lbIns->setText(redMaster->overwriteMode() ? QStringLiteral("수정")
-                                                      : QStringLiteral("삽입"));
-            return true;
-        }
-    }
-    return TfrmChild::eventFilter(AWatched, AEvent);
 }
 
 } // namespace notes

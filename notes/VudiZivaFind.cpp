@@ -1,4 +1,6 @@
-// Title search, body search and replace, and the date insertion of the notes window.
+#include "notes/VudiZivaFind.h"
+
+#include "core/db/Query.h"
 #include "core/lib/LarkLib.h"
 #include "core/lib/UiHook.h"
 #include "notes/FindTextDlg.h"
@@ -6,7 +8,8 @@
 #include "notes/NoteSearch.h"
 #include "notes/NoteTreeView.h"
 #include "notes/QelDBRichEdit.h"
-#include "notes/VudiZivaFrm.h"
+#include "notes/VudiZivaEditor.h"
+#include "notes/VudiZivaTree.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -14,76 +17,80 @@
 
 namespace notes {
 
-void TfrmVudiZiva::UP_AskFindTitle() {
+TVudiZivaFind::TVudiZivaFind(TNoteList* AList, TVudiZivaTree* ATree, TVudiZivaEditor* AEditor,
+                             QWidget* AOwner)
+    : QObject(AOwner), u_List(AList), u_Tree(ATree), u_Editor(AEditor), owner_(AOwner) {}
+
+void TVudiZivaFind::UP_AskFindTitle() {
     QString text = u_FindTitle;
-    if (!UF_InputBox(this, QStringLiteral("제목 찾기"),
+    if (!UF_InputBox(owner_, QStringLiteral("제목 찾기"),
                      QStringLiteral("찾고자하는 \"제목\"을 입력하세요!"), text))
         return;
     u_FindTitle = UF_LowerLatin(text.left(30));
     UP_FindTitle(0);
 }
 
-void TfrmVudiZiva::UP_FindTitleNext() {
+void TVudiZivaFind::UP_FindTitleNext() {
     const QList<int> order = UF_TreeOrder(u_List);
     UP_FindTitle(int(order.indexOf(u_List->UF_CurrentSeq())) + 1);
 }
 
-void TfrmVudiZiva::UP_FindTitle(int AStart) {
+void TVudiZivaFind::UP_FindTitle(int AStart) {
     if (!u_List->qrList->Active() || u_List->qrList->IsEmpty()) return;
-    UP_ExpandAll();
+    u_Tree->UP_ExpandAll();
     const QList<int> order = UF_TreeOrder(u_List);
     const int i = UF_FindTitle(order, AStart, u_FindTitle,
                                [this](int ASeq) { return u_List->UF_TitleOf(ASeq); });
     if (i < 0) return;
     const int seq = order[i];
     if (seq != u_List->UF_CurrentSeq()) {
-        const int left = u_List->UF_CurrentSeq();
-        const bool posted = UF_Editing();
-        UP_PostRow();
-        if (posted && left) placeItem(left);
-        UP_SelectSeq(seq);
+        u_Editor->UF_PostRow();
+        u_Tree->UP_SelectSeq(seq);
     }
-    if (QTreeWidgetItem* item = UF_ItemOf(seq))
-        tvInfo->scrollToItem(item, QAbstractItemView::PositionAtTop);
+    if (QTreeWidgetItem* item = u_Tree->UF_ItemOf(seq))
+        u_Tree->tvInfo->scrollToItem(item, QAbstractItemView::PositionAtTop);
 }
 
-void TfrmVudiZiva::UP_ShowFindDlg(bool AReplace) {
+void TVudiZivaFind::UP_ShowFindDlg(bool AReplace) {
     if (!u_List->qrList->Active() || u_List->qrList->IsEmpty()) return;
-    if (AReplace && !redMaster->UF_BeginEdit()) return;
-    TdlgFindText d(this);
-    d.setFont(font());
+    TQelDBRichEdit* red = u_Editor->redMaster;
+    if (AReplace && !red->UF_BeginEdit()) return;
+    TdlgFindText d(this, owner_);
+    d.setFont(owner_->font());
     if (!AReplace) d.UP_SearchOnly();
     UF_ExecModal(&d);
-    redMaster->setFocus();
+    red->setFocus();
 }
 
-bool TfrmVudiZiva::UP_FindTextNext() {
+bool TVudiZivaFind::UP_FindTextNext() {
     if (u_FindText.isEmpty()) return false;
-    const QTextCursor found = UF_FindInBody(redMaster->document(), u_FindText,
-                                            redMaster->textCursor().selectionEnd(), u_SearchTypes);
+    TQelDBRichEdit* red = u_Editor->redMaster;
+    const QTextCursor found =
+        UF_FindInBody(red->document(), u_FindText, red->textCursor().selectionEnd(), u_SearchTypes);
     if (found.isNull()) {
-        QWidget* owner = QApplication::activeWindow() ? QApplication::activeWindow() : this;
+        QWidget* owner = QApplication::activeWindow() ? QApplication::activeWindow() : owner_;
         UP_MsgInfo(owner, QStringLiteral("내용 찾기"),
                    QLatin1Char('"') + u_FindText + QStringLiteral("\"을 찾지 못했습니다!"));
         return false;
     }
-    redMaster->setTextCursor(found);
-    redMaster->ensureCursorVisible();
+    red->setTextCursor(found);
+    red->ensureCursorVisible();
     return true;
 }
 
-void TfrmVudiZiva::UP_ReplaceText(QWidget* AHND, bool AAll) {
-    if (u_FindText.isEmpty() || !redMaster->UF_BeginEdit()) return;
-    QTextDocument* doc = redMaster->document();
+void TVudiZivaFind::UP_ReplaceText(QWidget* AHND, bool AAll) {
+    TQelDBRichEdit* red = u_Editor->redMaster;
+    if (u_FindText.isEmpty() || !red->UF_BeginEdit()) return;
+    QTextDocument* doc = red->document();
     if (AAll) {
         QTextCursor last;
         UF_ReplaceAll(doc, u_FindText, u_ReplaceText, u_SearchTypes, &last);
-        if (!last.isNull()) redMaster->setTextCursor(last);
-        updateState();
+        if (!last.isNull()) red->setTextCursor(last);
+        emit Changed();
         UP_MsgInfo(AHND, QStringLiteral("내용 바꾸기"), QStringLiteral("바꾸기가 끝났습니다!"));
         return;
     }
-    QTextCursor c = redMaster->textCursor();
+    QTextCursor c = red->textCursor();
     if (c.selectedText() != u_FindText) {
         c = UF_FindInBody(doc, u_FindText, c.selectionEnd(), u_SearchTypes);
         if (c.isNull()) {
@@ -93,12 +100,12 @@ void TfrmVudiZiva::UP_ReplaceText(QWidget* AHND, bool AAll) {
         }
     }
     UP_ReplaceSelection(c, u_ReplaceText);
-    redMaster->setTextCursor(c);
-    redMaster->ensureCursorVisible();
-    updateState();
+    red->setTextCursor(c);
+    red->ensureCursorVisible();
+    emit Changed();
 }
 
-QString TfrmVudiZiva::UF_DateText(const QDateTime& ANow) {
+QString TVudiZivaFind::UF_DateText(const QDateTime& ANow) {
     const QLocale ko(QLocale::Korean, QLocale::SouthKorea);
     const QTime t = ANow.time();
     const int hour = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
@@ -108,12 +115,13 @@ QString TfrmVudiZiva::UF_DateText(const QDateTime& ANow) {
            QStringLiteral("%1").arg(t.minute(), 2, 10, QLatin1Char('0')) + QStringLiteral("분");
 }
 
-void TfrmVudiZiva::UP_InsertDate() {
+void TVudiZivaFind::UP_InsertDate() {
     if (!u_List->qrList->Active() || u_List->qrList->IsEmpty()) return;
-    beginRowEdit();
-    if (!redMaster->UF_BeginEdit()) return;
-    redMaster->textCursor().insertText(UF_DateText(QDateTime::currentDateTime()));
-    updateState();
+    u_Editor->UP_BeginRowEdit();
+    TQelDBRichEdit* red = u_Editor->redMaster;
+    if (!red->UF_BeginEdit()) return;
+    red->textCursor().insertText(UF_DateText(QDateTime::currentDateTime()));
+    emit Changed();
 }
 
 } // namespace notes

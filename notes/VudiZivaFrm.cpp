@@ -1,24 +1,31 @@
 #include "notes/VudiZivaFrm.h"
 
+#include "core/ErrorReport.h"
+#include "core/db/DbError.h"
+#include "core/db/Query.h"
 #include "core/lib/IniFile.h"
 #include "core/lib/LarkLib.h"
-#include "notes/FontNameBox.h"
+#include "core/lib/UiHook.h"
 #include "notes/NoteDM.h"
 #include "notes/NoteList.h"
 #include "notes/NoteTreeView.h"
 #include "notes/QelDBRichEdit.h"
+#include "notes/VudiZivaCmd.h"
+#include "notes/VudiZivaEditor.h"
+#include "notes/VudiZivaFind.h"
+#include "notes/VudiZivaTree.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
 #include <QSplitter>
 #include <QStyle>
@@ -29,12 +36,6 @@ namespace notes {
 
 namespace {
 const QString kSection = QStringLiteral("TfrmVudiZiva");
-
-QIcon smallIcon(QStyle* AStyle, QStyle::StandardPixmap APixmap) {
-    // the small picture alone: the whole icon decodes every size the style has
-    const QPixmap p = AStyle->standardPixmap(APixmap);
-    return p.width() >= 16 ? QIcon(p) : AStyle->standardIcon(APixmap);
-}
 } // namespace
 
 TfrmVudiZiva::TfrmVudiZiva(TdmMain* ADM, QWidget* AParent)
@@ -42,17 +43,10 @@ TfrmVudiZiva::TfrmVudiZiva(TdmMain* ADM, QWidget* AParent)
     setObjectName(QStringLiteral("frmVudiZiva"));
     setWindowFlag(Qt::Window);
     u_List = new TNoteList(ADM, this);
-    u_Font = QFont(QStringLiteral("굴림체"), 10);
-    QStyle* st = style();
-    auto twoState = [st](QStyle::StandardPixmap ANormal, QStyle::StandardPixmap ASelected) {
-        QIcon icon = smallIcon(st, ANormal);
-        const QIcon sel = smallIcon(st, ASelected);
-        for (const QSize& s : sel.availableSizes())
-            icon.addPixmap(sel.pixmap(s), QIcon::Selected);
-        return icon;
-    };
-    u_IconFolder = twoState(QStyle::SP_DirClosedIcon, QStyle::SP_DirOpenIcon);
-    u_IconNote = twoState(QStyle::SP_FileIcon, QStyle::SP_FileDialogContentsView);
+    u_Editor = new TVudiZivaEditor(u_List, this);
+    u_Tree = new TVudiZivaTree(u_List, u_Editor, this);
+    u_Find = new TVudiZivaFind(u_List, u_Tree, u_Editor, this);
+    u_Cmd = new TVudiZivaCmd(this);
 
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -63,14 +57,30 @@ TfrmVudiZiva::TfrmVudiZiva(TdmMain* ADM, QWidget* AParent)
     spMain->setOpaqueResize(true);
     spMain->setChildrenCollapsible(false);
     createTreePanel();
-    createRightPanel();
-    createBodyMenu();
     spMain->addWidget(pnTree);
-    spMain->addWidget(pnRight);
+    spMain->addWidget(u_Editor->pnRight);
     spMain->setStretchFactor(1, 1);
     spMain->setSizes({337, 1008 - 337});
     lay->addWidget(spMain, 1);
     createStatusBar();
+
+    connect(u_Editor, &TVudiZivaEditor::Changed, this, [this] { updateState(); });
+    connect(u_Editor, &TVudiZivaEditor::CaretMoved, lbPos, &QLabel::setText);
+    connect(u_Editor, &TVudiZivaEditor::OverwriteChanged, this, [this](bool AOn) {
+        lbIns->setText(AOn ? QStringLiteral("수정") : QStringLiteral("삽입"));
+    });
+    connect(u_Editor, &TVudiZivaEditor::WordWrapChanged, itmWordWrap, &QAction::setChecked);
+    connect(u_Editor, &TVudiZivaEditor::LinkClicked, u_Cmd, &TVudiZivaCmd::UP_OpenLink);
+    connect(u_Editor, &TVudiZivaEditor::FileDropped, this,
+            [this](const QString& AFile) { u_Cmd->UF_ImportFile(AFile, false); });
+    connect(u_Editor->btnPicAdd, &QAction::triggered, u_Cmd, &TVudiZivaCmd::UP_AddPictures);
+    connect(u_Editor->btnPicDel, &QAction::triggered, u_Cmd, &TVudiZivaCmd::UP_DeletePicture);
+    connect(u_Editor->btnEdit, &QAction::triggered, itmEdit, &QAction::trigger);
+    connect(itmEdit, &QAction::enabledChanged, u_Editor->btnEdit, &QAction::setEnabled);
+    connect(u_Tree, &TVudiZivaTree::CurrentMoved, this, [this] { showEntry(); });
+    connect(u_Tree, &TVudiZivaTree::Changed, this, [this] { updateState(); });
+    connect(u_Find, &TVudiZivaFind::Changed, this, [this] { updateState(); });
+    connect(u_Cmd, &TVudiZivaCmd::Changed, this, [this] { updateState(); });
     setAcceptDrops(true);
     resize(1008, 541 + mnuMain->sizeHint().height() + lbCount->sizeHint().height());
 }
@@ -98,11 +108,11 @@ void TfrmVudiZiva::createMenus() {
                       QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N), [this] { UP_AddEntry(true); });
     m->addSeparator();
     itmEdit = add(m, "itmEdit", QStringLiteral("내용 수정"), QKeySequence(Qt::CTRL | Qt::Key_M),
-                  [this] { UP_BeginEdit(); });
+                  [this] { u_Editor->UP_BeginEdit(); });
     itmToTop = add(m, "itmToTop", QStringLiteral("최상위노드로 변경"), QKeySequence(),
-                   [this] { UP_MoveToTop(); });
+                   [this] { u_Tree->UP_MoveToTop(); });
     itmParent = add(m, "itmParent", QStringLiteral("부모 노드 변경"), QKeySequence(),
-                    [this] { UP_ChooseParent(); });
+                    [this] { u_Tree->UP_ChooseParent(); });
     m->addSeparator();
     itmDelete = add(m, "itmDelete", QStringLiteral("삭제"), QKeySequence(Qt::CTRL | Qt::Key_D),
                     [this] { UP_DeleteEntry(); });
@@ -113,61 +123,63 @@ void TfrmVudiZiva::createMenus() {
 
     m = mnuMain->addMenu(QStringLiteral("편집(&E)"));
     itmDate = add(m, "itmDate", QStringLiteral("날짜 넣기"), QKeySequence(Qt::CTRL | Qt::Key_F9),
-                  [this] { UP_InsertDate(); });
+                  [this] { u_Find->UP_InsertDate(); });
     itmSymbol = add(m, "itmSymbol", QStringLiteral("특수문자 넣기"),
-                    QKeySequence(Qt::CTRL | Qt::Key_F10), [this] { UP_ShowSymbols(); });
+                    QKeySequence(Qt::CTRL | Qt::Key_F10), [this] { u_Cmd->UP_ShowSymbols(); });
     itmSymbol->setCheckable(true);
 
     m = mnuMain->addMenu(QStringLiteral("찾기(&F)"));
     itmFindTitle = add(m, "itmFindTitle", QStringLiteral("제목 찾기"),
-                       QKeySequence(Qt::CTRL | Qt::Key_T), [this] { UP_AskFindTitle(); });
-    itmFindTitleNext = add(m, "itmFindTitleNext", QStringLiteral("제목 계속 찾기"),
-                           QKeySequence(Qt::CTRL | Qt::Key_F3), [this] { UP_FindTitleNext(); });
+                       QKeySequence(Qt::CTRL | Qt::Key_T), [this] { u_Find->UP_AskFindTitle(); });
+    itmFindTitleNext =
+        add(m, "itmFindTitleNext", QStringLiteral("제목 계속 찾기"),
+            QKeySequence(Qt::CTRL | Qt::Key_F3), [this] { u_Find->UP_FindTitleNext(); });
     m->addSeparator();
-    itmFindText = add(m, "itmFindText", QStringLiteral("내용 찾기"),
-                      QKeySequence(Qt::CTRL | Qt::Key_F), [this] { UP_ShowFindDlg(false); });
+    itmFindText =
+        add(m, "itmFindText", QStringLiteral("내용 찾기"), QKeySequence(Qt::CTRL | Qt::Key_F),
+            [this] { u_Find->UP_ShowFindDlg(false); });
     itmFindTextNext = add(m, "itmFindTextNext", QStringLiteral("내용 계속 찾기"),
-                          QKeySequence(Qt::Key_F3), [this] { UP_FindTextNext(); });
+                          QKeySequence(Qt::Key_F3), [this] { u_Find->UP_FindTextNext(); });
     m->addSeparator();
     itmReplace = add(m, "itmReplace", QStringLiteral("내용 바꾸기"),
-                     QKeySequence(Qt::CTRL | Qt::Key_H), [this] { UP_ShowFindDlg(true); });
+                     QKeySequence(Qt::CTRL | Qt::Key_H), [this] { u_Find->UP_ShowFindDlg(true); });
 
     m = mnuMain->addMenu(QStringLiteral("도구(&T)"));
     itmImport = add(m, "itmImport", QStringLiteral("File에서 가져오기"), QKeySequence(),
-                    [this] { UP_ImportFile(false); });
+                    [this] { u_Cmd->UP_ImportFile(false); });
     itmImportPaste = add(m, "itmImportPaste", QStringLiteral("File에서 붙여넣기"), QKeySequence(),
-                         [this] { UP_ImportFile(true); });
+                         [this] { u_Cmd->UP_ImportFile(true); });
     itmImportChildren = add(m, "itmImportChildren", QStringLiteral("하위 자료 가져오기"),
-                            QKeySequence(), [this] { UP_ImportChildren(); });
+                            QKeySequence(), [this] { u_Cmd->UP_ImportChildren(); });
     m->addSeparator();
     itmExport = add(m, "itmExport", QStringLiteral("현재 노드 자료 변환"), QKeySequence(),
-                    [this] { UP_ExportEntry(); });
+                    [this] { u_Cmd->UP_ExportEntry(); });
     itmExportChildren = add(m, "itmExportChildren", QStringLiteral("하위 노드 자료 변환"),
-                            QKeySequence(), [this] { UP_ExportChildren(); });
+                            QKeySequence(), [this] { u_Cmd->UP_ExportChildren(); });
     m->addSeparator();
-    itmBackup =
-        add(m, "itmBackup", QStringLiteral("자료 백업"), QKeySequence(), [this] { UP_Backup(); });
-    itmRestore =
-        add(m, "itmRestore", QStringLiteral("자료 복구"), QKeySequence(), [this] { UP_Restore(); });
+    itmBackup = add(m, "itmBackup", QStringLiteral("자료 백업"), QKeySequence(),
+                    [this] { u_Cmd->UP_Backup(); });
+    itmRestore = add(m, "itmRestore", QStringLiteral("자료 복구"), QKeySequence(),
+                     [this] { u_Cmd->UP_Restore(); });
 
     m = mnuMain->addMenu(QStringLiteral("환경설정(&S)"));
     itmFont = add(m, "itmFont", QStringLiteral("기본글꼴(&F)"), QKeySequence(),
-                  [this] { UP_ChooseFont(); });
+                  [this] { u_Editor->UP_ChooseFont(); });
     itmWordWrap = add(m, "itmWordWrap", QStringLiteral("자동줄바꿈(&W)"), QKeySequence(),
-                      [this] { UP_ToggleWordWrap(); });
+                      [this] { u_Editor->UP_ToggleWordWrap(); });
     itmWordWrap->setCheckable(true);
     m->addSeparator();
     itmChgPw = add(m, "itmChgPw", QStringLiteral("암호 변경"), QKeySequence(),
-                   [this] { UP_ChangePassword(); });
+                   [this] { u_Cmd->UP_ChangePassword(); });
 
     m = mnuMain->addMenu(QStringLiteral("도움말(&H)"));
     itmHelp = add(m, "itmHelp", QStringLiteral("도움말"), QKeySequence(Qt::Key_F1),
-                  [this] { UP_OpenHelp(false); });
+                  [this] { u_Cmd->UP_OpenHelp(false); });
     itmHome = add(m, "itmHome", QStringLiteral("홈페이지"), QKeySequence(),
-                  [this] { UP_OpenHelp(true); });
+                  [this] { u_Cmd->UP_OpenHelp(true); });
     m->addSeparator();
-    itmAbout =
-        add(m, "itmAbout", QStringLiteral("프로그램정보"), QKeySequence(), [this] { UP_About(); });
+    itmAbout = add(m, "itmAbout", QStringLiteral("프로그램정보"), QKeySequence(),
+                   [this] { u_Cmd->UP_About(); });
 }
 
 void TfrmVudiZiva::createTreePanel() {
@@ -180,7 +192,7 @@ void TfrmVudiZiva::createTreePanel() {
     QStyle* st = style();
     auto button = [this, st](QAction* AItem, QStyle::StandardPixmap AIcon, const QString& AHint) {
         // the same command as the menu item, with its own picture and hint
-        QAction* b = tbTree->addAction(smallIcon(st, AIcon), AHint);
+        QAction* b = tbTree->addAction(UF_SmallIcon(st, AIcon), AHint);
         b->setToolTip(AHint);
         connect(b, &QAction::triggered, AItem, &QAction::trigger);
         connect(AItem, &QAction::enabledChanged, b, &QAction::setEnabled);
@@ -197,110 +209,10 @@ void TfrmVudiZiva::createTreePanel() {
     button(itmToTop, QStyle::SP_ArrowUp, QStringLiteral("최상위노드로 변경"));
     button(itmParent, QStyle::SP_FileDialogToParent, QStringLiteral("부모 노드 변경"));
     tbTree->addSeparator();
-    btnExpand = tbTree->addAction(st->standardIcon(QStyle::SP_ToolBarVerticalExtensionButton),
-                                  QStringLiteral("전체 펼치기"));
-    btnCollapse = tbTree->addAction(st->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton),
-                                    QStringLiteral("전체 접기"));
-    connect(btnExpand, &QAction::triggered, this, [this] { UP_ExpandAll(); });
-    connect(btnCollapse, &QAction::triggered, this, [this] {
-        u_Expanded.clear();
-        tvInfo->collapseAll();
-    });
+    tbTree->addAction(u_Tree->btnExpand);
+    tbTree->addAction(u_Tree->btnCollapse);
     lay->addWidget(tbTree);
-    tvInfo = new TNoteTreeView(pnTree);
-    tvInfo->setObjectName(QStringLiteral("tvInfo"));
-    tvInfo->CanDrop = [this](int ASeq, int ATarget) { return u_List->UF_CanMove(ASeq, ATarget); };
-    connect(tvInfo, &TNoteTreeView::EntryDropped, this,
-            [this](int ASeq, int ATarget, bool ACopy) { UP_DropEntry(ASeq, ATarget, ACopy); });
-    connect(tvInfo, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* ACurrent) { treeCurrentChanged(ACurrent); });
-    connect(tvInfo, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* AItem) {
-        fillChildren(AItem);
-        u_Expanded.insert(TNoteTreeView::UF_Seq(AItem));
-    });
-    connect(tvInfo, &QTreeWidget::itemCollapsed, this,
-            [this](QTreeWidgetItem* AItem) { u_Expanded.remove(TNoteTreeView::UF_Seq(AItem)); });
-    lay->addWidget(tvInfo, 1);
-}
-
-void TfrmVudiZiva::createRightPanel() {
-    pnRight = new QWidget(spMain);
-    pnRight->setAutoFillBackground(true);
-    auto* lay = new QVBoxLayout(pnRight);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
-    tbFormat = new QToolBar(pnRight);
-    tbFormat->setIconSize(QSize(16, 16));
-    cbxFontName = new TFontNameBox(tbFormat);
-    cbxFontName->setObjectName(QStringLiteral("cbxFontName"));
-    cbxFontSize = new QComboBox(tbFormat);
-    for (int s : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
-        cbxFontSize->addItem(QString::number(s));
-    cbxFontSize->setEditable(true);
-    tbFormat->addWidget(cbxFontName);
-    tbFormat->addWidget(cbxFontSize);
-    tbFormat->addSeparator();
-    createFormatButtons();
-    lay->addWidget(tbFormat);
-
-    pnTitle = new QWidget(pnRight);
-    auto* tl = new QHBoxLayout(pnTitle);
-    tl->setContentsMargins(0, 0, 0, 0);
-    tl->setSpacing(2);
-    edTitle = new QLineEdit(pnTitle);
-    edTitle->setObjectName(QStringLiteral("edTitle"));
-    edTitle->setMaxLength(250);
-    ckxGbn = new QCheckBox(QStringLiteral("분류"), pnTitle);
-    ckxGbn->setObjectName(QStringLiteral("ckxGbn"));
-    tl->addWidget(edTitle, 1);
-    tl->addWidget(ckxGbn);
-    connect(edTitle, &QLineEdit::textEdited, this, [this](const QString& A) { titleEdited(A); });
-    connect(ckxGbn, &QCheckBox::clicked, this, [this](bool A) { gbnClicked(A); });
-    lay->addWidget(pnTitle);
-
-    auto* body = new QWidget(pnRight);
-    auto* bl = new QHBoxLayout(body);
-    bl->setContentsMargins(0, 0, 0, 0);
-    bl->setSpacing(0);
-    redMaster = new TQelDBRichEdit(body);
-    redMaster->setObjectName(QStringLiteral("redMaster"));
-    redMaster->setFrameShape(QFrame::NoFrame);
-    redMaster->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    redMaster->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    redMaster->OnFetch = [this] {
-        const int seq = u_List->UF_CurrentSeq();
-        return seq ? u_List->UF_Body(seq) : QVariant();
-    };
-    redMaster->OnBeginEdit = [this] {
-        if (!u_List->qrList->Active() || u_List->qrList->IsEmpty()) return false;
-        beginRowEdit();
-        return true;
-    };
-    redMaster->OnReset = [] {}; // Esc never throws the typed text away
-    redMaster->installEventFilter(this);
-    connect(redMaster, &QTextEdit::cursorPositionChanged, this, [this] { updateSelection(); });
-    connect(redMaster, &QTextEdit::selectionChanged, this, [this] { updateSelection(); });
-    connect(redMaster, &QTextEdit::currentCharFormatChanged, this, [this] { showFontCombo(); });
-    connect(redMaster->document(), &QTextDocument::modificationChanged, this,
-            [this] { updateState(); });
-    connect(redMaster, &TQelDBRichEdit::URLClick, this, [this](const QString& AUrl) {
-        if (!AUrl.isEmpty()) UP_OpenLink(AUrl);
-    });
-    redMaster->setContextMenuPolicy(Qt::CustomContextMenu);
-    bl->addWidget(redMaster, 1);
-    lstPhoto = new QListWidget(body);
-    lstPhoto->setObjectName(QStringLiteral("lstPhoto"));
-    lstPhoto->setFixedWidth(160);
-    lstPhoto->setViewMode(QListView::IconMode);
-    lstPhoto->setFlow(QListView::TopToBottom);
-    lstPhoto->setWrapping(false);
-    lstPhoto->setIconSize(QSize(120, 120));
-    lstPhoto->setGridSize(QSize(126, 126));
-    lstPhoto->setMovement(QListView::Static);
-    lstPhoto->hide();
-    connect(lstPhoto, &QListWidget::itemActivated, this, [this] { UP_ViewPicture(); });
-    bl->addWidget(lstPhoto);
-    lay->addWidget(body, 1);
+    lay->addWidget(u_Tree->tvInfo, 1);
 }
 
 void TfrmVudiZiva::createStatusBar() {
@@ -326,11 +238,11 @@ void TfrmVudiZiva::createStatusBar() {
 }
 
 void TfrmVudiZiva::FormShow() {
-    tvInfo->setIconSize(QSize(16, 16));
-    tvInfo->setStyleSheet(QStringLiteral("QTreeView::item { height: 18px; }"));
+    u_Tree->tvInfo->setIconSize(QSize(16, 16));
+    u_Tree->tvInfo->setStyleSheet(QStringLiteral("QTreeView::item { height: 18px; }"));
     readIni();
-    UP_SetReadOnly(true);
-    applyFont(true);
+    u_Editor->UP_SetReadOnly(true);
+    u_Editor->UP_ApplyFont(true);
     const QString ico = G_AppPath + QStringLiteral("info.ico");
     if (QFile::exists(ico)) {
         const QIcon icon(ico);
@@ -365,9 +277,11 @@ void TfrmVudiZiva::readIni() {
     spMain->setSizes({tree, std::max(100, width() - tree)});
     if (ini.ReadBool(kSection, QStringLiteral("State"), false))
         setWindowState(windowState() | Qt::WindowMaximized);
-    u_Font = QFont(ini.ReadString(kSection, QStringLiteral("FontName"), QStringLiteral("굴림체")),
-                   ini.ReadInteger(kSection, QStringLiteral("FontSize"), 10));
-    u_FontColor = UF_IntToColor(ini.ReadInteger(kSection, QStringLiteral("FontColor"), 0));
+    u_Editor->u_Font =
+        QFont(ini.ReadString(kSection, QStringLiteral("FontName"), QStringLiteral("굴림체")),
+              ini.ReadInteger(kSection, QStringLiteral("FontSize"), 10));
+    u_Editor->u_FontColor =
+        UF_IntToColor(ini.ReadInteger(kSection, QStringLiteral("FontColor"), 0));
 }
 
 void TfrmVudiZiva::FormClose() {
@@ -397,15 +311,145 @@ void TfrmVudiZiva::paintEvent(QPaintEvent* AEvent) {
 bool TfrmVudiZiva::FormKeyDown(QKeyEvent* AEvent) {
     if (AEvent->modifiers() == Qt::AltModifier) {
         if (AEvent->key() == Qt::Key_1) {
-            tvInfo->setFocus();
+            u_Tree->tvInfo->setFocus();
             return true;
         }
         if (AEvent->key() == Qt::Key_2) {
-            redMaster->setFocus();
+            u_Editor->redMaster->setFocus();
             return true;
         }
     }
     return TfrmChild::FormKeyDown(AEvent);
+}
+
+void TfrmVudiZiva::showEntry() {
+    u_Editor->UP_ShowRow();
+    u_Cmd->UP_LoadThumbs();
+    updateState();
+    u_Editor->UP_UpdateSelection();
+}
+
+void TfrmVudiZiva::updateState() {
+    const TQuery* q = u_List->qrList;
+    const bool rows = q->Active() && !q->IsEmpty();
+    lbCount->setText(QString::number(q->Active() ? u_List->UF_Count() : 0) + QStringLiteral("건"));
+    itmSave->setEnabled(u_List->UF_Pending() || u_Editor->redMaster->UF_Changed());
+    for (QAction* a : {itmAddChild, itmEdit, itmDelete, itmToTop, itmParent})
+        a->setEnabled(rows);
+    itmWordWrap->setEnabled(rows);
+    for (QAction* a : {itmDate, itmFindTitle, itmFindTitleNext, itmFindText, itmFindTextNext,
+                       itmImport, itmImportPaste, itmImportChildren, itmExport, itmExportChildren})
+        a->setEnabled(rows);
+    u_Editor->UP_UpdateButtons(rows);
+    itmReplace->setEnabled(rows && u_Editor->UF_Editing() && !u_Editor->redMaster->ReadOnlyLink());
+    u_Editor->UP_UpdateSelection();
+}
+
+void TfrmVudiZiva::UP_Refresh() {
+    // the notice is for a refresh the user waits for, not for the start,
+    // where a second window would only delay the first paint
+    const bool notice = !u_Starting;
+    if (notice) UP_ShowWait(C_WaitText);
+    TNoteTreeView* tv = u_Tree->tvInfo;
+    tv->setUpdatesEnabled(false);
+    if (u_List->qrList->Active() && u_Editor->UF_Editing()) u_List->qrList->Cancel();
+    u_Editor->redMaster->document()->setModified(false);
+    try {
+        u_List->UP_Open();
+    } catch (const EDbError& e) {
+        if (notice) UP_HideWait();
+        tv->setUpdatesEnabled(true);
+        UP_ShowSaveError(this, G_AppTitle, e);
+        return;
+    }
+    u_Tree->UP_Clear();
+    tv->setUpdatesEnabled(true);
+    if (notice) UP_HideWait();
+    // the first entry of the tree becomes current before the tree is built,
+    // so that its body is read once
+    const QList<int> top = u_List->UF_Children(0);
+    if (!top.isEmpty()) u_List->qrList->MoveTo(u_List->UF_RowOf(top.first()));
+    u_Tree->UP_Fill();
+    showEntry();
+}
+
+bool TfrmVudiZiva::UP_SaveData(bool AMsg) {
+    if (!u_List->qrList->Active()) return true;
+    u_Editor->UF_PostRow();
+    if (!u_List->UF_Pending()) {
+        updateState();
+        return true;
+    }
+    TNoteTreeView* tv = u_Tree->tvInfo;
+    tv->setUpdatesEnabled(false);
+    try {
+        u_List->UP_Apply();
+    } catch (const std::exception& e) {
+        tv->setUpdatesEnabled(true);
+        UP_ShowSaveError(this, G_AppTitle, e);
+        updateState();
+        return false;
+    }
+    tv->setUpdatesEnabled(true);
+    updateState();
+    if (AMsg) UP_MsgInfo(this, G_AppTitle, QStringLiteral("저장 되었습니다!"));
+    return true;
+}
+
+bool TfrmVudiZiva::UP_CheckSave() {
+    return UP_SaveData(false);
+}
+
+bool TfrmVudiZiva::UF_SaveOnLeave() {
+    return UP_CheckSave();
+}
+
+void TfrmVudiZiva::UP_DropOnLeave() {
+    u_List->UP_Close();
+}
+
+void TfrmVudiZiva::UP_AddEntry(bool AChild) {
+    if (!u_List->qrList->Active()) return;
+    const int cur = u_List->UF_CurrentSeq();
+    if (AChild && !cur) return;
+    u_Editor->UF_PostRow();
+    const int parent = AChild ? cur : (cur ? u_List->UF_ParentOf(cur) : 0);
+    const int seq = u_List->UP_Append(parent);
+    u_Tree->UP_AddItem(seq, parent);
+    u_Tree->UP_SelectSeq(seq);
+    showEntry();
+    u_Editor->UP_SetWordWrap(false);
+    u_Editor->UP_ApplyFont(true);
+    u_Editor->UP_BeginRowEdit();
+    updateState();
+    u_Editor->edTitle->setFocus();
+    u_Editor->edTitle->selectAll();
+}
+
+void TfrmVudiZiva::UP_DeleteEntry() {
+    const int seq = u_List->UF_CurrentSeq();
+    if (!seq) return;
+    if (UF_MsgYesNo(this, G_AppTitle, QStringLiteral("선택된 내용을 삭제하시겠습니까?"), false) !=
+        C_IdYes)
+        return;
+    u_Editor->redMaster->document()->setModified(false);
+    u_List->UP_Delete(seq);
+    u_Tree->UP_Fill();
+    // the neighbour the query moved to
+    const int now = u_List->UF_CurrentSeq();
+    if (now) u_Tree->UP_SelectSeq(now);
+    showEntry();
+}
+
+void TfrmVudiZiva::dragEnterEvent(QDragEnterEvent* AEvent) {
+    if (AEvent->mimeData()->hasUrls() && u_List->UF_CurrentSeq()) AEvent->acceptProposedAction();
+}
+
+void TfrmVudiZiva::dropEvent(QDropEvent* AEvent) {
+    const QList<QUrl> urls = AEvent->mimeData()->urls();
+    if (urls.isEmpty() || !urls[0].isLocalFile()) return;
+    AEvent->acceptProposedAction();
+    u_Cmd->UF_ImportFile(urls[0].toLocalFile(), false);
 }
 
 } // namespace notes

@@ -1,5 +1,8 @@
 #pragma once
+#include "core/db/CachedUpdates.h"
 #include "core/db/DbError.h"
+#include "core/db/Field.h"
+#include "core/db/QueryCursor.h"
 
 #include <QDate>
 #include <QHash>
@@ -10,73 +13,25 @@
 #include <functional>
 
 class TDatabase;
-class TQuery;
 
-enum class TFieldType { Integer, Float, String, Memo, Date, DateTime, Time, Blob };
-
-// DisplayLabel, Tag and Visible are the window's settings: they are kept by
-// field name when the query closes and come back when it opens again.
-struct TFieldDef {
-    QString FieldName;
-    TFieldType DataType = TFieldType::String;
-    int Size = 0;         // declared length of a VARCHAR(n)
-    QString DisplayLabel; // column heading and export heading
-    int Tag = 0;          // non-zero: left out of text exports
-    bool Visible = true;
-    bool Calculated = false; // computed by OnCalcFields, not a column of the SELECT
-};
-
-// Accessor of one field of the current row (the edit buffer while editing).
-class TField {
-public:
-    TField(TQuery* AQuery, int AIndex) : q_(AQuery), i_(AIndex) {}
-    const TFieldDef& Def() const;
-    TFieldDef& Def();
-    QVariant Value() const;
-    bool IsNull() const;
-    QString AsString() const;
-    qint64 AsLargeInt() const;
-    int AsInteger() const { return int(AsLargeInt()); }
-    QDate AsDate() const;
-    QDateTime AsDateTime() const;
-    // Setting a value puts the query into edit mode when it is browsing.
-    void SetValue(const QVariant& AValue);
-
-private:
-    TQuery* q_;
-    int i_;
-};
-
-// One row while its calculated fields are computed: every field can be read,
-// only calculated ones set.
-class TCalcRow {
-public:
-    TCalcRow(const TQuery& AQuery, QVector<QVariant>& AValues) : q_(AQuery), values_(AValues) {}
-    QVariant Value(const QString& AField) const; // throws EDbError for an unknown name
-    void SetValue(const QString& AField, const QVariant& AValue);
-
-private:
-    int index(const QString& AField) const;
-    const TQuery& q_;
-    QVector<QVariant>& values_;
-};
-
-// A query on the connection: SQL held as lines, named :params (dates bound as
-// "YYYY-MM-DD"), all rows in memory with a current row, an optional
-// in-memory filter, and cached inserts/updates/deletes applied by the
-// statements in InsertSQL/UpdateSQL/DeleteSQL, which may name :Old_ values.
-// Cached changes are applied in the order they were made, so a key can be
-// handed from row to row (14 to 15, then 13 to 14) under a unique key.
+// A query on the connection: SQL held as lines, named :params, all rows in
+// memory with a current row and an optional in-memory filter (its cursor),
+// its fields, the row being edited, and cached inserts/updates/deletes
+// applied by the statements in InsertSQL/UpdateSQL/DeleteSQL, which may name
+// :Old_ values. The query puts the parts together and tells the views.
 class TQuery : public QObject {
     Q_OBJECT
 public:
     enum TState { dsInactive, dsBrowse, dsEdit, dsInsert };
-    enum TRowStatus { rsUnmodified, rsModified, rsInserted };
+    using TRowStatus = TQueryRow::TStatus;
+    static constexpr TRowStatus rsUnmodified = TQueryRow::rsUnmodified;
+    static constexpr TRowStatus rsModified = TQueryRow::rsModified;
+    static constexpr TRowStatus rsInserted = TQueryRow::rsInserted;
 
     explicit TQuery(TDatabase* ADatabase, QObject* AParent = nullptr);
     ~TQuery() override;
 
-    TDatabase* Database() const { return db_; }
+    TDatabase* Database() const { return cursor_.Database(); }
     QStringList SQL, InsertSQL, UpdateSQL, DeleteSQL, RefreshSQL;
     bool CachedUpdates = true;
     bool ReadOnly = false;
@@ -98,7 +53,7 @@ public:
                   const std::function<bool(const QVector<QVariant>& AValues)>& AKeep = {});
 
     // Fields.
-    int FieldCount() const { return int(fields_.size()); }
+    int FieldCount() const { return fields_.Count(); }
     int FieldIndex(const QString& AName) const; // -1 when absent
     TField Fields(int AIndex) { return TField(this, AIndex); }
     TField FieldByName(const QString& AName); // throws EDbError when absent
@@ -115,14 +70,14 @@ public:
     std::function<void(TCalcRow& ARow)> OnCalcFields;
 
     // Rows and navigation over the visible (filtered) rows.
-    int RecordCount() const { return int(view_.size()); }
-    bool IsEmpty() const { return view_.isEmpty(); }
-    int RecNo() const { return cur_; } // 0-based, -1 when empty
+    int RecordCount() const { return cursor_.Count(); }
+    bool IsEmpty() const { return cursor_.IsEmpty(); }
+    int RecNo() const { return cursor_.RecNo(); } // 0-based, -1 when empty
     void MoveTo(int ARecNo);
     void First() { MoveTo(0); }
     void Last() { MoveTo(RecordCount() - 1); }
     void Next();
-    bool Eof() const { return eof_; }
+    bool Eof() const { return cursor_.Eof(); }
     bool Locate(const QString& AField, const QVariant& AValue);
     QVariant RowValue(int ARecNo, int AField) const; // posted value of a visible row
     TRowStatus RowStatus(int ARecNo) const;
@@ -158,10 +113,10 @@ public:
     // filters); applied together with Filter while the query is filtered.
     std::function<bool(const TQuery&, int ARawRow)> ViewFilter;
     void SetFiltered(bool AOn);
-    bool Filtered() const { return filtered_; }
+    bool Filtered() const { return cursor_.Filtered(); }
     QVariant RawValue(int ARawRow, const QString& AField) const;
     QVariant RawValue(int ARawRow, int AField) const; // by field index, for filters over many rows
-    int RawRowCount() const { return int(rows_.size()); } // every loaded row, filtered or not
+    int RawRowCount() const { return cursor_.RawCount(); } // every loaded row, filtered or not
 
     void DisableControls();
     void EnableControls();
@@ -182,60 +137,25 @@ signals:
 
 private:
     friend class TField;
-    friend class TCalcRow;
-    struct TRow {
-        QVector<QVariant> values;
-        QVector<QVariant> old; // as last read or applied
-        TRowStatus status = rsUnmodified;
-        int id = 0;     // names the row in the change log
-        int origin = 0; // position when deleted, to put a cancelled delete back
-    };
-    // One cached change. Consecutive edits of one row make one change; a new
-    // row is written once, with its last values.
-    struct TChange {
-        enum TKind { Insert, Update, Delete } Kind;
-        int Row;                  // TRow::id
-        QVector<QVariant> Values; // the row after the change
-        QVector<QVariant> Old;    // the row as the database holds it before (Update, Delete)
-    };
     QVariant fieldValue(int AField) const;
     void setFieldValue(int AField, const QVariant& AValue);
-    QVariant convertIn(int AField, const QVariant& AValue) const;
     void calcFields(QVector<QVariant>& AValues) const;
-    bool sameData(const QVector<QVariant>& A, const QVector<QVariant>& B) const;
-    void keepSettings();
-    void restoreSettings(QList<TFieldDef>& AFields) const;
-    void logPost(const TRow& ARow, const QVector<QVariant>& ANew, bool AInserting);
+    TQueryCursor::TCalc calc() const;
+    bool editing() const { return state_ == dsEdit || state_ == dsInsert; }
+    void checkReadOnly() const;
+    void checkWritable(int AField) const; // not a calculated field
     void rebuildView();
     void emitLayout();
     void checkBrowse(); // posts a pending edit
-    void applyRow(const QVector<QVariant>& AValues, const QVector<QVariant>& AOld,
-                  const QStringList& ASQL);
     void applyAt(int ARaw);
     QString sqlText(const QStringList& ALines) const { return ALines.join(u'\n'); }
 
-    TDatabase* db_;
-    QHash<QString, QVariant> params_; // lower-case names
-    QList<TFieldDef> fields_;
-    QList<TFieldDef> calcDefs_;
-    QHash<QString, TFieldDef> settings_; // window settings by lower-case field name
-    QList<TRow> rows_;
-    QList<TRow> deleted_;
-    QList<TChange> changes_;
-    QHash<int, int> lastUpdate_; // row id -> its update in changes_, while that is its last change
-    QStringList oldKeys_, oldKeysOf_; // fields named by :Old_ in UpdateSQL, and that text
-    int nextId_ = 0;
-    QList<int> view_; // raw row index of each visible row
-    int cur_ = -1;
-    bool eof_ = true;
+    TQueryCursor cursor_;
+    TFieldList fields_;
+    TCachedUpdates cache_;
     TState state_ = dsInactive;
-    QVector<QVariant> buffer_;
-    int insertRaw_ = -1; // raw index of the row being inserted
+    QVector<QVariant> buffer_; // the row being edited or inserted
     bool modified_ = false;
-    bool filtered_ = false;
     int disabled_ = 0;
     bool layoutPending_ = false;
 };
-
-// Text of a value bound to SQLite: dates as "YYYY-MM-DD".
-QVariant UF_DbValue(const QVariant& AValue);

@@ -6,7 +6,11 @@
 #include "notes/NoteDM.h"
 #include "notes/NoteList.h"
 #include "notes/NoteTreeView.h"
+#include "notes/VudiZivaCmd.h"
+#include "notes/VudiZivaEditor.h"
+#include "notes/VudiZivaFind.h"
 #include "notes/VudiZivaFrm.h"
+#include "notes/VudiZivaTree.h"
 #include "tests/common/TestEnv.h"
 
 #include <QTest>
@@ -63,7 +67,7 @@ protected:
         return f;
     }
     static void select(notes::TfrmVudiZiva& f, int seq) {
-        f.tvInfo->setCurrentItem(f.UF_ItemOf(seq));
+        f.u_Tree->tvInfo->setCurrentItem(f.u_Tree->UF_ItemOf(seq));
         QCOMPARE(f.u_List->UF_CurrentSeq(), seq);
     }
 };

@@ -62,8 +62,8 @@ class TestNotesEdit : public QObject, public TNotesFixture {
     }
     static QStringList pictureNames(TfrmVudiZiva& f) {
         QStringList names;
-        for (int i = 0; i < f.lstPhoto->count(); ++i)
-            names << f.lstPhoto->item(i)->data(Qt::UserRole).toString();
+        for (int i = 0; i < f.u_Cmd->lstPhoto->count(); ++i)
+            names << f.u_Cmd->lstPhoto->item(i)->data(Qt::UserRole).toString();
         return names;
     }
 
@@ -122,7 +122,7 @@ private slots:
         entry(1, 0, "note", "one two one two");
         auto f = window();
         f->itmEdit->trigger();
-        f->redMaster->moveCursor(QTextCursor::Start);
+        f->u_Editor->redMaster->moveCursor(QTextCursor::Start);
         TScriptedUi ui;
         ui.onModal([&](QDialog* ADlg) {
             auto* d = qobject_cast<notes::TdlgFindText*>(ADlg);
@@ -131,18 +131,18 @@ private slots:
                 QCOMPARE(d->windowTitle(), QStringLiteral("내용 찾기 및 바꾸기"));
                 d->edFind->clear();
                 d->btnFind->click(); // empty: nothing, the old text stays
-                QCOMPARE(f->u_FindText, QString());
+                QCOMPARE(f->u_Find->u_FindText, QString());
                 d->edFind->setText("two");
                 d->edReplace->setText("2");
                 d->btnFind->click();
-                QCOMPARE(f->redMaster->textCursor().selectionStart(), 4);
+                QCOMPARE(f->u_Editor->redMaster->textCursor().selectionStart(), 4);
                 d->btnReplace->click(); // the selected occurrence
-                QCOMPARE(f->redMaster->toPlainText(), QString("one 2 one two"));
-                QCOMPARE(f->redMaster->textCursor().selectedText(), QString("2"));
+                QCOMPARE(f->u_Editor->redMaster->toPlainText(), QString("one 2 one two"));
+                QCOMPARE(f->u_Editor->redMaster->textCursor().selectedText(), QString("2"));
                 d->edFind->setText("one");
                 d->edReplace->setText("one one");
                 d->btnReplaceAll->click();
-                QCOMPARE(f->redMaster->toPlainText(), QString("one one 2 one one two"));
+                QCOMPARE(f->u_Editor->redMaster->toPlainText(), QString("one one 2 one one two"));
                 d->edFind->setText("zzz");
                 d->btnReplace->click();
             }();
@@ -155,8 +155,8 @@ private slots:
                               QStringLiteral("\"zzz\"을 찾지 못했습니다!")}));
         QCOMPARE(ui.shown.last().caption, QStringLiteral("내용 바꾸기"));
         // F3 from the end does not wrap around to the start
-        f->u_FindText = "one";
-        f->redMaster->moveCursor(QTextCursor::End);
+        f->u_Find->u_FindText = "one";
+        f->u_Editor->redMaster->moveCursor(QTextCursor::End);
         TScriptedUi ui2;
         f->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.get()));
@@ -164,9 +164,9 @@ private slots:
         QCOMPARE(ui2.texts(TUiRequest::Info),
                  QStringList{QStringLiteral("\"one\"을 찾지 못했습니다!")});
         QCOMPARE(ui2.shown.last().caption, QStringLiteral("내용 찾기"));
-        f->redMaster->moveCursor(QTextCursor::Start);
-        QVERIFY(f->UP_FindTextNext());
-        QCOMPARE(f->redMaster->textCursor().selectedText(), QString("one"));
+        f->u_Editor->redMaster->moveCursor(QTextCursor::Start);
+        QVERIFY(f->u_Find->UP_FindTextNext());
+        QCOMPARE(f->u_Editor->redMaster->textCursor().selectedText(), QString("one"));
         QVERIFY(f->UP_SaveData(false));
         QCOMPARE(stored(1), QString("one one 2 one one two"));
     }
@@ -188,10 +188,10 @@ private slots:
         });
         f->itmFindText->trigger();
         QVERIFY(!f->itmReplace->isEnabled());
-        f->u_FindText = "abc";
-        f->u_ReplaceText = "x";
-        f->UP_ReplaceText(f.get(), true);
-        QCOMPARE(f->redMaster->toPlainText(), QString("abc abc"));
+        f->u_Find->u_FindText = "abc";
+        f->u_Find->u_ReplaceText = "x";
+        f->u_Find->UP_ReplaceText(f.get(), true);
+        QCOMPARE(f->u_Editor->redMaster->toPlainText(), QString("abc abc"));
     }
 
     // Title search expands collapsed folders, ignores Latin case, and "제목 계속
@@ -203,13 +203,13 @@ private slots:
         entry(4, 0, "b note");
         entry(5, 0, "c deep");
         auto f = window();
-        QVERIFY(!f->UF_ItemOf(1)->isExpanded());
+        QVERIFY(!f->u_Tree->UF_ItemOf(1)->isExpanded());
         TScriptedUi ui;
         ui.typeInput("DEEP");
         f->itmFindTitle->trigger();
         QCOMPARE(ui.shown.last().text, QStringLiteral("찾고자하는 \"제목\"을 입력하세요!"));
         QCOMPARE(f->u_List->UF_CurrentSeq(), 3);
-        QCOMPARE(f->u_FindTitle, QString("deep"));
+        QCOMPARE(f->u_Find->u_FindTitle, QString("deep"));
         f->itmFindTitleNext->trigger();
         QCOMPARE(f->u_List->UF_CurrentSeq(), 5);
         f->itmFindTitleNext->trigger(); // nothing more: stays
@@ -237,15 +237,15 @@ private slots:
     void dateText() {
         QFETCH(QDateTime, at);
         QFETCH(QString, text);
-        QCOMPARE(TfrmVudiZiva::UF_DateText(at), text);
+        QCOMPARE(notes::TVudiZivaFind::UF_DateText(at), text);
     }
 
     void insertDateEditsTheRow() {
         entry(1, 0, "note");
         auto f = window();
         f->itmDate->trigger();
-        QVERIFY(f->UF_Editing());
-        QVERIFY(f->redMaster->toPlainText().endsWith(QStringLiteral("분")));
+        QVERIFY(f->u_Editor->UF_Editing());
+        QVERIFY(f->u_Editor->redMaster->toPlainText().endsWith(QStringLiteral("분")));
         QVERIFY(f->itmSave->isEnabled());
     }
 
@@ -263,9 +263,9 @@ private slots:
         auto* mime = new QMimeData;
         mime->setData("text/richtext", UF_WriteRtf(&src));
         QApplication::clipboard()->setMimeData(mime);
-        f->btnPaste->trigger();
-        QCOMPARE(f->redMaster->toPlainText(), QStringLiteral("굵은 빨강"));
-        QTextCursor r(f->redMaster->document());
+        f->u_Editor->btnPaste->trigger();
+        QCOMPARE(f->u_Editor->redMaster->toPlainText(), QStringLiteral("굵은 빨강"));
+        QTextCursor r(f->u_Editor->redMaster->document());
         r.setPosition(2);
         QCOMPARE(r.charFormat().fontWeight(), int(QFont::Bold));
         QCOMPARE(r.charFormat().foreground().color(), QColor(255, 0, 0));
@@ -284,7 +284,7 @@ private slots:
             TScriptedUi ui;
             ui.chooseOpenFile(inst->file(name));
             f->itmImport->trigger();
-            QCOMPARE(f->redMaster->toPlainText(), text);
+            QCOMPARE(f->u_Editor->redMaster->toPlainText(), text);
         }
         QVERIFY(f->UP_SaveData(false));
         QCOMPARE(stored(1), text);
@@ -298,7 +298,7 @@ private slots:
         TScriptedUi ui;
         ui.chooseOpenFile(inst->file("add.txt"));
         f->itmImportPaste->trigger();
-        QCOMPARE(f->redMaster->toPlainText(), QString("oldadded"));
+        QCOMPARE(f->u_Editor->redMaster->toPlainText(), QString("oldadded"));
     }
 
     // Every readable file of a folder becomes a child; an unreadable one is
@@ -399,11 +399,11 @@ private slots:
         notes::UP_AddNotePictures(1, {a, a}, counter, added);
         auto f = window();
         select(*f, 1);
-        QCOMPARE(f->u_PicCount, 2);
+        QCOMPARE(f->u_Cmd->u_PicCount, 2);
         const auto add = [&](int n) {
             TScriptedUi ui;
             ui.chooseOpenFile(QStringList(n, a).join('\n'));
-            f->btnPicAdd->trigger();
+            f->u_Editor->btnPicAdd->trigger();
         };
         add(3);
         QCOMPARE(pictureNames(*f),
@@ -415,17 +415,17 @@ private slots:
         {
             TScriptedUi ui;
             ui.answerYes();
-            f->lstPhoto->setCurrentRow(4);
-            f->btnPicDel->trigger();
+            f->u_Cmd->lstPhoto->setCurrentRow(4);
+            f->u_Editor->btnPicDel->trigger();
             QCOMPARE(ui.texts(TUiRequest::YesNo),
                      QStringList{QStringLiteral("선택된 사진을 삭제하시겠습니까?")});
         }
         QVERIFY(!QFile::exists(notes::UF_NotePhotoDir(1) + "1_5.photo"));
         QVERIFY(!QFile::exists(notes::UF_NoteThumbDir(1) + "1_5.thumb"));
-        QCOMPARE(f->u_PicCount, 5); // not lowered until the list is rebuilt
+        QCOMPARE(f->u_Cmd->u_PicCount, 5); // not lowered until the list is rebuilt
         select(*f, 2);
         select(*f, 1);
-        QCOMPARE(f->u_PicCount, 4);
+        QCOMPARE(f->u_Cmd->u_PicCount, 4);
         add(1);
         QCOMPARE(pictureNames(*f).last(), QString("1_5.thumb"));
         add(1);
@@ -434,11 +434,11 @@ private slots:
         writeFile(inst->file("p.png"), "x");
         TScriptedUi ui;
         ui.chooseOpenFile(a + "\n" + inst->file("p.png"));
-        f->btnPicAdd->trigger();
+        f->u_Editor->btnPicAdd->trigger();
         QCOMPARE(ui.texts(TUiRequest::Error),
                  QStringList{QStringLiteral("JPEG 이 아닌 파일이 선택 되었습니다!")});
-        QCOMPARE(f->u_PicCount, 6);
-        QCOMPARE(f->lstPhoto->count(), 6);
+        QCOMPARE(f->u_Cmd->u_PicCount, 6);
+        QCOMPARE(f->u_Cmd->lstPhoto->count(), 6);
     }
 
     // A picture file that cannot be removed (a folder in its place stops even
@@ -480,11 +480,11 @@ private slots:
         mime.setUrls({QUrl::fromLocalFile(inst->file("drop.txt"))});
         const QPoint at(10, 10);
         QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(f->redMaster->viewport(), &enter);
+        QApplication::sendEvent(f->u_Editor->redMaster->viewport(), &enter);
         QVERIFY(enter.isAccepted());
         QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(f->redMaster->viewport(), &drop);
-        QCOMPARE(f->redMaster->toPlainText(), QString("dropped"));
+        QApplication::sendEvent(f->u_Editor->redMaster->viewport(), &drop);
+        QCOMPARE(f->u_Editor->redMaster->toPlainText(), QString("dropped"));
         QVERIFY(f->UP_SaveData(false));
         QCOMPARE(stored(1), QString("dropped"));
     }
@@ -528,7 +528,7 @@ private slots:
         auto f = window();
         f->itmSymbol->trigger();
         QVERIFY(f->itmSymbol->isChecked());
-        QPointer<notes::TdlgSymbol> p = f->u_Symbol;
+        QPointer<notes::TdlgSymbol> p = f->u_Cmd->u_Symbol;
         QVERIFY(p && p->isVisible());
         QCOMPARE(p->grdSymbol->item(1, 4)->text(), QStringLiteral("｝"));
         QVERIFY(!p->grdSymbol->item(1, 5));
@@ -537,14 +537,14 @@ private slots:
         // not being edited: nothing is written
         p->grdSymbol->setCurrentCell(0, 1);
         p->UP_ChooseCell();
-        QCOMPARE(f->redMaster->toPlainText(), QString("ab"));
+        QCOMPARE(f->u_Editor->redMaster->toPlainText(), QString("ab"));
         f->itmSymbol->trigger(); // only brings it to the front
         QVERIFY(f->itmSymbol->isChecked());
-        QCOMPARE(f->u_Symbol, p);
+        QCOMPARE(f->u_Cmd->u_Symbol, p);
         f->itmEdit->trigger();
-        f->redMaster->moveCursor(QTextCursor::End);
+        f->u_Editor->redMaster->moveCursor(QTextCursor::End);
         QTest::keyClick(p->grdSymbol, Qt::Key_Return);
-        QCOMPARE(f->redMaster->toPlainText(), QStringLiteral("ab、"));
+        QCOMPARE(f->u_Editor->redMaster->toPlainText(), QStringLiteral("ab、"));
         QTest::keyClick(p->grdSymbol, Qt::Key_Escape);
         QTRY_VERIFY(!p);
         QVERIFY(!f->itmSymbol->isChecked());
@@ -558,8 +558,8 @@ private slots:
         entry(1, 0, "note", "보관");
         auto f = window();
         f->itmEdit->trigger();
-        f->redMaster->moveCursor(QTextCursor::End);
-        f->redMaster->textCursor().insertText(" 추가");
+        f->u_Editor->redMaster->moveCursor(QTextCursor::End);
+        f->u_Editor->redMaster->textCursor().insertText(" 추가");
         TScriptedUi ui;
         ui.onModal([](QDialog* d) {
             static_cast<TdlgBackup*>(d)->btnBackup->click();
@@ -579,7 +579,7 @@ private slots:
         QVERIFY(names.contains("Larknote8.db"));
         // the tree is back
         QCOMPARE(f->u_List->UF_CurrentSeq(), 1);
-        QCOMPARE(f->redMaster->toPlainText(), QStringLiteral("보관 추가"));
+        QCOMPARE(f->u_Editor->redMaster->toPlainText(), QStringLiteral("보관 추가"));
     }
 
     // Backup, restore and new pictures save first; a refused save keeps the
@@ -590,18 +590,18 @@ private slots:
                            "RAISE(ABORT,'refused'); END");
         auto f = window();
         f->itmEdit->trigger();
-        f->redMaster->moveCursor(QTextCursor::End);
-        f->redMaster->textCursor().insertText(" 고침");
+        f->u_Editor->redMaster->moveCursor(QTextCursor::End);
+        f->u_Editor->redMaster->textCursor().insertText(" 고침");
         const QString a = jpeg("a.jpg");
-        for (QAction* item : {f->itmBackup, f->itmRestore, f->btnPicAdd}) {
+        for (QAction* item : {f->itmBackup, f->itmRestore, f->u_Editor->btnPicAdd}) {
             TScriptedUi ui; // no backup dialog, no archive question follows
-            if (item == f->btnPicAdd) ui.chooseOpenFile(a);
+            if (item == f->u_Editor->btnPicAdd) ui.chooseOpenFile(a);
             item->trigger();
             QCOMPARE(ui.texts(TUiRequest::Error), QStringList{C_SaveErrText});
-            QCOMPARE(f->redMaster->toPlainText(), QStringLiteral("원래 고침"));
+            QCOMPARE(f->u_Editor->redMaster->toPlainText(), QStringLiteral("원래 고침"));
             QVERIFY(f->itmSave->isEnabled());
         }
-        QCOMPARE(f->lstPhoto->count(), 0);
+        QCOMPARE(f->u_Cmd->lstPhoto->count(), 0);
         QCOMPARE(stored(1), QStringLiteral("원래"));
     }
 
@@ -623,14 +623,14 @@ private slots:
         const QString archive = dir + QDir(dir).entryList({"*.7z"}).value(0);
         dm->dbMain.ExecSQL("UPDATE info_cont SET ttl = 'after'");
         f->UP_Refresh();
-        QCOMPARE(f->edTitle->text(), QString("after"));
+        QCOMPARE(f->u_Editor->edTitle->text(), QString("after"));
         TScriptedUi ui;
         ui.chooseOpenFile(archive);
         f->itmRestore->trigger();
         QCOMPARE(ui.texts(TUiRequest::Info).last(), QStringLiteral("복구가 완료되었습니다!"));
         QCOMPARE(UF_Scalar(dm->dbMain, "SELECT ttl FROM info_cont"), QString("before"));
-        QCOMPARE(f->edTitle->text(), QString("before"));
-        QCOMPARE(f->redMaster->toPlainText(), QStringLiteral("전"));
+        QCOMPARE(f->u_Editor->edTitle->text(), QString("before"));
+        QCOMPARE(f->u_Editor->redMaster->toPlainText(), QStringLiteral("전"));
     }
 
     void aboutOpens() {

@@ -55,9 +55,9 @@ class TestVudiZiva : public QObject, public TNotesFixture {
         }
     }
     static void type(TfrmVudiZiva& f, const QString& text) {
-        f.redMaster->setFocus();
-        f.redMaster->moveCursor(QTextCursor::End);
-        keys(f.redMaster, text);
+        f.u_Editor->redMaster->setFocus();
+        f.u_Editor->redMaster->moveCursor(QTextCursor::End);
+        keys(f.u_Editor->redMaster, text);
     }
 
 private slots:
@@ -70,17 +70,17 @@ private slots:
         entry(3, 1, "zeta");
         entry(4, 1, "alpha");
         auto f = window();
-        QCOMPARE(titles(nullptr, f->tvInfo), (QStringList{"a note", "b folder"}));
+        QCOMPARE(titles(nullptr, f->u_Tree->tvInfo), (QStringList{"a note", "b folder"}));
         QCOMPARE(f->lbCount->text(), QStringLiteral("4건"));
         // children are read in when their folder opens
-        QTreeWidgetItem* folder = f->UF_ItemOf(1);
+        QTreeWidgetItem* folder = f->u_Tree->UF_ItemOf(1);
         QCOMPARE(folder->childCount(), 0);
         folder->setExpanded(true);
-        QCOMPARE(titles(folder, f->tvInfo), (QStringList{"alpha", "zeta"}));
+        QCOMPARE(titles(folder, f->u_Tree->tvInfo), (QStringList{"alpha", "zeta"}));
         // the first entry is shown, read-only
         QCOMPARE(f->u_List->UF_CurrentSeq(), 2);
-        QCOMPARE(f->redMaster->toPlainText(), QStringLiteral("첫 번째"));
-        QCOMPARE(f->edTitle->text(), QString("a note"));
+        QCOMPARE(f->u_Editor->redMaster->toPlainText(), QStringLiteral("첫 번째"));
+        QCOMPARE(f->u_Editor->edTitle->text(), QString("a note"));
         QVERIFY(!f->itmSave->isEnabled());
     }
 
@@ -91,21 +91,21 @@ private slots:
         entry(2, 0, "two", "둘");
         auto f = window();
         type(*f, "xyz");
-        QCOMPARE(f->redMaster->toPlainText(), QStringLiteral("하나"));
+        QCOMPARE(f->u_Editor->redMaster->toPlainText(), QStringLiteral("하나"));
         QVERIFY(!f->itmSave->isEnabled());
         f->itmEdit->trigger();
         QVERIFY(f->itmSave->isEnabled());
         type(*f, " 더");
-        QCOMPARE(f->redMaster->toPlainText(), QStringLiteral("하나 더"));
+        QCOMPARE(f->u_Editor->redMaster->toPlainText(), QStringLiteral("하나 더"));
         // Esc never throws the typed text away
-        QTest::keyClick(f->redMaster, Qt::Key_Escape);
-        QCOMPARE(f->redMaster->toPlainText(), QStringLiteral("하나 더"));
+        QTest::keyClick(f->u_Editor->redMaster, Qt::Key_Escape);
+        QCOMPARE(f->u_Editor->redMaster->toPlainText(), QStringLiteral("하나 더"));
         select(*f, 2);
-        QVERIFY(f->redMaster->isReadOnly());
+        QVERIFY(f->u_Editor->redMaster->isReadOnly());
         QVERIFY(f->itmSave->isEnabled()); // posted, not saved
         QCOMPARE(stored(1), QStringLiteral("하나"));
         select(*f, 1);
-        QCOMPARE(f->redMaster->toPlainText(), QStringLiteral("하나 더"));
+        QCOMPARE(f->u_Editor->redMaster->toPlainText(), QStringLiteral("하나 더"));
         TScriptedUi ui;
         QTest::keyClick(f.get(), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(ui.texts(TUiRequest::Info), QStringList{QStringLiteral("저장 되었습니다!")});
@@ -113,13 +113,14 @@ private slots:
         QCOMPARE(stored(2), QStringLiteral("둘"));
         QVERIFY(!f->itmSave->isEnabled());
         // the title box and the folder switch edit the row too
-        f->edTitle->setFocus();
-        f->edTitle->end(false);
-        QTest::keyClicks(f->edTitle, "!");
+        f->u_Editor->edTitle->setFocus();
+        f->u_Editor->edTitle->end(false);
+        QTest::keyClicks(f->u_Editor->edTitle, "!");
         QVERIFY(f->itmSave->isEnabled());
-        QTest::mouseClick(f->ckxGbn, Qt::LeftButton, {}, QPoint(5, f->ckxGbn->height() / 2));
+        QTest::mouseClick(f->u_Editor->ckxGbn, Qt::LeftButton, {},
+                          QPoint(5, f->u_Editor->ckxGbn->height() / 2));
         QVERIFY(f->u_List->UF_IsFolder(1));
-        QCOMPARE(f->UF_ItemOf(1)->text(0), QString("one!"));
+        QCOMPARE(f->u_Tree->UF_ItemOf(1)->text(0), QString("one!"));
         QVERIFY(f->UP_SaveData(false));
         QCOMPARE(scalar("SELECT ttl || gbn_yn FROM info_cont WHERE seq = 1"), QString("one!1"));
     }
@@ -130,15 +131,16 @@ private slots:
         auto f = window();
         f->itmAddChild->trigger();
         QCOMPARE(f->u_List->UF_CurrentSeq(), 6);
-        QCOMPARE(f->edTitle->text(), QStringLiteral("<제목을 입력하세요!>"));
-        QVERIFY(f->edTitle->hasFocus());
+        QCOMPARE(f->u_Editor->edTitle->text(), QStringLiteral("<제목을 입력하세요!>"));
+        QVERIFY(f->u_Editor->edTitle->hasFocus());
         QVERIFY(f->itmSave->isEnabled());
         QVERIFY(!f->itmWordWrap->isChecked());
-        QTest::keyClicks(f->edTitle, "aaa");
+        QTest::keyClicks(f->u_Editor->edTitle, "aaa");
         type(*f, "새 메모");
         // the tree places it among its siblings once it is posted
         select(*f, 5);
-        QCOMPARE(titles(f->UF_ItemOf(1), f->tvInfo), (QStringList{"aaa", "inside"}));
+        QCOMPARE(titles(f->u_Tree->UF_ItemOf(1), f->u_Tree->tvInfo),
+                 (QStringList{"aaa", "inside"}));
         QCOMPARE(scalar("SELECT COUNT(*) FROM info_cont"), QString("2"));
         // a refresh before saving drops it
         f->UP_Refresh();
@@ -160,10 +162,10 @@ private slots:
         entry(2, 0, "b", "not wrapped");
         auto f = window();
         QVERIFY(f->itmWordWrap->isChecked());
-        QCOMPARE(f->redMaster->lineWrapMode(), QTextEdit::WidgetWidth);
+        QCOMPARE(f->u_Editor->redMaster->lineWrapMode(), QTextEdit::WidgetWidth);
         select(*f, 2);
         QVERIFY(!f->itmWordWrap->isChecked());
-        QCOMPARE(f->redMaster->lineWrapMode(), QTextEdit::NoWrap);
+        QCOMPARE(f->u_Editor->redMaster->lineWrapMode(), QTextEdit::NoWrap);
         f->itmWordWrap->trigger();
         QVERIFY(f->itmSave->isEnabled());
         select(*f, 1);
@@ -181,26 +183,26 @@ private slots:
         entry(4, 0, "other", {}, true);
         auto f = window();
         // onto itself or its own child: refused, nothing changes
-        QVERIFY(!f->tvInfo->CanDrop(1, 2));
-        f->UP_DropEntry(1, 2, false);
-        f->UP_DropEntry(1, 1, false);
+        QVERIFY(!f->u_Tree->tvInfo->CanDrop(1, 2));
+        f->u_Tree->UP_DropEntry(1, 2, false);
+        f->u_Tree->UP_DropEntry(1, 1, false);
         QVERIFY(!f->itmSave->isEnabled());
         // moved with everything below it
-        f->UP_DropEntry(1, 4, false);
+        f->u_Tree->UP_DropEntry(1, 4, false);
         QCOMPARE(f->u_List->UF_CurrentSeq(), 1);
-        QCOMPARE(titles(nullptr, f->tvInfo), QStringList{"other"});
-        QCOMPARE(f->UF_ItemOf(1)->parent(), f->UF_ItemOf(4));
+        QCOMPARE(titles(nullptr, f->u_Tree->tvInfo), QStringList{"other"});
+        QCOMPARE(f->u_Tree->UF_ItemOf(1)->parent(), f->u_Tree->UF_ItemOf(4));
         // with Ctrl: a copy under new keys, the original stays
-        f->UP_DropEntry(2, 0, true);
+        f->u_Tree->UP_DropEntry(2, 0, true);
         QCOMPARE(f->u_List->UF_CurrentSeq(), 5);
-        QCOMPARE(titles(nullptr, f->tvInfo), (QStringList{"child", "other"}));
+        QCOMPARE(titles(nullptr, f->u_Tree->tvInfo), (QStringList{"child", "other"}));
         QVERIFY(f->UP_SaveData(false));
         QCOMPARE(scalar("SELECT group_concat(seq || '>' || up_seq, ' ') FROM (SELECT * FROM "
                         "info_cont ORDER BY seq)"),
                  QString("1>4 2>1 3>2 4>0 5>0 6>5"));
         QCOMPARE(stored(6), QStringLiteral("본문"));
         // dropping on empty space makes a top-level entry
-        QCOMPARE(f->tvInfo->CanDrop(3, 0), true);
+        QCOMPARE(f->u_Tree->tvInfo->CanDrop(3, 0), true);
     }
 
     void deleteAsksAndTakesSubtree() {
@@ -230,12 +232,12 @@ private slots:
         entry(2, 1, "child");
         auto f = window();
         select(*f, 1);
-        f->UF_ItemOf(1)->setExpanded(true);
+        f->u_Tree->UF_ItemOf(1)->setExpanded(true);
         select(*f, 2);
         TScriptedUi ui;
         ui.answerYes();
         f->itmToTop->trigger();
-        QCOMPARE(titles(nullptr, f->tvInfo), (QStringList{"child", "folder"}));
+        QCOMPARE(titles(nullptr, f->u_Tree->tvInfo), (QStringList{"child", "folder"}));
         QCOMPARE(f->u_List->UF_CurrentSeq(), 2);
         QVERIFY(f->UP_SaveData(false));
         QCOMPARE(scalar("SELECT up_seq FROM info_cont WHERE seq = 2"), QString("0"));
@@ -249,12 +251,12 @@ private slots:
         f->itmEdit->trigger();
         type(*f, "x");
         TScriptedUi ui;
-        f->UP_ChangeParent(1);
+        f->u_Tree->UP_ChangeParent(1);
         QCOMPARE(ui.texts(TUiRequest::Error),
                  QStringList{QStringLiteral("저장되지않은 정보가 있습니다!")});
         QCOMPARE(f->u_List->UF_ParentOf(2), 0);
         QVERIFY(f->UP_SaveData(false));
-        f->UP_ChangeParent(1);
+        f->u_Tree->UP_ChangeParent(1);
         QCOMPARE(f->u_List->UF_ParentOf(2), 1);
     }
 
@@ -268,17 +270,19 @@ private slots:
         auto f = window();
         QCOMPARE(f->u_List->qrList->RecordCount(), 2); // the top level only
         select(*f, 4);
-        f->UP_ChangeParent(2);
+        f->u_Tree->UP_ChangeParent(2);
         QCOMPARE(f->u_List->UF_ParentOf(4), 2);
-        QCOMPARE(f->tvInfo->currentItem(), f->UF_ItemOf(4));
-        QCOMPARE(titles(f->UF_ItemOf(2), f->tvInfo), (QStringList{"deeper", "note"}));
+        QCOMPARE(f->u_Tree->tvInfo->currentItem(), f->u_Tree->UF_ItemOf(4));
+        QCOMPARE(titles(f->u_Tree->UF_ItemOf(2), f->u_Tree->tvInfo),
+                 (QStringList{"deeper", "note"}));
         QCOMPARE(f->lbCount->text(), QStringLiteral("4건"));
         QVERIFY(f->UP_SaveData(false));
         f->UP_Refresh();
-        QCOMPARE(titles(nullptr, f->tvInfo), QStringList{"a"});
-        f->UP_SelectSeq(4);
-        QCOMPARE(f->redMaster->toPlainText(), QStringLiteral("본문"));
-        QCOMPARE(titles(f->UF_ItemOf(2), f->tvInfo), (QStringList{"deeper", "note"}));
+        QCOMPARE(titles(nullptr, f->u_Tree->tvInfo), QStringList{"a"});
+        f->u_Tree->UP_SelectSeq(4);
+        QCOMPARE(f->u_Editor->redMaster->toPlainText(), QStringLiteral("본문"));
+        QCOMPARE(titles(f->u_Tree->UF_ItemOf(2), f->u_Tree->tvInfo),
+                 (QStringList{"deeper", "note"}));
     }
 
     // A save the database refuses keeps everything, and closing asks first.
@@ -296,7 +300,7 @@ private slots:
             QVERIFY(ui.shown.last().detail.contains("refused"));
         }
         QVERIFY(f->itmSave->isEnabled());
-        QCOMPARE(f->redMaster->toPlainText(), QStringLiteral("원래 고침"));
+        QCOMPARE(f->u_Editor->redMaster->toPlainText(), QStringLiteral("원래 고침"));
         QCOMPARE(stored(1), QStringLiteral("원래"));
         {
             // closing: the save fails again, the user stays with the text
@@ -306,7 +310,7 @@ private slots:
             QCOMPARE(ui.texts(TUiRequest::YesNo), QStringList{C_CloseUnsavedText});
         }
         QVERIFY(f->isVisible());
-        QCOMPARE(f->redMaster->toPlainText(), QStringLiteral("원래 고침"));
+        QCOMPARE(f->u_Editor->redMaster->toPlainText(), QStringLiteral("원래 고침"));
         sql("DROP TRIGGER refuse");
         QVERIFY(f->close());
         QCOMPARE(stored(1), QStringLiteral("원래 고침"));
@@ -336,16 +340,16 @@ private slots:
         q.ExecSQL();
         auto f = window();
         select(*f, 2);
-        QCOMPARE(f->redMaster->toPlainText(), QStringLiteral("한 plain"));
+        QCOMPARE(f->u_Editor->redMaster->toPlainText(), QStringLiteral("한 plain"));
         select(*f, 1);
         f->itmEdit->trigger();
-        f->redMaster->selectAll();
-        QTest::keyClick(f->redMaster, Qt::Key_Delete);
+        f->u_Editor->redMaster->selectAll();
+        QTest::keyClick(f->u_Editor->redMaster, Qt::Key_Delete);
         QVERIFY(f->UP_SaveData(false));
         QCOMPARE(scalar("SELECT cont IS NULL FROM info_cont WHERE seq = 1"), QString("1"));
         f->UP_Refresh();
         select(*f, 1);
-        QVERIFY(f->redMaster->toPlainText().isEmpty());
+        QVERIFY(f->u_Editor->redMaster->toPlainText().isEmpty());
     }
 
     // While the entry is not being edited nothing changes its body.
@@ -353,24 +357,24 @@ private slots:
         entry(1, 0, "note", "그대로");
         auto f = window();
         QApplication::clipboard()->setText("붙임");
-        f->redMaster->setFocus();
-        f->redMaster->selectAll();
-        QTest::keyClick(f->redMaster, Qt::Key_V, Qt::ControlModifier);
-        QTest::keyClick(f->redMaster, Qt::Key_Delete);
-        f->btnBold->trigger();
-        f->btnPaste->trigger();
-        QCOMPARE(f->redMaster->toPlainText(), QStringLiteral("그대로"));
-        QVERIFY(!f->redMaster->UF_Changed());
+        f->u_Editor->redMaster->setFocus();
+        f->u_Editor->redMaster->selectAll();
+        QTest::keyClick(f->u_Editor->redMaster, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(f->u_Editor->redMaster, Qt::Key_Delete);
+        f->u_Editor->btnBold->trigger();
+        f->u_Editor->btnPaste->trigger();
+        QCOMPARE(f->u_Editor->redMaster->toPlainText(), QStringLiteral("그대로"));
+        QVERIFY(!f->u_Editor->redMaster->UF_Changed());
         QVERIFY(!f->itmSave->isEnabled());
         // once editing, bold applies to the selection
         f->itmEdit->trigger();
-        f->redMaster->selectAll();
-        f->btnBold->trigger();
-        QVERIFY(f->redMaster->UF_Changed());
+        f->u_Editor->redMaster->selectAll();
+        f->u_Editor->btnBold->trigger();
+        QVERIFY(f->u_Editor->redMaster->UF_Changed());
         QVERIFY(f->UP_SaveData(false));
         select(*f, 1);
         f->UP_Refresh();
-        QTextCursor c(f->redMaster->document());
+        QTextCursor c(f->u_Editor->redMaster->document());
         c.setPosition(2);
         QCOMPARE(c.charFormat().fontWeight(), int(QFont::Bold));
     }
@@ -378,15 +382,16 @@ private slots:
     void linksInTheBody() {
         entry(1, 0, "note", "see https://example.com/a?b=1 and mailto:x@y.kr");
         auto f = window();
-        QSignalSpy clicked(f->redMaster, &notes::TQelDBRichEdit::URLClick);
+        QSignalSpy clicked(f->u_Editor->redMaster, &notes::TQelDBRichEdit::URLClick);
         auto pointAt = [&](int pos) {
-            QTextCursor c(f->redMaster->document());
+            QTextCursor c(f->u_Editor->redMaster->document());
             c.setPosition(pos);
-            return f->redMaster->cursorRect(c).center() + QPoint(2, 0);
+            return f->u_Editor->redMaster->cursorRect(c).center() + QPoint(2, 0);
         };
-        QCOMPARE(f->redMaster->UF_LinkAt(pointAt(8)), QString("https://example.com/a?b=1"));
-        QVERIFY(f->redMaster->UF_LinkAt(pointAt(1)).isEmpty());
-        QTest::mouseClick(f->redMaster->viewport(), Qt::LeftButton, {}, pointAt(40));
+        QCOMPARE(f->u_Editor->redMaster->UF_LinkAt(pointAt(8)),
+                 QString("https://example.com/a?b=1"));
+        QVERIFY(f->u_Editor->redMaster->UF_LinkAt(pointAt(1)).isEmpty());
+        QTest::mouseClick(f->u_Editor->redMaster->viewport(), Qt::LeftButton, {}, pointAt(40));
         QCOMPARE(clicked.count(), 1);
         QCOMPARE(clicked.first().first().toString(), QString("mailto:x@y.kr"));
     }
@@ -420,15 +425,15 @@ private slots:
         QCOMPARE(ui.texts(TUiRequest::Error),
                  QStringList{QStringLiteral("사진을 읽을 수 없습니다!")});
         QCOMPARE(ui.shown.last().detail, QString("1_3.thumb"));
-        QVERIFY(f->lstPhoto->isVisible());
+        QVERIFY(f->u_Cmd->lstPhoto->isVisible());
         QStringList names;
-        for (int i = 0; i < f->lstPhoto->count(); ++i)
-            names << f->lstPhoto->item(i)->data(Qt::UserRole).toString();
+        for (int i = 0; i < f->u_Cmd->lstPhoto->count(); ++i)
+            names << f->u_Cmd->lstPhoto->item(i)->data(Qt::UserRole).toString();
         QCOMPARE(names, (QStringList{"1_1.thumb", "1_10.thumb", "1_2.thumb"}));
-        QCOMPARE(f->u_PicCount, 10);
+        QCOMPARE(f->u_Cmd->u_PicCount, 10);
         // the picture opens in the viewer
-        f->lstPhoto->setCurrentRow(2);
-        f->UP_ViewPicture();
+        f->u_Cmd->lstPhoto->setCurrentRow(2);
+        f->u_Cmd->UP_ViewPicture();
         auto* pic = f->findChild<TdlgPic*>();
         QVERIFY(pic);
         QCOMPARE(pic->d_Jpg, [&] {
@@ -438,28 +443,28 @@ private slots:
         }());
         pic->close();
         select(*f, 2);
-        QVERIFY(!f->lstPhoto->isVisible());
-        QCOMPARE(f->u_PicCount, 0);
+        QVERIFY(!f->u_Cmd->lstPhoto->isVisible());
+        QCOMPARE(f->u_Cmd->u_PicCount, 0);
     }
 
     void keysOfTheWindow() {
         entry(1, 0, "note", "본문");
         auto f = window();
         QTest::keyClick(f.get(), Qt::Key_2, Qt::AltModifier);
-        QVERIFY(f->redMaster->hasFocus());
-        QTest::keyClick(f->redMaster, Qt::Key_Insert);
+        QVERIFY(f->u_Editor->redMaster->hasFocus());
+        QTest::keyClick(f->u_Editor->redMaster, Qt::Key_Insert);
         QCOMPARE(f->lbIns->text(), QStringLiteral("수정"));
-        QVERIFY(f->redMaster->overwriteMode());
-        QTest::keyClick(f->redMaster, Qt::Key_Insert);
+        QVERIFY(f->u_Editor->redMaster->overwriteMode());
+        QTest::keyClick(f->u_Editor->redMaster, Qt::Key_Insert);
         QCOMPARE(f->lbIns->text(), QStringLiteral("삽입"));
         QTest::keyClick(f.get(), Qt::Key_1, Qt::AltModifier);
-        QVERIFY(f->tvInfo->hasFocus());
+        QVERIFY(f->u_Tree->tvInfo->hasFocus());
         // Delete in the tree deletes nothing
-        QTest::keyClick(f->tvInfo, Qt::Key_Delete);
+        QTest::keyClick(f->u_Tree->tvInfo, Qt::Key_Delete);
         QCOMPARE(f->u_List->UF_Count(), 1);
         // the caret position, line:column from 1
         f->itmEdit->trigger();
-        f->redMaster->moveCursor(QTextCursor::End);
+        f->u_Editor->redMaster->moveCursor(QTextCursor::End);
         QCOMPARE(f->lbPos->text(), QString("1:3"));
         // the search, transfer and tree commands are offered with a row
         QVERIFY(f->itmFindTitle->isEnabled());
@@ -499,7 +504,7 @@ private slots:
         auto f = window();
         QCOMPARE(f->size(), QSize(900, 500));
         QCOMPARE(f->spMain->sizes().value(0), 250);
-        QCOMPARE(f->u_Font.pointSize(), 14);
+        QCOMPARE(f->u_Editor->u_Font.pointSize(), 14);
     }
 };
 
