@@ -281,7 +281,8 @@ void TVudiZivaCmd::UP_DeletePicture() {
     if (UF_MsgYesNo(w_, w_->windowTitle(), QStringLiteral("선택된 사진을 삭제하시겠습니까?"),
                     false) == C_IdNo)
         return;
-    UP_DeleteNotePicture(seq, item->data(Qt::UserRole).toString());
+    // a picture whose file stayed stays in the list too (the message named it)
+    if (!UP_DeleteNotePicture(seq, item->data(Qt::UserRole).toString(), w_)) return;
     delete item;
     if (lstPhoto->count() == 0) lstPhoto->hide();
     u_Editor->btnPicDel->setEnabled(lstPhoto->count() > 0);

@@ -458,12 +458,13 @@ private slots:
             TScriptedUi ui;
             ui.answerYes();
             ui.answer(TUiRequest::Error, TScriptedUi::code(C_IdOk));
-            f->lstPhoto->setCurrentRow(0);
-            f->btnPicDel->trigger();
+            f->u_Cmd->lstPhoto->setCurrentRow(0);
+            f->u_Editor->btnPicDel->trigger();
             QCOMPARE(ui.texts(TUiRequest::Error),
                      QStringList{QStringLiteral("사진 파일을 지우지 못했습니다!")});
             QVERIFY(ui.shown.last().detail.startsWith(photo + " ("));
         }
+        QCOMPARE(pictureNames(*f), QStringList{"1_1.thumb"}); // still listed
         QVERIFY(QFile::exists(notes::UF_NoteThumbDir(1) + "1_1.thumb"));
         select(*f, 2);
         select(*f, 1);
