@@ -434,10 +434,10 @@ void TestBackup::restoreRefusedWhileOtherProgramRuns() {
     QDir().mkpath(QFileInfo(lock).path());
     // a second process holds the other program's guard, as it does while it runs
     QProcess other;
-    other.start("sh", {"-c", "exec 9>\"$0\" && flock -n 9 && exec sleep 60", lock});
-    QVERIFY(other.waitForStarted());
-    for (int i = 0; i < 100 && !TSingleInstance::UF_IsHeld(guard); ++i)
-        QTest::qWait(20);
+    other.start("sh", {"-c", "exec 9>\"$0\" && flock -n 9 && echo held && exec sleep 60", lock});
+    // it says so once it holds the lock
+    QVERIFY(other.waitForReadyRead());
+    QCOMPARE(other.readAllStandardOutput(), QByteArray("held\n"));
     QVERIFY(TSingleInstance::UF_IsHeld(guard));
     const QMap<QString, QByteArray> before = readTree(data());
     QString text;

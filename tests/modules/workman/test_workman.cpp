@@ -206,11 +206,13 @@ private slots:
         QCOMPARE(pixel("취소됨"), dm->styCont.Color);
     }
 
-    // The to-do view searches titles, with or without a state.
+    // The to-do view searches titles, with or without a state; a quote in
+    // the search text is searched for like any other letter.
     void todoSearch() {
         task(1, "주간회의", 1, "2024-01-01 09:00", "2024-01-01 10:00");
         task(2, "회의록 작성", 2, "2024-05-20 09:00", "");
         task(3, "장보기", 1, "2024-05-20 18:00", "");
+        task(4, "O''Neil 통화", 2, "2024-04-01 09:00", "");
         TScriptedUi ui;
         page();
         QCOMPARE(titles(), (QStringList{"회의록 작성", "장보기"})); // today's period
@@ -220,10 +222,12 @@ private slots:
         QCOMPARE(titles(), (QStringList{"주간회의", "회의록 작성"}));
         f->cbxState->setCurrentIndex(f->u_StateLst.indexOf("2"));
         QCOMPARE(titles(), QStringList{"회의록 작성"});
-        QCOMPARE(f->qrWork->SQL[5], QStringLiteral("WHERE a.ttl LIKE '%회의%' AND a.state = 2"));
         f->edSearch->clear();
         emit f->edSearch->editingFinished();
-        QCOMPARE(f->qrWork->SQL[5], QStringLiteral("WHERE a.state = 2"));
+        QCOMPARE(titles(), (QStringList{"O'Neil 통화", "회의록 작성"}));
+        f->edSearch->setText(QStringLiteral("O'Neil"));
+        emit f->edSearch->editingFinished();
+        QCOMPARE(titles(), QStringList{"O'Neil 통화"});
     }
 
     // Lead 10: the 09:00 start is announced by the tick in minute 08:50,
