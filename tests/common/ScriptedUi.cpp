@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 namespace {
-// Set on the dialogs the script drives and those a test shows itself; the
-// watcher over modal widgets (TestEnv.cpp) leaves them be.
+// Set on the dialogs the script drives; the watcher over modal widgets
+// (TestEnv.cpp) leaves them be.
 constexpr char kAllowedModal[] = "larkTestAllowedModal";
 
 const char* kindName(TUiRequest::Kind AKind) {
@@ -74,10 +74,6 @@ TUiAnswer UF_RefuseUi(const TUiRequest& ARequest) {
     }
 }
 
-void UP_AllowModal(QWidget* AWidget) {
-    AWidget->setProperty(kAllowedModal, true);
-}
-
 bool UF_ModalAllowed(const QWidget* AWidget) {
     return AWidget->property(kAllowedModal).toBool();
 }
@@ -120,7 +116,7 @@ TUiAnswer TScriptedUi::handle(const TUiRequest& r) {
     shown.append(r);
     if (r.kind == TUiRequest::Modal && !modal_.isEmpty()) {
         auto driver = modal_.takeFirst();
-        UP_AllowModal(r.dialog);
+        r.dialog->setProperty(kAllowedModal, true);
         r.dialog->show();
         QCoreApplication::processEvents();
         TUiAnswer a;

@@ -81,7 +81,6 @@ void UP_FailTest(const QString& AWhy);
 QString UF_DescribeUi(const TUiRequest& ARequest);
 // The answer of a user who closes the box: cancel, no, or nothing chosen.
 TUiAnswer UF_RefuseUi(const TUiRequest& ARequest);
-// Marks a modal widget that the test shows on purpose, so that the watcher
-// over modal widgets lets it be.
-void UP_AllowModal(QWidget* AWidget);
+// Whether a modal widget is one the script drives (the watcher over modal
+// widgets lets those be).
 bool UF_ModalAllowed(const QWidget* AWidget);

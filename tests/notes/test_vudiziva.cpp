@@ -107,6 +107,7 @@ private slots:
         select(*f, 1);
         QCOMPARE(f->redMaster->toPlainText(), QStringLiteral("하나 더"));
         TScriptedUi ui;
+        ui.expectInfo(QStringLiteral("저장 되었습니다!"));
         QTest::keyClick(f.get(), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(ui.texts(TUiRequest::Info), QStringList{QStringLiteral("저장 되었습니다!")});
         QCOMPARE(stored(1), QStringLiteral("하나 더"));
@@ -249,6 +250,7 @@ private slots:
         f->itmEdit->trigger();
         type(*f, "x");
         TScriptedUi ui;
+        ui.expectError(QStringLiteral("저장되지않은 정보가 있습니다!"));
         f->UP_ChangeParent(1);
         QCOMPARE(ui.texts(TUiRequest::Error),
                  QStringList{QStringLiteral("저장되지않은 정보가 있습니다!")});
@@ -291,6 +293,7 @@ private slots:
         type(*f, " 고침");
         {
             TScriptedUi ui;
+            ui.expectError(QStringLiteral("refused"));
             f->itmSave->trigger();
             QCOMPARE(ui.texts(TUiRequest::Error), QStringList{C_SaveErrText});
             QVERIFY(ui.shown.last().detail.contains("refused"));
@@ -302,6 +305,7 @@ private slots:
             // closing: the save fails again, the user stays with the text
             TScriptedUi ui;
             ui.answerNo();
+            ui.expectError(QStringLiteral("refused"));
             QVERIFY(!f->close());
             QCOMPARE(ui.texts(TUiRequest::YesNo), QStringList{C_CloseUnsavedText});
         }
@@ -321,6 +325,7 @@ private slots:
         type(*f, "!");
         TScriptedUi ui;
         ui.answerYes();
+        ui.expectError(QStringLiteral("refused"));
         QVERIFY(f->close());
         QCOMPARE(ui.texts(TUiRequest::Error), QStringList{C_SaveErrText});
         QCOMPARE(stored(1), QStringLiteral("원래"));
@@ -416,6 +421,7 @@ private slots:
         bad.write("not a zip");
         bad.close();
         TScriptedUi ui;
+        ui.expectError(QStringLiteral("사진을 읽을 수 없습니다!"));
         auto f = window();
         QCOMPARE(ui.texts(TUiRequest::Error),
                  QStringList{QStringLiteral("사진을 읽을 수 없습니다!")});
@@ -478,6 +484,7 @@ private slots:
             p->btnOKClick();
             return int(p->result());
         });
+        ui.expectInfo(QStringLiteral("암호가 변경되었습니다!"));
         f->itmChgPw->trigger();
         QCOMPARE(dm->UF_GetBaseValue(nullptr), QStringLiteral("새암호"));
     }

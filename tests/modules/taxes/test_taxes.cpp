@@ -187,6 +187,10 @@ private slots:
     // the save succeeds.
     void refusedSaveKeepsCache() {
         TScriptedUi ui;
+        // the save, the refresh and the close each try and fail
+        for (int i = 0; i < 3; ++i)
+            ui.expectError(QStringLiteral("refused"));
+        ui.expectInfo(QStringLiteral("저장 되었습니다!"));
         page();
         refuseInserts();
         f->btnNewClick();

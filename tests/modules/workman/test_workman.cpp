@@ -246,6 +246,7 @@ private slots:
         f->UP_AlarmTick();
         QVERIFY(ui.shown.isEmpty());
         UP_SetNow(at(8, 50, 20));
+        ui.expectInfo(QStringLiteral("\"보고서\" 작업 시작시간입니다!"));
         f->UP_AlarmTick();
         QCOMPARE(ui.texts(TUiRequest::Info),
                  QStringList{QStringLiteral("\"보고서\" 작업 시작시간입니다!")});
@@ -253,6 +254,7 @@ private slots:
         f->UP_AlarmTick();
         QCOMPARE(ui.shown.size(), 1);
         UP_SetNow(at(8, 55, 0));
+        ui.expectInfo(QStringLiteral("\"회의\" 작업 종료시간입니다!"));
         f->UP_AlarmTick();
         QCOMPARE(ui.texts(TUiRequest::Info).last(),
                  QStringLiteral("\"회의\" 작업 종료시간입니다!"));
@@ -279,10 +281,12 @@ private slots:
         QVERIFY(ui.shown.isEmpty());
         f->qrWork->Post();
         UP_SetNow(at(8, 51, 5));
+        ui.expectInfo(QStringLiteral("\"점검\" 작업 시작시간입니다!"));
         f->UP_AlarmTick();
         QCOMPARE(ui.texts(TUiRequest::Info), QStringList{"\"점검\" 작업 시작시간입니다!"});
         // the next ticks come late (a box stayed open over 08:53): still once
         UP_SetNow(at(8, 54, 50));
+        ui.expectInfo(QStringLiteral("\"정리\" 작업 시작시간입니다!"));
         f->UP_AlarmTick();
         QCOMPARE(ui.texts(TUiRequest::Info).last(),
                  QStringLiteral("\"정리\" 작업 시작시간입니다!"));
@@ -309,6 +313,7 @@ private slots:
             c->btnOKClick();
             return 1;
         });
+        ui.expectInfo(QStringLiteral("해당 내용이 일정으로 등록되었습니다!"));
         f->UP_CopyToSchedule();
         QCOMPARE(ui.texts(TUiRequest::Info),
                  QStringList{QStringLiteral("해당 내용이 일정으로 등록되었습니다!")});
@@ -324,6 +329,7 @@ private slots:
         // a task without an end is refused
         sql("UPDATE pims_wrk SET e_dt = ''");
         f->UP_Refresh();
+        ui.expectError(QStringLiteral("기간 설정이 잘못 되었습니다!"));
         f->UP_CopyToSchedule();
         QCOMPARE(ui.texts(TUiRequest::Error), QStringList{"기간 설정이 잘못 되었습니다!"});
     }
@@ -347,9 +353,11 @@ private slots:
             b->cxgBaseDblClick();
             return 1;
         });
+        ui.expectInfo(QStringLiteral("상태가 일괄 변경되었습니다!"));
         f->UP_BatchState();
         QCOMPARE(ui.texts(TUiRequest::Info), QStringList{"상태가 일괄 변경되었습니다!"});
         QCOMPARE(scalar("SELECT COUNT(*) FROM pims_wrk WHERE state = 4"), QStringLiteral("0"));
+        ui.expectInfo(QStringLiteral("저장 되었습니다!"));
         f->btnSaveClick();
         QCOMPARE(scalar("SELECT GROUP_CONCAT(ttl || state || tchk_yn, ',') FROM pims_wrk"),
                  QStringLiteral("가40,나40,다40,라11"));
@@ -359,6 +367,8 @@ private slots:
     // save keeps it through refresh and close.
     void newTaskAndRefusedSave() {
         TScriptedUi ui;
+        ui.expectError(QStringLiteral("refused")); // the refresh's save
+        ui.expectError(QStringLiteral("refused")); // the close's save
         page();
         f->cbxState->setCurrentIndex(f->u_StateLst.indexOf("2"));
         sql("CREATE TRIGGER refuse BEFORE INSERT ON pims_wrk BEGIN SELECT RAISE(ABORT, "
