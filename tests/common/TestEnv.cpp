@@ -72,7 +72,7 @@ protected:
         if (AEvent->type() != QEvent::Show || !AObject->isWidgetType()) return false;
         auto* w = static_cast<QWidget*>(AObject);
         if (!w->isWindow() || !(w->isModal() || w->testAttribute(Qt::WA_ShowModal))) return false;
-        // shown by the script or the test itself; a progress notice asks nothing
+        // driven by the script; a progress notice asks nothing and waits for no one
         if (UF_ModalAllowed(w) || qobject_cast<QProgressDialog*>(w)) return false;
         UP_FailTest(QStringLiteral("shown past the UI hook: ") + describeWidget(w));
         QMetaObject::invokeMethod(
