@@ -341,6 +341,7 @@ private slots:
             UF_WriteTable(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_') + ".lst",
                           mutate(delivered_));
         TScriptedUi ui;
+        ui.expectError(fault);
         TQelLunar lunar(path);
         QCOMPARE(lunar.RecCnt(), 0);
         QCOMPARE(lunar.GetLunarI(QDate(2024, 9, 17)), 0);

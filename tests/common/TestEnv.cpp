@@ -5,9 +5,16 @@
 #include "core/lib/Clock.h"
 #include "core/lib/LarkLib.h"
 #include "setup/SetupDb.h"
+#include "tests/common/ScriptedUi.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressDialog>
 #include <stdexcept>
 
 namespace {
@@ -26,6 +33,66 @@ const bool kEnvironmentSet = [] {
     setDefault("LARK_BIN_DIR", LARK_BIN_DIR);
     return true;
 }();
+
+// Fail-closed: what no TScriptedUi answers fails the test. Installed before
+// main(), so it covers the test object's constructor too.
+const bool kUiFailsClosed = [] {
+    UF_SetUiHandler([](const TUiRequest& r) {
+        UP_FailTest(QStringLiteral("shown without a scripted answer: ") + UF_DescribeUi(r));
+        return UF_RefuseUi(r);
+    });
+    return true;
+}();
+
+QString describeWidget(QWidget* AWidget) {
+    QString s = QStringLiteral("modal %1 '%2'")
+                    .arg(QLatin1String(AWidget->metaObject()->className()), AWidget->windowTitle());
+    QStringList texts;
+    if (auto* box = qobject_cast<QMessageBox*>(AWidget)) {
+        texts << box->text() << box->informativeText();
+    } else {
+        for (QLabel* l : AWidget->findChildren<QLabel*>())
+            texts << l->text();
+    }
+    texts.removeAll(QString());
+    if (!texts.isEmpty()) s += QStringLiteral(": ") + texts.join(QStringLiteral(" / "));
+    return s;
+}
+
+// Catches the modal widgets that bypass the hook (a QMessageBox or a
+// QDialog::exec of the code's own): they would wait for a click that never
+// comes. The test fails naming the widget, and the widget is closed as soon
+// as its event loop runs, so that the code returns.
+class TModalWatcher : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* AObject, QEvent* AEvent) override {
+        if (AEvent->type() != QEvent::Show || !AObject->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(AObject);
+        if (!w->isWindow() || !(w->isModal() || w->testAttribute(Qt::WA_ShowModal))) return false;
+        // driven by the script; a progress notice asks nothing and waits for no one
+        if (UF_ModalAllowed(w) || qobject_cast<QProgressDialog*>(w)) return false;
+        UP_FailTest(QStringLiteral("shown past the UI hook: ") + describeWidget(w));
+        QMetaObject::invokeMethod(
+            w,
+            [p = QPointer<QWidget>(w)] {
+                if (!p) return;
+                if (auto* d = qobject_cast<QDialog*>(p.data()))
+                    d->done(QDialog::Rejected);
+                else
+                    p->close();
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+};
+
+void installModalWatcher() {
+    qApp->installEventFilter(new TModalWatcher(qApp));
+}
+Q_COREAPP_STARTUP_FUNCTION(installModalWatcher)
 } // namespace
 
 QString UF_BinDir() {

@@ -24,6 +24,8 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QString, detail);
         TScriptedUi ui;
+        ui.expectError(detail);
+        ui.expectError(detail);
         QPushButton button(QStringLiteral("저장"));
         int clicks = 0;
         connect(&button, &QPushButton::clicked, this, [&] {

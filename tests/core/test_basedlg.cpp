@@ -173,6 +173,8 @@ private slots:
     // the grid, and saving again after the fix writes them all.
     void duplicateCodeKeepsChanges() {
         TScriptedUi ui;
+        ui.expectError(QStringLiteral("UNIQUE"));
+        ui.expectInfo(kSaved);
         QStringList afterFailure;
         bool pendingAfterFailure = false;
         QString dbAfterFailure;
@@ -216,6 +218,7 @@ private slots:
         QFETCH(bool, discard);
         TScriptedUi ui;
         bool openAfterQuestion = false;
+        ui.expectError(QStringLiteral("UNIQUE"));
         discard ? ui.answerYes() : ui.answerNo();
         const bool changed = maintain(ui, 12, [&](TdlgBase* dlg) {
             QVERIFY(typeInto(dlg->cxgBase, 1, dlg->colCode,
@@ -425,6 +428,7 @@ private slots:
     // that use it still find its name.
     void retireCategory() {
         TScriptedUi ui;
+        ui.expectInfo(kSaved);
         bool postedAtOnce = false;
         QVERIFY(maintain(ui, 12, [&](TdlgBase* dlg) {
             clickCell(dlg->cxgBase, 2, dlg->colUseYN); // 식비

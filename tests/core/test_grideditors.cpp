@@ -210,6 +210,8 @@ private slots:
     // check's message once; an accepted one is set.
     void dateCell() {
         TScriptedUi ui;
+        ui.expectError(
+            QStringLiteral("일자는 \"2025-01-01\" ~ \"2025-12-31\" 사이의 값이어야합니다!"));
         typeDate(1, QDate(2026, 2, 10));
         QCOMPARE(value(1, colDate).toDate(), QDate(2025, 2, 10));
         QCOMPARE(ui.texts(TUiRequest::Error),
@@ -226,6 +228,7 @@ private slots:
     // A refused date on a new row keeps the row (and what was typed in it).
     void dateCellOnNewRow() {
         TScriptedUi ui;
+        ui.expectError(QStringLiteral("사이의 값이어야합니다!"));
         grid->FocusCell(3, colCont);
         QTest::keyClick(grid.get(), Qt::Key_Down);
         QCOMPARE(q->State(), TQuery::dsInsert);

@@ -276,6 +276,7 @@ private slots:
         TScriptedUi ui;
         const QString file = inst->file("없는폴더/통계.xlsx");
         ui.chooseSaveFile(file);
+        ui.expectError();
         QVERIFY(UF_ExportGridXlsx(nullptr, grid, QStringLiteral("엑셀 변환"), "통계").isEmpty());
         QCOMPARE(ui.texts(TUiRequest::Error).size(), 1);
         QVERIFY(!QFile::exists(file));

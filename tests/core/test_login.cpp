@@ -51,6 +51,8 @@ private slots:
         QFETCH(int, errors);
         setPassword("pa ss");
         TScriptedUi ui;
+        for (int i = 0; i < errors; ++i)
+            ui.expectError(QStringLiteral("암호를 확인하세요!"));
         ui.onModal([&](QDialog* d) {
             auto* dlg = static_cast<TdlgLogin*>(d);
             for (const QString& t : typed) {
@@ -127,6 +129,7 @@ private slots:
         QFETCH(QString, stored);
         if (!current.isEmpty()) setPassword(current);
         TScriptedUi ui;
+        stored == current ? ui.expectError(message) : ui.expectInfo(message);
         TdlgChgPw dlg;
         dlg.show();
         dlg.edOld->insert(typed[0]);
@@ -141,6 +144,7 @@ private slots:
 
     void hangulPasswordStoresFourDigitsPerSyllable() {
         TScriptedUi ui;
+        ui.expectInfo(QStringLiteral("암호가 변경되었습니다!"));
         TdlgChgPw dlg;
         dlg.show();
         dlg.edNew->insert(QStringLiteral("가나다"));

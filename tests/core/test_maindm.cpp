@@ -83,6 +83,7 @@ private slots:
 
     void damagedSecretIsReportedNotSkipped() {
         TScriptedUi ui;
+        ui.expectError(QStringLiteral("is not a valid hexadecimal value"));
         QVERIFY(dm->UF_ChgBaseValue(nullptr, QStringLiteral("XYZ!"), 1));
         QVERIFY(!dm->UF_TryGetBaseValue(nullptr, true, 1).has_value());
         QCOMPARE(ui.texts(TUiRequest::Error),
@@ -243,6 +244,7 @@ private slots:
         QFETCH(QString, op);
         QFETCH(bool, fails);
         TScriptedUi ui;
+        if (fails) ui.expectError(op == "exec" ? "no such table" : "refused");
         dm->dbMain.ExecSQL("CREATE TRIGGER refuse_9 BEFORE INSERT ON pims_env "
                            "WHEN NEW.gbn = 0 AND NEW.base_code = 9 "
                            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
@@ -270,6 +272,7 @@ private slots:
 
     void execSqlReportsErrors() {
         TScriptedUi ui;
+        ui.expectError(QStringLiteral("\r\nno such table: no_such_table"));
         QCOMPARE(dm->UF_ExecSQL(nullptr, "UPDATE pims_sch SET cont = 'a'"), 0);
         QCOMPARE(dm->UF_ExecSQL(nullptr, "UPDATE no_such_table SET x = 1"), 0);
         QCOMPARE(ui.shown.size(), 1);
@@ -425,6 +428,7 @@ private slots:
         q.Last();
         const QString out = inst->file("diary.txt");
         ui.chooseSaveFile(out);
+        ui.expectInfo(QStringLiteral("자료변환이 완료되었습니다!"));
         dm->UP_ExportToText(nullptr, &q, "diary");
         QCOMPARE(ui.texts(TUiRequest::Info),
                  QStringList{QStringLiteral("자료변환이 완료되었습니다!")});
@@ -457,6 +461,7 @@ private slots:
         q.Refresh();
         QFile::remove(out);
         ui.chooseSaveFile(out);
+        ui.expectInfo(QStringLiteral("자료변환이 완료되었습니다!"));
         dm->UP_ExportToText(nullptr, &q, "diary");
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readLine(), Cp949::encode(QStringLiteral("날짜\t제목\tcont\r\n")));

@@ -265,6 +265,7 @@ private slots:
         TScriptedUi ui;
         ui.chooseSaveFile(chosen.isEmpty() ? QString() : dir + chosen);
         if (answer) ui.answer(TUiRequest::YesNo, TScriptedUi::code(answer));
+        if (!info.isEmpty()) ui.expectInfo(info);
         dlg->itmSave->trigger();
         QCOMPARE(ui.texts(TUiRequest::YesNo).size(), questions);
         if (questions)
@@ -286,6 +287,7 @@ private slots:
         dlg = openViewer(jpeg(300, 200));
         TScriptedUi ui;
         ui.chooseSaveFile(tmp.path() + QStringLiteral("/no/such/folder/x.jpg"));
+        ui.expectError();
         dlg->itmSave->trigger();
         QCOMPARE(ui.texts(TUiRequest::Error),
                  QStringList{QStringLiteral("처리도중 오류가 발생하였습니다!")});
@@ -348,6 +350,7 @@ private slots:
         dlg->d_Printer = &printer;
         TScriptedUi ui;
         ui.answerYes();
+        ui.expectError();
         QTest::keyClick(dlg->imgPic, Qt::Key_P, Qt::ControlModifier);
         QCOMPARE(ui.texts(TUiRequest::Error),
                  QStringList{QStringLiteral("처리도중 오류가 발생하였습니다!")});
@@ -371,6 +374,7 @@ private slots:
     void unreadablePicture() {
         QFETCH(QByteArray, bytes);
         TScriptedUi ui;
+        ui.expectError(QStringLiteral("사진을 표시할 수 없습니다!"));
         dlg = openViewer(bytes);
         QCOMPARE(ui.texts(TUiRequest::Error),
                  QStringList{QStringLiteral("사진을 표시할 수 없습니다!\r\n"

@@ -146,6 +146,7 @@ private slots:
                 board->btnToday->click();
         };
         UP_SetNow(QDateTime(QDate(2016, 8, 1), QTime(9, 0)));
+        ui.expectError(QStringLiteral("refused"));
         goOut();
         QCOMPARE(ui.texts(TUiRequest::Error), QStringList{C_SaveErrText});
         QCOMPARE(board->qelCalMain->Month(), 3);
@@ -173,6 +174,7 @@ private slots:
         TdlgSchedule* dlg = board->ScheduleDialog();
         dlg->memSch->setPlainText(QStringLiteral("지키기"));
         refuseInserts("pims_sch");
+        ui.expectError(QStringLiteral("refused"));
         board->qelCalMain->GoToDate(QDate(2015, 3, 15));
         board->UP_ShowSchedule(QDate(2015, 3, 15));
         QCOMPARE(ui.texts(TUiRequest::Error).size(), 1);
@@ -180,6 +182,7 @@ private slots:
         QCOMPARE(board->qelCalMain->CalendarDate(), QDate(2015, 3, 14));
         QCOMPARE(dlg->memSch->toPlainText(), QStringLiteral("지키기"));
 
+        ui.expectError(QStringLiteral("refused"));
         ui.answerNo(); // Esc: not saved, "close without saving?" no
         QTest::keyClick(dlg->memSch, Qt::Key_Escape);
         QCOMPARE(ui.texts(TUiRequest::YesNo), QStringList{C_CloseUnsavedText});
@@ -318,6 +321,7 @@ private slots:
         QCOMPARE(board->redWeek[1]->toPlainText(), QStringLiteral("주간\n메모"));
         board->redMonth->clear();
         QVERIFY(board->btnSaveM->isEnabled());
+        ui.expectInfo(QStringLiteral("저장 되었습니다!"));
         board->btnSaveM->click();
         QCOMPARE(ui.texts(TUiRequest::Info), QStringList{QStringLiteral("저장 되었습니다!")});
         QCOMPARE(scalar("SELECT COUNT(*) FROM pims_schym"), QStringLiteral("0"));
@@ -329,6 +333,7 @@ private slots:
         board->UP_ShowMonth(QDate(2015, 3, 1));
         board->redMonth->setPlainText(QStringLiteral("잃으면 안 됨"));
         sql("DROP TABLE pims_schym");
+        ui.expectError(QStringLiteral("no such table: pims_schym"));
         board->btnSaveM->click();
         QCOMPARE(ui.texts(TUiRequest::Error),
                  QStringList{QStringLiteral("처리도중 오류가 발생하였습니다!")});
@@ -376,6 +381,7 @@ private slots:
         board->UP_ShowMonth(leap);
         board->UP_ShowSchedule(leap);
         dlg->memLunar->setPlainText(QStringLiteral("윤달 기념"));
+        ui.expectInfo(QStringLiteral("저장 되었습니다!"));
         dlg->UP_SaveData(true);
         QCOMPARE(ui.texts(TUiRequest::Info), QStringList{QStringLiteral("저장 되었습니다!")});
         QCOMPARE(scalar("SELECT '[' || cont || ']' || cont_leap FROM pims_hday WHERE gbn = '-' AND "
@@ -421,6 +427,7 @@ private slots:
         board->UP_ShowMonth(QDate(2015, 3, 1));
         const QString file = inst->file("export.txt");
         ui.chooseSaveFile(file);
+        ui.expectInfo(QStringLiteral("자료변환이 완료되었습니다!"));
         board->UP_ExportMonth();
         QCOMPARE(ui.texts(TUiRequest::Info),
                  QStringList{QStringLiteral("자료변환이 완료되었습니다!")});

@@ -116,6 +116,7 @@ private slots:
         ui.chooseFolder(folder("new"));
         d.btnAddFolder->click();
         const QString oldFont = G_FontName;
+        ui.expectInfo(QStringLiteral("일부 기능은 다시 시작해야지만 적용됩니다!"));
         d.btnOK->click();
         QCOMPARE(ui.texts(TUiRequest::Info),
                  QStringList{QStringLiteral("일부 기능은 다시 시작해야지만 적용됩니다!")});
@@ -151,6 +152,7 @@ private slots:
         d.u_Folders->itmDelFolder->trigger();
         QCOMPARE(d.lxFolder->count(), 0);
         d.btnDelFolder->click(); // nothing to remove: no question
+        ui.expectInfo(QStringLiteral("일부 기능은 다시 시작해야지만 적용됩니다!"));
         d.btnOK->click();
         const TIniFile ini(UF_UserIniPath());
         QCOMPARE(ini.ReadInteger("BackupFolder", "Count", -1), 0);
@@ -198,6 +200,8 @@ private slots:
         });
         QAction* a = w.MenuItem(item);
         QVERIFY(a && a->isEnabled());
+        if (item == "itmBackup")
+            ui.expectInfo(QStringLiteral("일정관리 이외에 열려진 창은 모두 종료 됩니다!"));
         a->trigger();
         QCOMPARE(shown, cls);
     }
@@ -214,6 +218,8 @@ private slots:
             static_cast<TdlgBackup*>(d)->btnBackup->click();
             return 1;
         });
+        ui.expectInfo(QStringLiteral("일정관리 이외에 열려진 창은 모두 종료 됩니다!"));
+        ui.expectInfo(QStringLiteral("백업이 완료되었습니다!"));
         w.UP_Backup();
         QCOMPARE(ui.texts(TUiRequest::Info),
                  (QStringList{QStringLiteral("일정관리 이외에 열려진 창은 모두 종료 됩니다!"),
@@ -238,6 +244,7 @@ private slots:
             offered = qobject_cast<TdlgBackup*>(d) != nullptr;
             return 0;
         });
+        ui.expectInfo(QStringLiteral("일정관리 이외에 열려진 창은 모두 종료 됩니다!"));
         w.btnCloseClick();
         QVERIFY(offered);
         QVERIFY(!w.isVisible());
@@ -254,6 +261,12 @@ private slots:
         TfrmMain w;
         w.show();
         ui.chooseOpenFile(archive);
+        // every restore first says that the pages close, also one that is cancelled
+        const QString closing = QStringLiteral("일정관리 이외에 열려진 창은 모두 종료 됩니다!");
+        ui.expectInfo(closing);
+        ui.expectInfo(QStringLiteral("복구가 완료되었습니다!"));
+        ui.expectInfo(closing);
+        ui.expectInfo(closing);
         w.MenuItem("itmRestore")->trigger();
         QCOMPARE(ui.texts(TUiRequest::Info).last(), QStringLiteral("복구가 완료되었습니다!"));
         QCOMPARE(monthNote(dm->dbMain), QStringLiteral("전"));
@@ -266,6 +279,7 @@ private slots:
         f.close();
         dm->dbMain.ExecSQL("UPDATE pims_schym SET cont = '다시'");
         ui.chooseOpenFile(f.fileName());
+        ui.expectError(QStringLiteral("백업 파일을 복구할 수 없습니다!"));
         w.UP_Restore();
         QCOMPARE(ui.texts(TUiRequest::Error).last(),
                  QStringLiteral("백업 파일을 복구할 수 없습니다! 기존 자료는 그대로 유지됩니다."));

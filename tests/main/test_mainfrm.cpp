@@ -111,10 +111,12 @@ private slots:
         w.UP_OpenForm("frmProbe", false); // activated, not opened twice
         QCOMPARE(w.pgcMain->count(), 2);
         QCOMPARE(w.pgcMain->currentIndex(), 1);
+        ui.expectError(QStringLiteral("등록된 프로그램이 없습니다! [frmNothing]"));
         w.UP_OpenForm("frmNothing", false);
         QCOMPARE(ui.texts(TUiRequest::Error).last(),
                  QStringLiteral("등록된 프로그램이 없습니다! [frmNothing]"));
         // closing the window with a page open is refused
+        ui.expectError(QStringLiteral("을 제외한 나머지 탭을 닫고 종료하세요!"));
         QVERIFY(!w.close());
         QCOMPARE(ui.texts(TUiRequest::Error).last(),
                  QStringLiteral("\"일별일정/기념일\"을 제외한 나머지 탭을 닫고 종료하세요!\r\n"
@@ -133,16 +135,19 @@ private slots:
         w.tsMain->redMonth->setPlainText(QStringLiteral("지킬 글"));
         QVERIFY(dm->dbMain.ExecSQL("CREATE TRIGGER refuse BEFORE INSERT ON pims_schym BEGIN "
                                    "SELECT RAISE(ABORT, 'refused'); END") >= 0);
+        ui.expectError(QStringLiteral("refused"));
         w.UP_Lock();
         QVERIFY(!w.Locked() && w.isVisible());
         QCOMPARE(ui.texts(TUiRequest::Error), QStringList{C_SaveErrText});
 
         ui.answerNo(); // "close without saving?" no
+        ui.expectError(QStringLiteral("refused"));
         w.btnCloseClick();
         QVERIFY(w.isVisible());
         QCOMPARE(w.tsMain->redMonth->toPlainText(), QStringLiteral("지킬 글"));
         QCOMPARE(ui.texts(TUiRequest::YesNo), QStringList{C_CloseUnsavedText});
         ui.answerYes(); // the user's word drops it
+        ui.expectError(QStringLiteral("refused"));
         w.btnCloseClick();
         QVERIFY(!w.isVisible());
         QVERIFY(ui.unexpected.isEmpty() && ui.pending() == 0);
@@ -241,6 +246,8 @@ private slots:
         QVERIFY(!w.isVisible());
         QVERIFY(w.Locked());
         QVERIFY(w.LockedWindow() && w.LockedWindow()->isVisible()); // no tray here
+        for (int i = 0; i < 3; ++i)
+            ui.expectError(QStringLiteral("암호를 확인하세요!"));
         ui.onModal([](QDialog* d) {
             auto* login = static_cast<TdlgLogin*>(d);
             for (const char* t : {"a", "b", "c"}) {

@@ -2,6 +2,7 @@
 // A notes installation with its data module for each test, entries written
 // straight into the database, and the notes window shown over them.
 #include "core/db/Query.h"
+#include "core/lib/Clock.h"
 #include "notes/NoteBody.h"
 #include "notes/NoteDM.h"
 #include "notes/NoteList.h"
@@ -26,9 +27,11 @@ protected:
         inst = std::make_unique<TTestInstall>();
         dm = std::make_unique<notes::TdmMain>();
     }
+    // The data module first, then the installation; the clock back to the real one.
     void UP_CloseNotes() {
         dm.reset();
         inst.reset();
+        UP_SetNow(QDateTime());
     }
     void sql(const QString& s) { dm->dbMain.ExecSQL(s); }
     QString scalar(const QString& s) { return UF_Scalar(dm->dbMain, s); }

@@ -149,6 +149,8 @@ private slots:
             d->btnCancel->click();
             return int(d->result());
         });
+        ui.expectInfo(QStringLiteral("바꾸기가 끝났습니다!"));
+        ui.expectInfo(QStringLiteral("\"zzz\"을 찾지 못했습니다!"));
         f->itmReplace->trigger();
         QCOMPARE(ui.texts(TUiRequest::Info),
                  (QStringList{QStringLiteral("바꾸기가 끝났습니다!"),
@@ -158,6 +160,7 @@ private slots:
         f->u_Find->u_FindText = "one";
         f->u_Editor->redMaster->moveCursor(QTextCursor::End);
         TScriptedUi ui2;
+        ui2.expectInfo(QStringLiteral("\"one\"을 찾지 못했습니다!"));
         f->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.get()));
         QTest::keyClick(f.get(), Qt::Key_F3);
@@ -313,6 +316,7 @@ private slots:
         auto f = window();
         TScriptedUi ui;
         ui.chooseFolder(dir);
+        ui.expectError(QStringLiteral("gone.txt"));
         f->itmImportChildren->trigger();
         QCOMPARE(f->u_List->UF_CurrentSeq(), 1);
         QStringList titles;
@@ -336,6 +340,7 @@ private slots:
         {
             TScriptedUi ui;
             ui.chooseSaveFile(target);
+            ui.expectInfo(QStringLiteral("로 저장되었습니다."));
             f->itmExport->trigger();
             QCOMPARE(ui.shown.first().fileName, QString("abc.rtf"));
             QCOMPARE(ui.texts(TUiRequest::Info),
@@ -376,6 +381,7 @@ private slots:
         {
             TScriptedUi ui;
             ui.chooseFolder(dir);
+            ui.expectInfo(QStringLiteral("\"top\"의 모든 내용이 저장되었습니다."));
             f->itmExportChildren->trigger();
             QCOMPARE(ui.texts(TUiRequest::Info),
                      QStringList{QStringLiteral("\"top\"의 모든 내용이 저장되었습니다.")});
@@ -383,6 +389,7 @@ private slots:
         QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList{"xy.rtf"});
         select(*f, 5);
         TScriptedUi ui;
+        ui.expectError(QStringLiteral("하위 노드가 존재하지 않습니다!"));
         f->itmExportChildren->trigger();
         QCOMPARE(ui.texts(TUiRequest::Error),
                  QStringList{QStringLiteral("하위 노드가 존재하지 않습니다!")});
@@ -434,6 +441,7 @@ private slots:
         writeFile(inst->file("p.png"), "x");
         TScriptedUi ui;
         ui.chooseOpenFile(a + "\n" + inst->file("p.png"));
+        ui.expectError(QStringLiteral("JPEG 이 아닌 파일이 선택 되었습니다!"));
         f->u_Editor->btnPicAdd->trigger();
         QCOMPARE(ui.texts(TUiRequest::Error),
                  QStringList{QStringLiteral("JPEG 이 아닌 파일이 선택 되었습니다!")});
@@ -566,6 +574,7 @@ private slots:
             static_cast<TdlgBackup*>(d)->btnBackup->click();
             return 1;
         });
+        ui.expectInfo(QStringLiteral("백업이 완료되었습니다!"));
         f->itmBackup->trigger();
         QCOMPARE(ui.texts(TUiRequest::Info).last(), QStringLiteral("백업이 완료되었습니다!"));
         QCOMPARE(stored(1), QStringLiteral("보관 추가")); // saved first
@@ -597,6 +606,7 @@ private slots:
         for (QAction* item : {f->itmBackup, f->itmRestore, f->u_Editor->btnPicAdd}) {
             TScriptedUi ui; // no backup dialog, no archive question follows
             if (item == f->u_Editor->btnPicAdd) ui.chooseOpenFile(a);
+            ui.expectError(QStringLiteral("refused"));
             item->trigger();
             QCOMPARE(ui.texts(TUiRequest::Error), QStringList{C_SaveErrText});
             QCOMPARE(f->u_Editor->redMaster->toPlainText(), QStringLiteral("원래 고침"));
@@ -619,6 +629,7 @@ private slots:
                 static_cast<TdlgBackup*>(d)->btnBackup->click();
                 return 1;
             });
+            ui.expectInfo(QStringLiteral("백업이 완료되었습니다!"));
             f->itmBackup->trigger();
         }
         const QString archive = dir + QDir(dir).entryList({"*.7z"}).value(0);
@@ -627,6 +638,7 @@ private slots:
         QCOMPARE(f->u_Editor->edTitle->text(), QString("after"));
         TScriptedUi ui;
         ui.chooseOpenFile(archive);
+        ui.expectInfo(QStringLiteral("복구가 완료되었습니다!"));
         f->itmRestore->trigger();
         QCOMPARE(ui.texts(TUiRequest::Info).last(), QStringLiteral("복구가 완료되었습니다!"));
         QCOMPARE(UF_Scalar(dm->dbMain, "SELECT ttl FROM info_cont"), QString("before"));

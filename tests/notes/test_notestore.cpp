@@ -1,5 +1,6 @@
 // The notes' storage and tree rules, without a window.
 #include "core/db/DbError.h"
+#include "core/lib/Clock.h"
 #include "core/lib/Cp949.h"
 #include "notes/NoteBody.h"
 #include "notes/NoteDM.h"
@@ -257,12 +258,12 @@ private slots:
         QVERIFY(!list.UF_Pending());
         list.UP_Append(0);
         list.UP_SetBody(2, UF_PackRtf(rtfOf("새 글")));
-        const QString before = scalar("SELECT s_value FROM info_env WHERE gbn = 0");
-        QTest::qWait(2);
+        UP_SetNow(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 89)));
         list.UP_Apply();
         QCOMPARE(scalar("SELECT up_seq FROM info_cont WHERE seq = 2"), QString("0"));
         QCOMPARE(shown(list.UF_Body(2)).trimmed(), QString("새 글"));
-        QVERIFY(scalar("SELECT s_value FROM info_env WHERE gbn = 0") != before);
+        QCOMPARE(scalar("SELECT s_value FROM info_env WHERE gbn = 0"),
+                 QString("2026-03-04 05:06:07.089"));
     }
 
     // A refused save rolls back the stamp too and keeps every change for the next try.

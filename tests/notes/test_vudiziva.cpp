@@ -107,6 +107,7 @@ private slots:
         select(*f, 1);
         QCOMPARE(f->u_Editor->redMaster->toPlainText(), QStringLiteral("하나 더"));
         TScriptedUi ui;
+        ui.expectInfo(QStringLiteral("저장 되었습니다!"));
         QTest::keyClick(f.get(), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(ui.texts(TUiRequest::Info), QStringList{QStringLiteral("저장 되었습니다!")});
         QCOMPARE(stored(1), QStringLiteral("하나 더"));
@@ -251,6 +252,7 @@ private slots:
         f->itmEdit->trigger();
         type(*f, "x");
         TScriptedUi ui;
+        ui.expectError(QStringLiteral("저장되지않은 정보가 있습니다!"));
         f->u_Tree->UP_ChangeParent(1);
         QCOMPARE(ui.texts(TUiRequest::Error),
                  QStringList{QStringLiteral("저장되지않은 정보가 있습니다!")});
@@ -295,6 +297,7 @@ private slots:
         type(*f, " 고침");
         {
             TScriptedUi ui;
+            ui.expectError(QStringLiteral("refused"));
             f->itmSave->trigger();
             QCOMPARE(ui.texts(TUiRequest::Error), QStringList{C_SaveErrText});
             QVERIFY(ui.shown.last().detail.contains("refused"));
@@ -306,6 +309,7 @@ private slots:
             // closing: the save fails again, the user stays with the text
             TScriptedUi ui;
             ui.answerNo();
+            ui.expectError(QStringLiteral("refused"));
             QVERIFY(!f->close());
             QCOMPARE(ui.texts(TUiRequest::YesNo), QStringList{C_CloseUnsavedText});
         }
@@ -325,6 +329,7 @@ private slots:
         type(*f, "!");
         TScriptedUi ui;
         ui.answerYes();
+        ui.expectError(QStringLiteral("refused"));
         QVERIFY(f->close());
         QCOMPARE(ui.texts(TUiRequest::Error), QStringList{C_SaveErrText});
         QCOMPARE(stored(1), QStringLiteral("원래"));
@@ -421,6 +426,7 @@ private slots:
         bad.write("not a zip");
         bad.close();
         TScriptedUi ui;
+        ui.expectError(QStringLiteral("사진을 읽을 수 없습니다!"));
         auto f = window();
         QCOMPARE(ui.texts(TUiRequest::Error),
                  QStringList{QStringLiteral("사진을 읽을 수 없습니다!")});
@@ -483,6 +489,7 @@ private slots:
             p->btnOKClick();
             return int(p->result());
         });
+        ui.expectInfo(QStringLiteral("암호가 변경되었습니다!"));
         f->itmChgPw->trigger();
         QCOMPARE(dm->UF_GetBaseValue(nullptr), QStringLiteral("새암호"));
     }

@@ -254,6 +254,7 @@ private slots:
             dlg->actSavePdf->trigger();
             return int(QDialog::Rejected);
         });
+        ui.expectInfo(QStringLiteral("저장 되었습니다!"));
         UP_PrintSchMDay(nullptr, dm.get(), QStringLiteral("-"));
         QVERIFY(caption.endsWith(QStringLiteral("음력 기념일")));
         TqrptSchMDay r(dm.get());
@@ -285,6 +286,7 @@ private slots:
         QFETCH(QString, broken);
         QFETCH(QString, error);
         TScriptedUi ui;
+        ui.expectError(broken.isEmpty() ? error : "no such table: " + broken);
         if (!broken.isEmpty()) sql(QStringLiteral("DROP TABLE %1").arg(broken));
         if (broken == QStringLiteral("pims_schw"))
             UP_PrintSchYM(nullptr, dm.get(), 2015, 3, QStringLiteral("201509"),

@@ -136,6 +136,7 @@ private slots:
     void saveRewritesTheList() {
         store({{"Count", "3"}, {"Color1", "255"}, {"Color2", "16777215"}, {"Color3", "65280"}});
         TScriptedUi ui;
+        ui.expectInfo(kSaved);
         TdlgColorTable table;
         run<TdlgColorTable>(&table, ui, [&](TdlgColorTable* d) {
             QTest::mouseClick(d->btnSave, Qt::LeftButton);
@@ -221,6 +222,8 @@ private slots:
         storeColors({kRed});
         TScriptedUi ui;
         ui.answerNo();
+        ui.expectError(QStringLiteral("설정 파일에 쓸 수 없습니다"));
+        ui.expectError(QStringLiteral("설정 파일에 쓸 수 없습니다")); // closing tries again
         TdlgColorTable table;
         run<TdlgColorTable>(&table, ui, [&](TdlgColorTable* d) {
             const QString ini = UF_UserIniPath();

@@ -201,6 +201,10 @@ private slots:
         service.token = {status, body};
         service.events << allDay("e1", "online", "2013-05-03");
         TScriptedUi ui;
+        if (reason.isEmpty())
+            ui.expectInfo(kImported);
+        else
+            ui.expectError(reason);
         bool ok = false;
         importOnce(ui, &ok);
         QCOMPARE(count("POST", "/o/oauth2/token"), 1);
@@ -240,6 +244,7 @@ private slots:
                        << allDay("f", "마지막", "2013-05-10");
         TScriptedUi ui;
         bool ok = false;
+        ui.expectInfo(kImported);
         importOnce(ui, &ok);
         QVERIFY(ok);
         QCOMPARE(ui.texts(TUiRequest::YesNo).size(), 1);
@@ -268,6 +273,7 @@ private slots:
     void emptyPeriodKeepsLocal() {
         TScriptedUi ui;
         bool ok = true;
+        ui.expectInfo(kInfoNone);
         importOnce(ui, &ok);
         QVERIFY(!ok);
         QCOMPARE(ui.texts(TUiRequest::Info), QStringList{kInfoNone});
@@ -289,6 +295,7 @@ private slots:
         if (!badDate) service.failPage = 2;
         TScriptedUi ui;
         bool ok = true;
+        ui.expectError(badDate ? QStringLiteral("05/03/2013") : QStringLiteral("Backend Error"));
         importOnce(ui, &ok);
         QVERIFY(!ok);
         const QStringList errors = ui.texts(TUiRequest::Error);
@@ -314,6 +321,7 @@ private slots:
                                      "2013-05-0" + QString::number(i + 1));
         TScriptedUi ui;
         ui.answerYes();
+        ui.expectInfo(kExported);
         bool ok = true;
         run(
             ui, [](TdlgGoogleCal& d) { d.btnSnd->click(); }, true, &ok);
@@ -347,6 +355,7 @@ private slots:
         service.failPage = 1;
         TScriptedUi ui;
         ui.answerYes();
+        ui.expectError(QStringLiteral("자료 삭제 오류!"));
         run(ui, [](TdlgGoogleCal& d) { d.btnSnd->click(); });
         QCOMPARE(ui.texts(TUiRequest::Error).size(), 1);
         QVERIFY(ui.texts(TUiRequest::Error)[0].startsWith(QStringLiteral("자료 삭제 오류!\r\n")));
@@ -357,6 +366,7 @@ private slots:
         server->requests.clear();
         TScriptedUi ui2;
         ui2.answerYes();
+        ui2.expectInfo(QStringLiteral("Larkspur Diary에 등록된 일정이 없습니다!"));
         run(ui2, [](TdlgGoogleCal& d) { d.btnSnd->click(); });
         QCOMPARE(ui2.texts(TUiRequest::Info),
                  QStringList{QStringLiteral("Larkspur Diary에 등록된 일정이 없습니다!")});
@@ -369,6 +379,8 @@ private slots:
         TScriptedUi ui;
         ui.answerYes();
         ui.answerYes();
+        ui.expectInfo(kImported);
+        ui.expectInfo(kExported);
         run(ui, [](TdlgGoogleCal& d) {
             d.btnRcv->click();
             d.btnSnd->click();
@@ -385,6 +397,7 @@ private slots:
 
         service.events << allDay("a", "x", "2013-05-03");
         TScriptedUi ui2;
+        ui2.expectInfo(kImported);
         importOnce(ui2);
         QCOMPARE(setting(2), QStringLiteral("id-1.apps"));
         QVERIFY(setting(3) != QStringLiteral("s3cr&t/+"));
@@ -417,6 +430,9 @@ private slots:
         ui.answerYes(); // import
         ui.answerNo();  // do not leave without saving
         ui.answerYes(); // then leave
+        ui.expectInfo(kImported);
+        ui.expectError(QStringLiteral("refused"));
+        ui.expectError(QStringLiteral("refused"));
         bool visibleAfterNo = false;
         run(ui, [&](TdlgGoogleCal& d) {
             d.btnRcv->click();
@@ -461,6 +477,7 @@ private slots:
     void untrustedCertificate() {
         TScriptedUi ui;
         ui.answerYes();
+        ui.expectError(QStringLiteral("로그인 오류!"));
         run(
             ui, [](TdlgGoogleCal& d) { d.btnRcv->click(); }, false);
         const QStringList errors = ui.texts(TUiRequest::Error);
@@ -476,6 +493,10 @@ private slots:
     // Checks before anything is sent: the period and the browser step's fields.
     void inputChecks() {
         TScriptedUi ui;
+        ui.expectError(QStringLiteral("기간 설정이 잘못 되었습니다!"));
+        ui.expectError(QStringLiteral("기간 설정이 잘못 되었습니다!"));
+        ui.expectError(QStringLiteral("\"URI 리디렉션\"를 입력하세요!"));
+        ui.expectError(QStringLiteral("웹브라우저를 열 수 없습니다!"));
         QString url;
         run(ui, [&](TdlgGoogleCal& d) {
             d.dteFrom->setDate(QDate(2013, 5, 11));

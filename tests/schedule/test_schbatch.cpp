@@ -240,6 +240,7 @@ private slots:
         ui.answerYes();
         ui.answerNo(); // leave without the text?
         ui.answerYes();
+        ui.expectError(QStringLiteral("refused"));
         QVERIFY(run(true, ui, [&](TdlgSchBatch* d) {
             months(d, 2013, 5, 2013, 5);
             d->cbxValue->setCurrentIndex(2);

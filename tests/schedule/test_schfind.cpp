@@ -66,6 +66,8 @@ private slots:
 
     void inputErrors() {
         TScriptedUi ui;
+        ui.expectError(QStringLiteral("검색할 일정/기념일을 입력하세요!"));
+        ui.expectError(QStringLiteral("날짜 선택이 잘못되었습니다!"));
         run(ui, [&](TdlgSchFind* d) {
             QCOMPARE(d->dteTo->date(), QDate(2026, 5, 4));
             QCOMPARE(d->dteFrom->date(), QDate(2025, 5, 5)); // one year ending today
@@ -204,6 +206,7 @@ private slots:
     void missingTableReported() {
         sql("DROP TABLE pims_sch");
         TScriptedUi ui;
+        ui.expectError(QStringLiteral("no such table: pims_sch"));
         run(ui, [&](TdlgSchFind* d) {
             search(d, QDate(2026, 1, 1), QDate(2026, 1, 31), QStringLiteral("회의"));
             QCOMPARE(d->lxDate->count(), 0);

@@ -207,6 +207,7 @@ private slots:
         QFETCH(QString, how);
         QFETCH(bool, edit);
         TScriptedUi ui;
+        if (edit) ui.expectInfo(kSaved);
         bool okAfterSave = false;
         const bool ok = run("+", ui, [&](TdlgSchMDay* d) {
             if (edit) type(d->u_Cards[9]->memCont, QStringLiteral("결혼기념일"));
@@ -248,6 +249,9 @@ private slots:
         const QString before = stamp();
         TScriptedUi ui;
         ui.answerNo();
+        for (int i = 0; i < 3; ++i)
+            ui.expectError(QStringLiteral("refused by the test"));
+        ui.expectInfo(kSaved);
         const bool ok = run("+", ui, [&](TdlgSchMDay* d) {
             type(d->u_Cards[9]->memCont, QStringLiteral("good"));
             type(d->u_Cards[10]->memCont, QStringLiteral("bad"));
@@ -285,6 +289,7 @@ private slots:
     void closeWithoutSaving() {
         refuseText(QStringLiteral("bad"));
         TScriptedUi ui;
+        ui.expectError(QStringLiteral("refused by the test"));
         ui.answerYes();
         const bool ok = run("+", ui, [&](TdlgSchMDay* d) {
             type(d->u_Cards[4]->memCont, QStringLiteral("bad"));

@@ -186,6 +186,7 @@ private slots:
             (ok ? dlg.btnOK : dlg.btnCancel)->click();
             return dlg.result();
         });
+        if (ok) ui.expectInfo(QStringLiteral("설정값이 저장되었습니다!"));
         UF_ExecModal(&dlg);
         // the window showed each choice at once
         QCOMPARE(formColor, QColor(Qt::red));
@@ -224,6 +225,7 @@ private slots:
         {
             TScriptedUi ui;
             ui.answerYes();
+            ui.expectInfo(QDir::toNativeSeparators(file));
             QString given;
             QVERIFY(UP_SetWallpaper(nullptr, &board, [&](const QString& f) {
                 given = f;
@@ -242,6 +244,7 @@ private slots:
         {
             TScriptedUi ui;
             ui.answerYes();
+            ui.expectError(QStringLiteral("gsettings (1): no"));
             QVERIFY(UP_SetWallpaper(nullptr, &board, [](const QString&) {
                 return setterResult(TDesktopKind::Gnome, false,
                                     QStringLiteral("gsettings (1): no"));
@@ -266,6 +269,7 @@ private slots:
         QVERIFY(QDir(G_AppPath).mkdir(QStringLiteral("wallpaper.bmp")));
         TScriptedUi ui;
         ui.answerYes();
+        ui.expectError();
         QVERIFY(!UP_SetWallpaper(nullptr, &board, [](const QString&) {
             QTest::qFail("the desktop was changed", __FILE__, __LINE__);
             return TWallpaperResult();

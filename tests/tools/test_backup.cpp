@@ -153,6 +153,7 @@ void TestBackup::backupHoldsBothDatabasesAndPictures() {
     const QString a = folder("a"), b = folder("백업 b");
     writeSettings(2, true, C_DefaultBackupName, {a, b});
     TScriptedUi ui;
+    ui.expectInfo("백업이 완료되었습니다!");
     pressBackup();
     QCOMPARE(ui.texts(TUiRequest::Info), QStringList{"백업이 완료되었습니다!"});
     const QString name = "larkspur8data_20261212_143007.7z";
@@ -207,6 +208,10 @@ void TestBackup::typedNameRules() {
     QFETCH(QString, file);
     const QString a = folder("a");
     TScriptedUi ui;
+    if (error.isEmpty())
+        ui.expectInfo("백업이 완료되었습니다!");
+    else
+        ui.expectError(error);
     TdlgBackup d;
     d.show();
     d.ckxAutoFileName->setChecked(false);
@@ -251,6 +256,7 @@ void TestBackup::duplicateNameRules() {
     TScriptedUi ui;
     for (int a : answers)
         ui.answer(TUiRequest::YesNo, TScriptedUi::code(a));
+    ui.expectInfo("백업이 완료되었습니다!");
     pressBackup();
     QCOMPARE(ui.texts(TUiRequest::Info), QStringList{"백업이 완료되었습니다!"});
     for (int i = 0; i < folders.size(); ++i) {
@@ -272,6 +278,7 @@ void TestBackup::failingFolderIsNamed() {
     const QString missing = fx.inst->file("backups/none/");
     writeSettings(1, true, C_DefaultBackupName, {missing, blocked, good});
     TScriptedUi ui;
+    ui.expectError("다음 폴더에는 백업하지 못했습니다!");
     pressBackup();
     QVERIFY(ui.texts(TUiRequest::Info).isEmpty());
     const QStringList errors = ui.texts(TUiRequest::Error);
@@ -434,10 +441,10 @@ void TestBackup::restoreRefusedWhileOtherProgramRuns() {
     QDir().mkpath(QFileInfo(lock).path());
     // a second process holds the other program's guard, as it does while it runs
     QProcess other;
-    other.start("sh", {"-c", "exec 9>\"$0\" && flock -n 9 && exec sleep 60", lock});
-    QVERIFY(other.waitForStarted());
-    for (int i = 0; i < 100 && !TSingleInstance::UF_IsHeld(guard); ++i)
-        QTest::qWait(20);
+    other.start("sh", {"-c", "exec 9>\"$0\" && flock -n 9 && echo held && exec sleep 60", lock});
+    // it says so once it holds the lock
+    QVERIFY(other.waitForReadyRead());
+    QCOMPARE(other.readAllStandardOutput(), QByteArray("held\n"));
     QVERIFY(TSingleInstance::UF_IsHeld(guard));
     const QMap<QString, QByteArray> before = readTree(data());
     QString text;

@@ -99,6 +99,8 @@ private slots:
         QFETCH(QString, way);
         fixture();
         TScriptedUi ui;
+        ui.expectError(QStringLiteral("refused"));
+        if (way != "close-drop") ui.expectInfo(QStringLiteral("저장 되었습니다!"));
         QPointer<TfrmAcnt> f = page();
         pendingRefused(f);
         if (way == "F5") {
@@ -143,6 +145,9 @@ private slots:
     void noAccount() {
         sql("UPDATE pims_env SET use_yn = '0' WHERE gbn = 11");
         TScriptedUi ui;
+        // said by the first show and again by the fixture's refresh
+        ui.expectInfo(QStringLiteral("도구 메뉴의 \"종류 관리\"에서 종류를 등록하세요."));
+        ui.expectInfo(QStringLiteral("도구 메뉴의 \"종류 관리\"에서 종류를 등록하세요."));
         QPointer<TfrmAcnt> f = page();
         QCOMPARE(f->cbxGrp->count(), 0);
         QCOMPARE(f->cxgAcnt->model()->rowCount(), 0);
@@ -181,6 +186,7 @@ private slots:
         QPointer<TfrmAcnt> f = page();
         const QString file = inst->file("acnt.txt");
         ui.chooseSaveFile(file);
+        ui.expectInfo(QStringLiteral("자료변환이 완료되었습니다!"));
         f->UP_Export();
         QFile in(file);
         QVERIFY(in.open(QIODevice::ReadOnly));
@@ -208,6 +214,8 @@ private slots:
         for (QDateEdit* w : g->viewport()->findChildren<QDateEdit*>())
             if (w->isVisible()) ed = w;
         QVERIFY(ed);
+        ui.expectError(
+            QStringLiteral("일자는 \"2024-05-01\" ~ \"2024-05-31\" 사이의 값이어야합니다!"));
         ed->setDate({2024, 6, 1});
         QTest::keyClick(ed, Qt::Key_Return);
         QCoreApplication::processEvents(); // the editor commits

@@ -133,6 +133,7 @@ private slots:
         keys(f->memRemark, QStringLiteral("첫 줄"));
         QTest::keyClick(f->memRemark, Qt::Key_Return);
         keys(f->memRemark, QStringLiteral("둘째 줄"));
+        ui.expectInfo(QStringLiteral("저장 되었습니다!"));
         QTest::keyClick(f.get(), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(ui.texts(TUiRequest::Info), QStringList{"저장 되었습니다!"});
         QCOMPARE(scalar("SELECT seq || nm || sex || y || m || d || birth_type || reg_date FROM "
@@ -183,6 +184,9 @@ private slots:
     // import; closing asks, and only a Yes drops it.
     void refusedSaveKeepsTheEdits() {
         TScriptedUi ui;
+        // the save, the refresh, the import and both closes each try and fail
+        for (int i = 0; i < 5; ++i)
+            ui.expectError(QStringLiteral("refused"));
         contact(1, "원래");
         auto f = page();
         sql("CREATE TRIGGER refuse BEFORE UPDATE ON pims_addr BEGIN SELECT RAISE(ABORT,'refused'); "
@@ -266,6 +270,7 @@ private slots:
         auto f = page();
         QVERIFY(f->imgPhoto->Picture().isNull());
         ui.chooseOpenFile(inst->file("a.png"));
+        ui.expectError(QStringLiteral("JPEG 파일이 아닙니다!"));
         f->btnPhotoAdd->click();
         QCOMPARE(ui.texts(TUiRequest::Error), QStringList{"JPEG 파일이 아닙니다!"});
         ui.chooseOpenFile(jpeg("wide.jpeg", 3000, 1500));
@@ -312,6 +317,7 @@ private slots:
         contact(1, "가을");
         auto f = page();
         ui.answerYes();
+        ui.expectInfo(QStringLiteral("적용 되었습니다!"));
         f->itmBirthday->trigger();
         QCOMPARE(scalar("SELECT cont FROM pims_hday WHERE gbn = '+' AND md = '0305'"), "가을 생일");
         QCOMPARE(ui.texts(TUiRequest::YesNo), QStringList{"생일을 기념일로 등록하시겠습니까?"});
@@ -348,6 +354,7 @@ private slots:
         auto f = page();
         const QString file = inst->file("주소록.txt");
         ui.chooseSaveFile(file);
+        ui.expectInfo(QStringLiteral("자료변환이 완료되었습니다!"));
         f->itmExport->trigger();
         QCOMPARE(ui.texts(TUiRequest::Info), QStringList{"자료변환이 완료되었습니다!"});
         sql("DELETE FROM pims_addr");
@@ -357,6 +364,7 @@ private slots:
         QVERIFY(dlg.UF_LoadFile(file));
         QCOMPARE(dlg.tblImport->rowCount(), 2);
         ui.answerYes();
+        ui.expectInfo(QStringLiteral("처리되었습니다!"));
         dlg.btnStoreClick();
         QVERIFY(dlg.r_OK);
         QCOMPARE(ui.texts(TUiRequest::Info).last(), "처리되었습니다!");
@@ -370,6 +378,8 @@ private slots:
         TScriptedUi ui;
         TdlgAddrImport dlg(dm.get());
         dlg.show();
+        ui.expectError(QStringLiteral("처리할 내용이 없습니다!"));
+        ui.expectError(QStringLiteral("파일을 열 수 없습니다!"));
         dlg.btnStoreClick();
         QCOMPARE(ui.texts(TUiRequest::Error), QStringList{"처리할 내용이 없습니다!"});
         QCOMPARE(dlg.cbxDup->currentText(), QStringLiteral("성명 중복 처리 묻기"));
@@ -400,6 +410,7 @@ private slots:
                  QStringList{"전화번호부 인쇄을(를) 미리보기 하시겠습니까?"});
         // labels to home addresses: this contact has none
         ui.answerYes();
+        ui.expectInfo(QStringLiteral("출력할 자료가 없습니다!"));
         f->itmLabel1->trigger();
         QCOMPARE(ui.texts(TUiRequest::Info), QStringList{"출력할 자료가 없습니다!"});
         ui.answerYes();
@@ -421,6 +432,7 @@ private slots:
         QCOMPARE(dlg.edTitle->text(), QStringLiteral("님"));
         dlg.edLabelHeight->setValue(35.5);
         dlg.edTitle->setText(QString());
+        ui.expectInfo(QStringLiteral("DM 용지 설정값이 저장되었습니다!"));
         dlg.btnOKClick();
         QCOMPARE(ui.texts(TUiRequest::Info), QStringList{"DM 용지 설정값이 저장되었습니다!"});
         const TDMSettings back = TDMSettings::UF_Read(UF_UserIniPath());

@@ -158,21 +158,25 @@ private slots:
                  TBirthResult::Declined);
         QCOMPARE(scalar("SELECT COUNT(*) FROM pims_hday WHERE md = '0305'"), "0");
         ui.answerYes();
+        ui.expectInfo(QStringLiteral("적용 되었습니다!"));
         QCOMPARE(UF_RegisterBirthday(dm.get(), nullptr, t, "갑돌", 3, 5, "양력"),
                  TBirthResult::Registered);
         QCOMPARE(scalar("SELECT cont FROM pims_hday WHERE gbn = '+' AND md = '0305'"), "갑돌 생일");
         QCOMPARE(scalar("SELECT off_yn FROM pims_hday WHERE gbn = '+' AND md = '0305'"), "0");
         ui.answerYes();
+        ui.expectInfo(QStringLiteral("적용 되었습니다!"));
         QCOMPARE(UF_RegisterBirthday(dm.get(), nullptr, t, "을순", 3, 5, "양력"),
                  TBirthResult::Registered);
         QCOMPARE(scalar("SELECT cont FROM pims_hday WHERE gbn = '+' AND md = '0305'"),
                  "갑돌 생일\r\n을순 생일");
         ui.answerYes();
+        ui.expectError(QStringLiteral("이미 생일이 등록되어있습니다!"));
         QCOMPARE(UF_RegisterBirthday(dm.get(), nullptr, t, "갑돌", 3, 5, "양력"),
                  TBirthResult::Duplicate);
         QCOMPARE(ui.texts(TUiRequest::Error), QStringList{"이미 생일이 등록되어있습니다!"});
         // the lunar one is a row of its own
         ui.answerYes();
+        ui.expectInfo(QStringLiteral("적용 되었습니다!"));
         QCOMPARE(UF_RegisterBirthday(dm.get(), nullptr, t, "갑돌", 3, 5, "음력"),
                  TBirthResult::Registered);
         QCOMPARE(scalar("SELECT cont FROM pims_hday WHERE gbn = '-' AND md = '0305'"), "갑돌 생일");
@@ -187,6 +191,7 @@ private slots:
         const QString stamp =
             scalar("SELECT s_value FROM pims_env WHERE gbn = 0 AND base_code = 0");
         ui.answerYes();
+        ui.expectError(QStringLiteral("refused"));
         QCOMPARE(UF_RegisterBirthday(dm.get(), nullptr, "주소록", "갑", 7, 7, "양력"),
                  TBirthResult::Failed);
         QCOMPARE(ui.texts(TUiRequest::Error), QStringList{C_SaveErrText});
@@ -371,6 +376,7 @@ private slots:
         TScriptedUi ui;
         sql("CREATE TRIGGER refuse BEFORE INSERT ON pims_addr WHEN NEW.nm = '둘' BEGIN SELECT "
             "RAISE(ABORT,'refused'); END");
+        ui.expectError(QStringLiteral("refused"));
         QCOMPARE(UF_StoreAddrRows(dm.get(), nullptr, {importRow("하나"), importRow("둘")},
                                   drAddAnother, {}),
                  -1);

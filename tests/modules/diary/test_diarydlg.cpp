@@ -106,6 +106,7 @@ private slots:
         d->redCont->setPlainText(QStringLiteral("첫 줄\n둘째 줄"));
         sql("CREATE TRIGGER refuse BEFORE INSERT ON pims_diary BEGIN SELECT RAISE(ABORT, "
             "'refused'); END");
+        ui.expectError(QStringLiteral("refused"));
         go(); // refused: stays on the day with the text
         QCOMPARE(ui.texts(TUiRequest::Error), QStringList{C_SaveErrText});
         QCOMPARE(d->u_Date, day);
@@ -128,7 +129,8 @@ private slots:
         sql("CREATE TRIGGER refuse BEFORE INSERT ON pims_diary BEGIN SELECT RAISE(ABORT, "
             "'refused'); END");
         ui.answerYes(); // save?
-        ui.answerNo();  // not saved: close anyway? no
+        ui.expectError(QStringLiteral("refused"));
+        ui.answerNo(); // not saved: close anyway? no
         QTest::keyClick(d->edTitle, Qt::Key_Escape);
         QVERIFY(d->isVisible());
         QCOMPARE(d->edTitle->text(), QStringLiteral("제목"));
@@ -150,6 +152,7 @@ private slots:
         QCOMPARE(thumbs(*d), QStringList{"20150310_1.thumb"});
         d->edTitle->clear();
         d->redCont->clear();
+        ui.expectInfo(QStringLiteral("저장 되었습니다!"));
         QVERIFY(d->UP_SaveData(true));
         QCOMPARE(scalar("SELECT COUNT(*) FROM pims_diary"), QStringLiteral("0"));
         QCOMPARE(picFiles(day).size(), 2);
@@ -235,6 +238,7 @@ private slots:
         d->edTitle->setText(QStringLiteral("사진"));
         const QString png = inst->file("c.png");
         QImage(10, 10, QImage::Format_RGB32).save(png);
+        ui.expectError(QStringLiteral("JPEG 이 아닌 파일이 선택 되었습니다!"));
         addPictures(*d, ui, {jpegFile("a.jpg"), png});
         QCOMPARE(ui.texts(TUiRequest::Error), QStringList{"JPEG 이 아닌 파일이 선택 되었습니다!"});
         QVERIFY(picFiles(day).isEmpty());
@@ -260,6 +264,7 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("PK\x03\x04 damaged");
         f.close();
+        ui.expectError(QStringLiteral("20150310_2.thumb"));
         d = open(day);
         QCOMPARE(thumbs(*d), (QStringList{"20150310_1.thumb", "20150310_3.thumb"}));
         QCOMPARE(ui.texts(TUiRequest::Error).size(), 1);

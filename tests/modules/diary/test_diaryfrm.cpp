@@ -142,6 +142,7 @@ private slots:
         sql("CREATE TRIGGER refuse BEFORE DELETE ON pims_diary BEGIN SELECT RAISE(ABORT, "
             "'refused'); END");
         ui.answerYes();
+        ui.expectError(QStringLiteral("refused"));
         f->btnDelClick();
         QCOMPARE(ui.texts(TUiRequest::Error), QStringList{C_SaveErrText});
         QCOMPARE(storeFiles(today), 5);
@@ -255,6 +256,7 @@ private slots:
         const QString out = inst->file("out.txt");
         period(ui, QDate(2015, 3, 1), QDate(2015, 3, 31));
         ui.chooseSaveFile(out);
+        ui.expectInfo(QStringLiteral("자료변환이 완료되었습니다! [ 2 건 ]"));
         f->UP_Export();
         QCOMPARE(ui.texts(TUiRequest::Info), QStringList{"자료변환이 완료되었습니다! [ 2 건 ]"});
         QFile file(out);

@@ -58,6 +58,13 @@ class TestTaxes : public QObject, public TDbFixture {
         f->show();
         return f;
     }
+    // The kind codes of the listed bills.
+    QStringList kinds() {
+        QStringList out;
+        for (int r = 0; r < f->qrTaxes->RecordCount(); ++r)
+            out << f->qrTaxes->RowValue(r, f->qrTaxes->FieldIndex("gbn")).toString();
+        return out;
+    }
     QString footer(const char* AField) {
         return f->cxgTaxes->FooterText(f->cxgTaxes->ColumnIndex(QLatin1String(AField)));
     }
@@ -131,8 +138,6 @@ private slots:
         for (int i = 0; i < f->qrTaxes->RecordCount(); ++i)
             got << f->qrTaxes->RowValue(i, f->qrTaxes->FieldIndex("seq")).toInt();
         QCOMPARE(got, seqs);
-        QCOMPARE(f->qrTaxes->SQL[5], view ? QStringLiteral("ORDER BY a.use_date, a.pay_date")
-                                          : QStringLiteral("ORDER BY a.pay_date, a.use_date"));
         QCOMPARE((QStringList{footer("amt"), footer("interest"), footer("fee"), footer("tot_amt")}),
                  foot.mid(1));
         // the row count, the unpaid bill included
@@ -162,7 +167,7 @@ private slots:
         QCOMPARE(footer("tot_amt"), foot.last()); // the footer is unchanged by the grouping
     }
 
-    // A kind narrows the list with line 4; "전체" removes the line again.
+    // A kind narrows the list to its bills; "전체" lists them all again.
     void kindFilter() {
         TScriptedUi ui;
         page();
@@ -170,12 +175,11 @@ private slots:
         QVERIFY(power > 0);
         QCOMPARE(f->cbxGbn->itemText(0), QStringLiteral("전체"));
         f->cbxGbn->setCurrentIndex(power);
-        QCOMPARE(f->qrTaxes->SQL[4], QStringLiteral("AND a.gbn = 1"));
-        QCOMPARE(f->qrTaxes->RecordCount(), 2);
+        QCOMPARE(kinds(), (QStringList{"1", "1"}));
         QCOMPARE(footer("amt"), QStringLiteral("90,000"));
         f->cbxGbn->setCurrentIndex(0);
-        QVERIFY(f->qrTaxes->SQL[4].isEmpty());
-        QCOMPARE(f->qrTaxes->RecordCount(), 3);
+        QCOMPARE(kinds().size(), 3);
+        QCOMPARE(footer("amt"), QStringLiteral("110,000"));
     }
 
     // A new row takes its defaults; a save the database refuses keeps it
@@ -183,6 +187,10 @@ private slots:
     // the save succeeds.
     void refusedSaveKeepsCache() {
         TScriptedUi ui;
+        // the save, the refresh and the close each try and fail
+        for (int i = 0; i < 3; ++i)
+            ui.expectError(QStringLiteral("refused"));
+        ui.expectInfo(QStringLiteral("저장 되었습니다!"));
         page();
         refuseInserts();
         f->btnNewClick();

@@ -206,11 +206,13 @@ private slots:
         QCOMPARE(pixel("취소됨"), dm->styCont.Color);
     }
 
-    // The to-do view searches titles, with or without a state.
+    // The to-do view searches titles, with or without a state; a quote in
+    // the search text is searched for like any other letter.
     void todoSearch() {
         task(1, "주간회의", 1, "2024-01-01 09:00", "2024-01-01 10:00");
         task(2, "회의록 작성", 2, "2024-05-20 09:00", "");
         task(3, "장보기", 1, "2024-05-20 18:00", "");
+        task(4, "O''Neil 통화", 2, "2024-04-01 09:00", "");
         TScriptedUi ui;
         page();
         QCOMPARE(titles(), (QStringList{"회의록 작성", "장보기"})); // today's period
@@ -220,10 +222,12 @@ private slots:
         QCOMPARE(titles(), (QStringList{"주간회의", "회의록 작성"}));
         f->cbxState->setCurrentIndex(f->u_StateLst.indexOf("2"));
         QCOMPARE(titles(), QStringList{"회의록 작성"});
-        QCOMPARE(f->qrWork->SQL[5], QStringLiteral("WHERE a.ttl LIKE '%회의%' AND a.state = 2"));
         f->edSearch->clear();
         emit f->edSearch->editingFinished();
-        QCOMPARE(f->qrWork->SQL[5], QStringLiteral("WHERE a.state = 2"));
+        QCOMPARE(titles(), (QStringList{"O'Neil 통화", "회의록 작성"}));
+        f->edSearch->setText(QStringLiteral("O'Neil"));
+        emit f->edSearch->editingFinished();
+        QCOMPARE(titles(), QStringList{"O'Neil 통화"});
     }
 
     // Lead 10: the 09:00 start is announced by the tick in minute 08:50,
@@ -242,6 +246,7 @@ private slots:
         f->UP_AlarmTick();
         QVERIFY(ui.shown.isEmpty());
         UP_SetNow(at(8, 50, 20));
+        ui.expectInfo(QStringLiteral("\"보고서\" 작업 시작시간입니다!"));
         f->UP_AlarmTick();
         QCOMPARE(ui.texts(TUiRequest::Info),
                  QStringList{QStringLiteral("\"보고서\" 작업 시작시간입니다!")});
@@ -249,6 +254,7 @@ private slots:
         f->UP_AlarmTick();
         QCOMPARE(ui.shown.size(), 1);
         UP_SetNow(at(8, 55, 0));
+        ui.expectInfo(QStringLiteral("\"회의\" 작업 종료시간입니다!"));
         f->UP_AlarmTick();
         QCOMPARE(ui.texts(TUiRequest::Info).last(),
                  QStringLiteral("\"회의\" 작업 종료시간입니다!"));
@@ -275,10 +281,12 @@ private slots:
         QVERIFY(ui.shown.isEmpty());
         f->qrWork->Post();
         UP_SetNow(at(8, 51, 5));
+        ui.expectInfo(QStringLiteral("\"점검\" 작업 시작시간입니다!"));
         f->UP_AlarmTick();
         QCOMPARE(ui.texts(TUiRequest::Info), QStringList{"\"점검\" 작업 시작시간입니다!"});
         // the next ticks come late (a box stayed open over 08:53): still once
         UP_SetNow(at(8, 54, 50));
+        ui.expectInfo(QStringLiteral("\"정리\" 작업 시작시간입니다!"));
         f->UP_AlarmTick();
         QCOMPARE(ui.texts(TUiRequest::Info).last(),
                  QStringLiteral("\"정리\" 작업 시작시간입니다!"));
@@ -305,6 +313,7 @@ private slots:
             c->btnOKClick();
             return 1;
         });
+        ui.expectInfo(QStringLiteral("해당 내용이 일정으로 등록되었습니다!"));
         f->UP_CopyToSchedule();
         QCOMPARE(ui.texts(TUiRequest::Info),
                  QStringList{QStringLiteral("해당 내용이 일정으로 등록되었습니다!")});
@@ -320,6 +329,7 @@ private slots:
         // a task without an end is refused
         sql("UPDATE pims_wrk SET e_dt = ''");
         f->UP_Refresh();
+        ui.expectError(QStringLiteral("기간 설정이 잘못 되었습니다!"));
         f->UP_CopyToSchedule();
         QCOMPARE(ui.texts(TUiRequest::Error), QStringList{"기간 설정이 잘못 되었습니다!"});
     }
@@ -367,9 +377,11 @@ private slots:
             b->cxgBaseDblClick();
             return 1;
         });
+        ui.expectInfo(QStringLiteral("상태가 일괄 변경되었습니다!"));
         f->UP_BatchState();
         QCOMPARE(ui.texts(TUiRequest::Info), QStringList{"상태가 일괄 변경되었습니다!"});
         QCOMPARE(scalar("SELECT COUNT(*) FROM pims_wrk WHERE state = 4"), QStringLiteral("0"));
+        ui.expectInfo(QStringLiteral("저장 되었습니다!"));
         f->btnSaveClick();
         QCOMPARE(scalar("SELECT GROUP_CONCAT(ttl || state || tchk_yn, ',') FROM pims_wrk"),
                  QStringLiteral("가40,나40,다40,라11"));
@@ -379,6 +391,8 @@ private slots:
     // save keeps it through refresh and close.
     void newTaskAndRefusedSave() {
         TScriptedUi ui;
+        ui.expectError(QStringLiteral("refused")); // the refresh's save
+        ui.expectError(QStringLiteral("refused")); // the close's save
         page();
         f->cbxState->setCurrentIndex(f->u_StateLst.indexOf("2"));
         sql("CREATE TRIGGER refuse BEFORE INSERT ON pims_wrk BEGIN SELECT RAISE(ABORT, "
