@@ -1,13 +1,13 @@
 #include "modules/acnt/AcntDlg.h"
 
 #include "core/ExportGrid.h"
+#include "core/GetDateDlg.h"
 #include "core/GridPage.h"
 #include "core/MainDM.h"
 #include "core/grid/DBGrid.h"
 #include "core/grid/GridPanel.h"
 #include "core/lib/Clock.h"
 #include "core/lib/LarkLib.h"
-#include "schedule/GetDateDlg.h"
 
 #include <QComboBox>
 #include <QDateEdit>

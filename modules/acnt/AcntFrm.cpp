@@ -1,5 +1,6 @@
 #include "modules/acnt/AcntFrm.h"
 
+#include "core/GetDateDlg.h"
 #include "core/GridPage.h"
 #include "core/MainDM.h"
 #include "core/grid/DBGrid.h"
@@ -13,7 +14,6 @@
 #include "modules/acnt/AcntPrtDlg.h"
 #include "reports/QrptAcnt.h"
 #include "reports/ReportPreview.h"
-#include "schedule/GetDateDlg.h"
 
 #include <QApplication>
 #include <QComboBox>

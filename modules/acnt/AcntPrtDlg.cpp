@@ -1,8 +1,8 @@
 #include "modules/acnt/AcntPrtDlg.h"
 
+#include "core/GetDateDlg.h"
 #include "core/MainDM.h"
 #include "core/lib/Clock.h"
-#include "schedule/GetDateDlg.h"
 
 #include <QComboBox>
 #include <QDateEdit>

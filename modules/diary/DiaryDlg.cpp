@@ -1,6 +1,7 @@
 #include "modules/diary/DiaryDlg.h"
 
 #include "calendar/QelLunar.h"
+#include "core/GetDateDlg.h"
 #include "core/LeaveStep.h"
 #include "core/MainDM.h"
 #include "core/PicDlg.h"
@@ -11,7 +12,6 @@
 #include "core/lib/LarkLib.h"
 #include "core/lib/UiHook.h"
 #include "modules/diary/DiaryText.h"
-#include "schedule/GetDateDlg.h"
 
 #include <QApplication>
 #include <QClipboard>

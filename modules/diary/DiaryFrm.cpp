@@ -1,6 +1,7 @@
 #include "modules/diary/DiaryFrm.h"
 
 #include "core/ExportFile.h"
+#include "core/GetDateDlg.h"
 #include "core/GridPage.h"
 #include "core/MainDM.h"
 #include "core/grid/CardView.h"
@@ -15,7 +16,6 @@
 #include "modules/diary/DiaryText.h"
 #include "reports/QrptDiary.h"
 #include "reports/ReportPreview.h"
-#include "schedule/GetDateDlg.h"
 
 #include <QApplication>
 #include <QClipboard>

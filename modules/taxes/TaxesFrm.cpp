@@ -1,5 +1,6 @@
 #include "modules/taxes/TaxesFrm.h"
 
+#include "core/GetDateDlg.h"
 #include "core/GridPage.h"
 #include "core/MainDM.h"
 #include "core/grid/DBGrid.h"
@@ -8,7 +9,6 @@
 #include "core/lib/Clock.h"
 #include "core/lib/IniFile.h"
 #include "core/lib/LarkLib.h"
-#include "schedule/GetDateDlg.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -9,11 +9,11 @@
 #include "modules/workman/WorkGrid.h"
 #include "modules/workman/WorkManFrm.h"
 
+#include "core/ColorDlg.h"
+#include "core/GetDateTimeDlg.h"
 #include "modules/workman/AlarmSound.h"
 #include "reports/QrptWorkMan.h"
 #include "reports/ReportPreview.h"
-#include "schedule/ColorDlg.h"
-#include "schedule/GetDateTimeDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,5 +1,6 @@
 #include "modules/workman/WorkManFrm.h"
 
+#include "core/GetDateDlg.h"
 #include "core/GridPage.h"
 #include "core/MainDM.h"
 #include "core/lib/Clock.h"
@@ -8,7 +9,6 @@
 #include "modules/workman/AlarmSound.h"
 #include "modules/workman/WorkGrid.h"
 #include "reports/QrptWorkMan.h"
-#include "schedule/GetDateDlg.h"
 
 #include <QApplication>
 #include <QCheckBox>
