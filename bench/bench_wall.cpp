@@ -8,13 +8,13 @@
 #include "bench/BenchInstall.h"
 #include "bench/BenchUtil.h"
 #include "calendar/QelCalendar.h"
+#include "calendar/WallSize.h"
 #include "core/MainDM.h"
 #include "core/lib/IniFile.h"
 #include "core/lib/LarkLib.h"
 #include "core/lib/UiHook.h"
 #include "schedule/GoogleCal.h"
 #include "schedule/GoogleCalDlg.h"
-#include "schedule/WallSize.h"
 #include "tests/schedule/test_googlecal_server.h"
 
 #include <QApplication>

@@ -13,7 +13,6 @@
 #include <initializer_list>
 #include <optional>
 
-class QComboBox;
 class QWidget;
 
 // The data module of Larkspur8: the one connection, the scratch query, the
@@ -43,14 +42,6 @@ public:
     // Stamps the time of the last change into settings row 0, inside the
     // caller's save; throws when refused, which fails that save.
     void UP_UpdateDateTime(QWidget* AHND);
-    // Picks a code of group AGbn (codes in use, by name) into the current
-    // row of AQuery: the code into ACodeField, its name into ANameField.
-    bool UF_GetBase(TQuery* AQuery, int AGbn, const QString& ATitle, const QString& ACodeField,
-                    const QString& ANameField);
-    // Maintains code group AGbn; true when changes were saved.
-    bool UF_SetBase(int AGbn, const QString& ATitle);
-    void UP_SetCBX(QComboBox* AComboBox, QStringList& AList, int AGbn, bool AAll, int AOrd,
-                   const QString& AUseYN);
     void UP_ExportToText(QWidget* AHND, TQuery* AQuery, const QString& AFileName);
 
     // Saves the pending changes of AQueries in one transaction with the change

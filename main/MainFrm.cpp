@@ -1,9 +1,11 @@
 #include "main/MainFrm.h"
 
 #include "calendar/QelCalendar.h"
+#include "calendar/WallSize.h"
 #include "core/AboutDlg.h"
 #include "core/ChgPwDlg.h"
 #include "core/ChildFrm.h"
+#include "core/ColorDlg.h"
 #include "core/KeyNav.h"
 #include "core/LoginDlg.h"
 #include "core/MainDM.h"
@@ -18,12 +20,10 @@
 #include "main/WindowEdges.h"
 #include "reports/QrptWall.h"
 #include "reports/SchPrint.h"
-#include "schedule/ColorDlg.h"
 #include "schedule/GoogleCalDlg.h"
 #include "schedule/SchBatchDlg.h"
 #include "schedule/SchMDayDlg.h"
 #include "schedule/ScheduleDlg.h"
-#include "schedule/WallSize.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,6 +1,7 @@
 #include "main/SchBoard.h"
 
 #include "calendar/QelCalendar.h"
+#include "calendar/WallSize.h"
 #include "core/ExportFile.h"
 #include "core/GridPage.h"
 #include "core/LeaveStep.h"
@@ -16,7 +17,6 @@
 #include "modules/diary/DiaryDlg.h"
 #include "schedule/SchFindDlg.h"
 #include "schedule/ScheduleDlg.h"
-#include "schedule/WallSize.h"
 
 #include <QComboBox>
 #include <QDateEdit>

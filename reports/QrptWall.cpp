@@ -1,9 +1,9 @@
 #include "reports/QrptWall.h"
 
+#include "calendar/WallSize.h"
 #include "core/lib/LarkLib.h"
 #include "core/lib/UiHook.h"
 #include "reports/ReportPreview.h"
-#include "schedule/WallSize.h"
 
 #include <QPageSize>
 

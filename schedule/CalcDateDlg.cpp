@@ -1,10 +1,10 @@
 #include "schedule/CalcDateDlg.h"
 
+#include "core/GetDateDlg.h"
+#include "core/NumEdit.h"
 #include "core/lib/Clock.h"
 #include "core/lib/LarkLib.h"
 #include "schedule/CalcDateRules.h"
-#include "schedule/GetDateDlg.h"
-#include "schedule/NumEdit.h"
 
 #include <QDateEdit>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "schedule/CalcTableDlg.h"
 
-#include "schedule/NumEdit.h"
+#include "core/NumEdit.h"
 #include "schedule/UnitTable.h"
 
 #include <QKeyEvent>

@@ -1,12 +1,12 @@
 #include "schedule/SchBatchDlg.h"
 
+#include "core/ColorDlg.h"
 #include "core/ErrorReport.h"
+#include "core/GetDateDlg.h"
 #include "core/MainDM.h"
 #include "core/lib/Clock.h"
 #include "core/lib/LarkLib.h"
 #include "core/lib/UiHook.h"
-#include "schedule/ColorDlg.h"
-#include "schedule/GetDateDlg.h"
 
 #include <QApplication>
 #include <QClipboard>

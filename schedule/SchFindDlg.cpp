@@ -1,10 +1,10 @@
 #include "schedule/SchFindDlg.h"
 
+#include "core/GetDateDlg.h"
 #include "core/MainDM.h"
 #include "core/lib/Clock.h"
 #include "core/lib/IniFile.h"
 #include "core/lib/LarkLib.h"
-#include "schedule/GetDateDlg.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

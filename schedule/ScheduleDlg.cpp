@@ -1,12 +1,12 @@
 #include "schedule/ScheduleDlg.h"
 
+#include "core/ColorDlg.h"
 #include "core/LeaveStep.h"
 #include "core/MainDM.h"
 #include "core/db/Transaction.h"
 #include "core/lib/IniFile.h"
 #include "core/lib/LarkLib.h"
 #include "core/lib/UiHook.h"
-#include "schedule/ColorDlg.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,14 +1,15 @@
 #include "modules/acnt/AcntDlg.h"
 
+#include "core/BaseCodes.h"
 #include "core/ErrorReport.h"
 #include "core/ExportGrid.h"
+#include "core/GetDateDlg.h"
 #include "core/GridPage.h"
 #include "core/MainDM.h"
 #include "core/grid/DBGrid.h"
 #include "core/grid/GridPanel.h"
 #include "core/lib/Clock.h"
 #include "core/lib/LarkLib.h"
-#include "schedule/GetDateDlg.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -132,8 +133,8 @@ void TdlgAcnt::showEvent(QShowEvent* AEvent) {
     TdlgPopup::showEvent(AEvent);
     if (u_Filled) return;
     u_Filled = true;
-    dm_->UP_SetCBX(cbxGrp, u_GrpLst, 11, true, 2, QStringLiteral("%"));
-    dm_->UP_SetCBX(cbxGbn, u_GbnLst, 12, true, 1, QStringLiteral("%"));
+    UP_SetCBX(*dm_, cbxGrp, u_GrpLst, 11, true, 2, QStringLiteral("%"));
+    UP_SetCBX(*dm_, cbxGbn, u_GbnLst, 12, true, 1, QStringLiteral("%"));
 }
 
 void TdlgAcnt::btnViewClick() {

@@ -2,6 +2,7 @@
 
 #include "calendar/QelLunar.h"
 #include "core/ErrorReport.h"
+#include "core/GetDateDlg.h"
 #include "core/LeaveStep.h"
 #include "core/MainDM.h"
 #include "core/PicDlg.h"
@@ -12,7 +13,6 @@
 #include "core/lib/LarkLib.h"
 #include "core/lib/UiHook.h"
 #include "modules/diary/DiaryText.h"
-#include "schedule/GetDateDlg.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,12 +1,12 @@
 #include "modules/diary/DiaryFindDlg.h"
 
 #include "core/ErrorReport.h"
+#include "core/GetDateDlg.h"
 #include "core/MainDM.h"
 #include "core/lib/Clock.h"
 #include "core/lib/IniFile.h"
 #include "core/lib/LarkLib.h"
 #include "modules/diary/DiaryText.h"
-#include "schedule/GetDateDlg.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,6 +2,7 @@
 
 #include "core/ErrorReport.h"
 #include "core/ExportFile.h"
+#include "core/GetDateDlg.h"
 #include "core/GridPage.h"
 #include "core/MainDM.h"
 #include "core/WindowSave.h"
@@ -17,7 +18,6 @@
 #include "modules/diary/DiaryText.h"
 #include "reports/QrptDiary.h"
 #include "reports/ReportPreview.h"
-#include "schedule/GetDateDlg.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,5 +1,6 @@
 // The commands of the work manager page: refresh, save, rows, pickers,
 // alarm, export, copy to the schedules, batch state, print, codes.
+#include "core/BaseCodes.h"
 #include "core/BaseDlg.h"
 #include "core/ErrorReport.h"
 #include "core/GridPage.h"
@@ -10,11 +11,11 @@
 #include "modules/workman/WorkGrid.h"
 #include "modules/workman/WorkManFrm.h"
 
+#include "core/ColorDlg.h"
+#include "core/GetDateTimeDlg.h"
 #include "modules/workman/AlarmSound.h"
 #include "reports/QrptWorkMan.h"
 #include "reports/ReportPreview.h"
-#include "schedule/ColorDlg.h"
-#include "schedule/GetDateTimeDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -281,11 +282,11 @@ void TfrmWorkMan::UP_EditCodes(int AGbn) {
     const QString title = u_Title + (AGbn == 41   ? QStringLiteral(" 상태")
                                      : AGbn == 42 ? QStringLiteral(" 중요도")
                                                   : QStringLiteral(" 분류"));
-    if (!dm_->UF_SetBase(AGbn, title) || AGbn != 41) return;
+    if (!UF_SetBase(*dm_, AGbn, title) || AGbn != 41) return;
     if (!UP_SaveData(false)) return;
     const int keep = UF_StateCode();
     UP_SetStates();
-    const int at = u_StateLst.indexOf(QString::number(keep));
+    const int at = static_cast<int>(u_StateLst.indexOf(QString::number(keep)));
     u_Guard = true;
     cbxState->setCurrentIndex(at < 0 ? 0 : at);
     u_Guard = false;

@@ -1,6 +1,8 @@
 #include "modules/workman/WorkManFrm.h"
 
+#include "core/BaseCodes.h"
 #include "core/ErrorReport.h"
+#include "core/GetDateDlg.h"
 #include "core/GridPage.h"
 #include "core/MainDM.h"
 #include "core/lib/Clock.h"
@@ -9,7 +11,6 @@
 #include "modules/workman/AlarmSound.h"
 #include "modules/workman/WorkGrid.h"
 #include "reports/QrptWorkMan.h"
-#include "schedule/GetDateDlg.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -178,8 +179,8 @@ TfrmWorkMan::TfrmWorkMan(TdmMain* ADM, QWidget* AParent)
     memCont->resize(memCont->width(),
                     ini.ReadInteger(kIniSection, QStringLiteral("ContHeight"), kContHeight));
     edGap->setValue(ini.ReadInteger(kIniSection, QStringLiteral("AlarmGap"), 0));
-    const int at = u_StateLst.indexOf(
-        QString::number(ini.ReadInteger(kIniSection, QStringLiteral("State"), 0)));
+    const int at = static_cast<int>(u_StateLst.indexOf(
+        QString::number(ini.ReadInteger(kIniSection, QStringLiteral("State"), 0))));
     cbxState->setCurrentIndex(at < 0 ? 0 : at);
     u_Guard = false;
 }
@@ -210,8 +211,8 @@ void TfrmWorkMan::buildGrid() {
     c = add("grd_nm", TEditorKind::Ellipsis, 68, true, centre);
     cxgWork->Column(c).OnButtonClick = [this](int ARecNo) {
         if (ARecNo >= 0 && qrWork->RecNo() != ARecNo) qrWork->MoveTo(ARecNo);
-        dm_->UF_GetBase(qrWork, 42, u_Title + QStringLiteral(" 중요도"), QStringLiteral("grd"),
-                        QStringLiteral("grd_nm"));
+        UF_GetBase(*dm_, qrWork, 42, u_Title + QStringLiteral(" 중요도"), QStringLiteral("grd"),
+                   QStringLiteral("grd_nm"));
     };
     c = add("alarm_gbn", TEditorKind::Ellipsis, 72, true, centre);
     cxgWork->Column(c).Filtering = false;
@@ -221,8 +222,8 @@ void TfrmWorkMan::buildGrid() {
     c = add("gbn_nm", TEditorKind::Ellipsis, 112, false);
     cxgWork->Column(c).OnButtonClick = [this](int ARecNo) {
         if (ARecNo >= 0 && qrWork->RecNo() != ARecNo) qrWork->MoveTo(ARecNo);
-        dm_->UF_GetBase(qrWork, 43, u_Title + QStringLiteral(" 분류"), QStringLiteral("gbn"),
-                        QStringLiteral("gbn_nm"));
+        UF_GetBase(*dm_, qrWork, 43, u_Title + QStringLiteral(" 분류"), QStringLiteral("gbn"),
+                   QStringLiteral("gbn_nm"));
     };
     for (const char* f : {"s_dt", "e_dt"}) {
         c = add(f, TEditorKind::Ellipsis, 136, true, centre);

@@ -113,7 +113,7 @@ class TestBaseDlg : public QObject, public TDbFixture {
             if (dlg->isVisible()) closeDialog(dlg, TClose::AltX);
             return dlg->result();
         });
-        return dm->UF_SetBase(gbn, QStringLiteral("가계부 분류"));
+        return UF_SetBase(*dm, gbn, QStringLiteral("가계부 분류"));
     }
 
 private slots:
@@ -346,7 +346,7 @@ private slots:
             }
             return dlg->result();
         });
-        const bool got = dm->UF_GetBase(&row, 12, QStringLiteral("가계부 분류"), "gbn", "gbn_nm");
+        const bool got = UF_GetBase(*dm, &row, 12, QStringLiteral("가계부 분류"), "gbn", "gbn_nm");
         QCOMPARE(got, chosen);
         QCOMPARE(title, QStringLiteral("가계부 분류"));
         QCOMPARE(captions, (QStringList{"No.", QStringLiteral("가계부 분류")}));
@@ -440,10 +440,10 @@ private slots:
         QCOMPARE(ui.texts(TUiRequest::Info), QStringList{kSaved});
         QComboBox cbx;
         QStringList codes;
-        dm->UP_SetCBX(&cbx, codes, 12, false, 1, "1");
+        UP_SetCBX(*dm, &cbx, codes, 12, false, 1, "1");
         QVERIFY(!codes.contains("3"));
         QCOMPARE(cbx.findText(QStringLiteral("식비")), -1);
-        dm->UP_SetCBX(&cbx, codes, 12, false, 1, "%");
+        UP_SetCBX(*dm, &cbx, codes, 12, false, 1, "%");
         QVERIFY(codes.contains("3"));
         QCOMPARE(scalar("SELECT ( SELECT z.s_value FROM pims_env z WHERE z.gbn = 12 AND "
                         "z.base_code = a.c ) "
@@ -482,4 +482,5 @@ private slots:
 };
 
 QTEST_MAIN(TestBaseDlg)
+#include "core/BaseCodes.h"
 #include "test_basedlg.moc"

@@ -284,17 +284,17 @@ private slots:
         TScriptedUi ui;
         QComboBox cbx;
         QStringList codes;
-        dm->UP_SetCBX(&cbx, codes, 99, true, 1, "1");
+        UP_SetCBX(*dm, &cbx, codes, 99, true, 1, "1");
         QCOMPARE(codes, QStringList{"0"});
         QCOMPARE(cbx.count(), 1);
         QCOMPARE(cbx.currentText(), QStringLiteral("전체"));
         dm->UF_ExecSQL(nullptr,
                        "UPDATE pims_env SET use_yn = '0' WHERE gbn = 11 AND base_code = 2");
-        dm->UP_SetCBX(&cbx, codes, 11, false, 2, "1");
+        UP_SetCBX(*dm, &cbx, codes, 11, false, 2, "1");
         QCOMPARE(codes, (QStringList{"3", "1"})); // by name: 신용카드, 현금
         QCOMPARE(cbx.itemText(0), QStringLiteral("신용카드"));
         QCOMPARE(cbx.property("tag").toInt(), 0);
-        dm->UP_SetCBX(&cbx, codes, 11, true, 1, "%");
+        UP_SetCBX(*dm, &cbx, codes, 11, true, 1, "%");
         QCOMPARE(codes, (QStringList{"0", "1", "2", "3"}));
     }
 
@@ -476,4 +476,5 @@ private slots:
 };
 
 QTEST_MAIN(TestMainDM)
+#include "core/BaseCodes.h"
 #include "test_maindm.moc"

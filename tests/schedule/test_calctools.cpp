@@ -1,8 +1,8 @@
 // The date calculator and the unit table, driven as the user works them.
+#include "core/NumEdit.h"
 #include "core/lib/Clock.h"
 #include "schedule/CalcDateDlg.h"
 #include "schedule/CalcTableDlg.h"
-#include "schedule/NumEdit.h"
 #include "tests/common/ScriptedUi.h"
 #include "tests/common/TestEnv.h"
 

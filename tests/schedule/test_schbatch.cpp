@@ -1,6 +1,6 @@
+#include "core/ColorDlg.h"
 #include "core/MainDM.h"
 #include "core/lib/Clock.h"
-#include "schedule/ColorDlg.h"
 #include "schedule/SchBatchDlg.h"
 #include "tests/common/ScriptedUi.h"
 #include "tests/common/TestEnv.h"

@@ -1,7 +1,7 @@
 // The plain arithmetic behind the schedule tools: weeks of the month and the
 // batch's days, the date calculator's texts, the unit table and the number fields.
+#include "core/NumEdit.h"
 #include "schedule/CalcDateRules.h"
-#include "schedule/NumEdit.h"
 #include "schedule/SchBatchRules.h"
 #include "schedule/UnitTable.h"
 

@@ -1,3 +1,4 @@
+#include "core/GetDateDlg.h"
 #include "core/MainDM.h"
 #include "core/grid/CardView.h"
 #include "core/lib/Clock.h"
@@ -9,7 +10,6 @@
 #include "modules/diary/DiaryStore.h"
 #include "modules/diary/DiaryText.h"
 #include "reports/QrptDiary.h"
-#include "schedule/GetDateDlg.h"
 #include "tests/common/ScriptedUi.h"
 #include "tests/common/TestEnv.h"
 

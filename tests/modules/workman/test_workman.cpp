@@ -1,4 +1,5 @@
 #include "core/BaseDlg.h"
+#include "core/ColorDlg.h"
 #include "core/MainDM.h"
 #include "core/grid/DBGrid.h"
 #include "core/lib/Clock.h"
@@ -8,7 +9,6 @@
 #include "modules/workman/WorkManFrm.h"
 #include "modules/workman/WorkManLogic.h"
 #include "reports/QrptWorkMan.h"
-#include "schedule/ColorDlg.h"
 #include "tests/common/ScriptedUi.h"
 #include "tests/common/TestEnv.h"
 

@@ -1,4 +1,4 @@
-#include "schedule/WallSize.h"
+#include "calendar/WallSize.h"
 
 #include "calendar/QelCalendar.h"
 #include "core/grid/ColorBox.h"

@@ -1,6 +1,6 @@
+#include "core/GetDateDlg.h"
+#include "core/GetDateTimeDlg.h"
 #include "core/lib/Clock.h"
-#include "schedule/GetDateDlg.h"
-#include "schedule/GetDateTimeDlg.h"
 #include "tests/common/ScriptedUi.h"
 
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "schedule/NumEdit.h"
+#include "core/NumEdit.h"
 
 #include <QAction>
 #include <QKeyEvent>

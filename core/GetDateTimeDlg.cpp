@@ -1,7 +1,7 @@
-#include "schedule/GetDateTimeDlg.h"
+#include "core/GetDateTimeDlg.h"
 
+#include "core/GetDateDlg.h"
 #include "core/lib/Clock.h"
-#include "schedule/GetDateDlg.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,7 +1,7 @@
+#include "core/ColorDlg.h"
 #include "core/MainDM.h"
 #include "core/grid/ColorBox.h"
 #include "core/lib/LarkLib.h"
-#include "schedule/ColorDlg.h"
 #include "tests/common/ScriptedUi.h"
 #include "tests/common/TestEnv.h"
 

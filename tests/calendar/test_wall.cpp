@@ -1,9 +1,9 @@
 #include "calendar/QelCalendar.h"
+#include "calendar/WallSize.h"
 #include "core/grid/ColorBox.h"
 #include "core/lib/IniFile.h"
 #include "core/lib/LarkLib.h"
 #include "reports/QrptWall.h"
-#include "schedule/WallSize.h"
 #include "tests/common/ScriptedUi.h"
 #include "tests/common/TestEnv.h"
 

@@ -1,4 +1,4 @@
-#include "schedule/GetDateDlg.h"
+#include "core/GetDateDlg.h"
 
 #include "core/lib/Clock.h"
 

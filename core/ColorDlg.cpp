@@ -1,4 +1,4 @@
-#include "schedule/ColorDlg.h"
+#include "core/ColorDlg.h"
 
 #include "core/grid/ColorDelegate.h"
 #include "core/lib/LarkLib.h"
