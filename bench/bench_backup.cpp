@@ -122,8 +122,10 @@ double median(std::vector<double> AValues) {
     return AValues[AValues.size() / 2];
 }
 
-// The swap alone: AFiles staged pictures replace as many old ones.
-int benchSwap(int AFiles) {
+// The swap alone: AFiles staged pictures replace as many old ones. With
+// AExtra every old folder also holds a picture the archive lacks, so that
+// nothing can move as a whole folder and every file is moved by itself.
+void benchSwap(int AFiles, bool AExtra) {
     QTemporaryDir root(QDir::currentPath() + "/bench_swap-XXXXXX");
     if (!root.isValid()) fail("no temporary folder");
     const QString app = root.path() + "/";
@@ -131,11 +133,13 @@ int benchSwap(int AFiles) {
     QStringList files;
     for (int i = 0; i < AFiles; ++i)
         files << QStringLiteral("img/diary/%1/%2.photo").arg(i % 100).arg(i);
-    std::printf("creating %d old and %d new files...\n", AFiles, AFiles);
-    std::fflush(stdout);
     for (const QString& folder : {app + "data/", stage}) {
-        for (int i = 0; i < 100; ++i)
+        for (int i = 0; i < 100; ++i) {
             QDir().mkpath(folder + QStringLiteral("img/diary/%1").arg(i));
+            if (AExtra && folder == app + "data/")
+                QFile(folder + QStringLiteral("img/diary/%1/extra.photo").arg(i))
+                    .open(QIODevice::WriteOnly);
+        }
         for (const QString& f : std::as_const(files)) {
             QFile out(folder + f);
             if (!out.open(QIODevice::WriteOnly)) fail("cannot write " + folder + f);
@@ -145,15 +149,21 @@ int benchSwap(int AFiles) {
     run("sync", {"-f", app});
     TRestoreSwap swap(app, stage, aside);
     QString why;
-    const double ms = timeMs([&] {
-        swap.UP_Plan(files);
+    const double planMs = timeMs([&] { swap.UP_Plan(files); });
+    const double planCpu = g_LastCpuMs;
+    const double runMs = timeMs([&] {
         if (!swap.UF_Run(why)) fail(why);
-        swap.UP_Commit();
     });
-    std::printf("swap of %d files: %.0f ms wall, %.0f ms processor (goal: well under 1000 ms "
-                "for 100000)\n",
-                AFiles, ms, g_LastCpuMs);
-    return 0;
+    const double runCpu = g_LastCpuMs;
+    const double commitMs = timeMs([&] { swap.UP_Commit(); });
+    std::printf("swap of %d files (%s): %d moves, %.0f ms wall, %.0f ms processor (plan %.0f / "
+                "%.0f, journal and moves %.0f / %.0f, flush and commit %.0f / %.0f)\n",
+                AFiles,
+                AExtra ? "a file the archive lacks in every folder: one move per file"
+                       : "whole folders",
+                swap.Count(), planMs + runMs + commitMs, planCpu + runCpu + g_LastCpuMs, planMs,
+                planCpu, runMs, runCpu, commitMs, g_LastCpuMs);
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -168,7 +178,11 @@ int main(int argc, char** argv) {
     };
     const int pairs = std::max(1, option("--pairs", 3));
     const int megabytes = std::max(1, option("--mb", 1024));
-    if (args.contains("--swap")) return benchSwap(std::max(1, option("--swap", 100000)));
+    if (args.contains("--swap")) {
+        for (const bool extra : {false, true})
+            benchSwap(std::max(1, option("--swap", 100000)), extra);
+        return 0;
+    }
 
     // Beside the build, not in /tmp, which may live in memory.
     QTemporaryDir root(QDir::currentPath() + "/bench_backup-XXXXXX");

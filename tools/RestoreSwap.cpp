@@ -8,9 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,6 +64,28 @@ int moveInto(const QString& AFrom, const QString& ATo, QSet<QString>& AMade) {
     return std::rename(path8(AFrom).constData(), path8(ATo).constData()) == 0 ? 0 : errno;
 }
 
+// Every entry below AFolder + ARel, by relative path; folders (not links to
+// them) are entered. Straight from readdir, without a stat per entry where
+// the file system tells the kind.
+void walkTree(const QString& AFolder, const QString& ARel,
+              const std::function<void(const QString&, bool)>& AVisit) {
+    DIR* dir = ::opendir(path8(ARel.isEmpty() ? AFolder : AFolder + ARel).constData());
+    if (!dir) return;
+    while (const dirent* e = ::readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        const QString name = QFile::decodeName(e->d_name);
+        const QString rel = ARel.isEmpty() ? name : ARel + u'/' + name;
+        bool isDir = e->d_type == DT_DIR;
+        if (e->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            isDir = ::lstat(path8(AFolder + rel).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+        }
+        AVisit(rel, isDir);
+        if (isDir) walkTree(AFolder, rel, AVisit);
+    }
+    ::closedir(dir);
+}
+
 QString moveText(const QString& AFrom, const QString& ATo, int AErr) {
     return QStringLiteral("%1 -> %2: %3").arg(AFrom, UF_IoErrorText(AErr, ATo));
 }
@@ -102,24 +129,66 @@ QString TRestoreSwap::UF_JournalPath(const QString& AAppFolder) {
 void TRestoreSwap::UP_Plan(const QStringList& AStagedFiles) {
     paths_.clear();
     new_.clear();
-    QSet<QString> seen;
+    conflict_.clear();
     const QString data = app_ + QStringLiteral("data/");
     for (const QString& db : {kSpurDb, kNoteDb})
         for (const char* tail : {"-journal", "-wal", "-shm"}) {
             const QString rel = db + QLatin1String(tail);
-            if (exists(data + rel)) {
-                paths_ << rel;
-                seen.insert(rel);
-            }
+            if (exists(data + rel)) paths_ << rel;
         }
-    new_.reserve(AStagedFiles.size());
+
+    // The staged tree: the entries of each folder ("" is the top).
+    const QSet<QString> staged(AStagedFiles.cbegin(), AStagedFiles.cend());
+    QHash<QString, QSet<QString>> children;
+    QSet<QString> stagedDirs;
     for (const QString& rel : AStagedFiles) {
-        new_.insert(rel);
-        if (!seen.contains(rel)) {
-            seen.insert(rel);
-            paths_ << rel;
+        qsizetype end = rel.size();
+        for (;;) {
+            const qsizetype slash = rel.lastIndexOf(u'/', end - 1);
+            const QString parent = slash < 0 ? QString() : rel.left(slash);
+            QSet<QString>& entries = children[parent];
+            const qsizetype before = entries.size();
+            entries.insert(rel.mid(slash + 1, end - slash - 1));
+            if (slash < 0 || entries.size() == before) break;
+            if (stagedDirs.contains(parent)) break;
+            stagedDirs.insert(parent);
+            end = slash;
         }
     }
+    // Folders of data/ that hold a file the archive lacks must stay: their
+    // files are moved one by one. Every other folder goes as a whole, which
+    // makes a restore over a large picture folder a handful of renames.
+    QSet<QString> oldDirs, keep;
+    walkTree(data, QString(), [&](const QString& ARel, bool AIsDir) {
+        if (AIsDir) {
+            oldDirs.insert(ARel);
+            if (staged.contains(ARel) && conflict_.isEmpty()) conflict_ = data + ARel;
+            return;
+        }
+        if (staged.contains(ARel)) return;
+        for (qsizetype slash = ARel.lastIndexOf(u'/'); slash > 0;
+             slash = ARel.lastIndexOf(u'/', slash - 1)) {
+            const qsizetype before = keep.size();
+            keep.insert(ARel.left(slash));
+            if (keep.size() == before) break;
+        }
+    });
+    // From the top, in name order, so that the plan is the same each time.
+    const std::function<void(const QString&)> visit = [&](const QString& ADir) {
+        const QSet<QString> entries = children.value(ADir);
+        QStringList names(entries.cbegin(), entries.cend());
+        std::sort(names.begin(), names.end());
+        for (const QString& name : std::as_const(names)) {
+            const QString rel = ADir.isEmpty() ? name : ADir + u'/' + name;
+            if (stagedDirs.contains(rel) && oldDirs.contains(rel) && keep.contains(rel)) {
+                visit(rel);
+                continue;
+            }
+            paths_ << rel;
+            new_.insert(rel);
+        }
+    };
+    visit(QString());
 }
 
 QString TRestoreSwap::writeJournal() const {
@@ -154,6 +223,10 @@ QString TRestoreSwap::writeJournal() const {
 }
 
 bool TRestoreSwap::UF_Run(QString& AWhy) {
+    if (!conflict_.isEmpty()) {
+        AWhy = QStringLiteral("%1: a folder of this name is in the way").arg(conflict_);
+        return false;
+    }
     AWhy = writeJournal();
     if (!AWhy.isEmpty()) return false;
     LARK_STEP("swap");
@@ -162,10 +235,6 @@ bool TRestoreSwap::UF_Run(QString& AWhy) {
     for (const QString& rel : std::as_const(paths_)) {
         const QString live = data + rel;
         int err = moveInto(live, aside_ + rel, made);
-        if (err == EISDIR || err == ENOTDIR || (err == 0 && QFileInfo(aside_ + rel).isDir())) {
-            AWhy = QStringLiteral("%1: a folder of this name is in the way").arg(live);
-            break;
-        }
         if (err != 0 && err != ENOENT) {
             AWhy = moveText(live, aside_ + rel, err);
             break;

@@ -33,7 +33,9 @@ public:
 
     // The moves, in order: the journals of both databases first (a journal
     // left beside an old database would be rolled into the new one), then
-    // every staged file. Linear in the number of files.
+    // the staged entries: a whole folder where data/ holds no file of it that
+    // the archive lacks, else its entries one by one. Linear in the number of
+    // files.
     void UP_Plan(const QStringList& AStagedFiles);
     int Count() const { return int(paths_.size()); }
 
@@ -57,6 +59,7 @@ private:
     QString app_, stage_, aside_;
     QStringList paths_;
     QSet<QString> new_;
+    QString conflict_; // a folder of data/ where a staged file must go
 };
 
 // What the start-up check found and did.
