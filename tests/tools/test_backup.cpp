@@ -188,6 +188,7 @@ private slots:
     void restoreRefusedKeepsData();
     void restoreRefusedWhileOtherProgramRuns();
     void failedSwapPutsOldFilesBack();
+    void folderInTheWayKeepsData();
     void restoreRefusesBombs();
     void filesArePrivate();
     void staleLeftoversRemoved();
@@ -529,6 +530,29 @@ void TestBackup::failedSwapPutsOldFilesBack() {
     QCOMPARE(opens, 2);
     QCOMPARE(readTree(data()), before);
     QCOMPARE(monthNote(), QString("백업 후"));
+}
+
+// A folder of the user's where the archive has a file: nothing is replaced,
+// and the folder's own files are not set aside.
+void TestBackup::folderInTheWayKeepsData() {
+    const QString archive = makeBackup();
+    setMonthNote("백업 후");
+    QVERIFY(QFile::remove(G_ImgPath + "addr/12.jpg"));
+    writeFile(G_ImgPath + "addr/12.jpg/mine.jpg", "the user's own file");
+    const QMap<QString, QByteArray> before = readTree(data());
+    ERestoreError error("", "");
+    try {
+        UP_RestoreBackup(archive, target());
+    } catch (const ERestoreError& e) {
+        error = e;
+    }
+    QCOMPARE(error.Text, QString("복구 도중 오류가 발생하여 기존 자료로 되돌렸습니다!"));
+    QVERIFY2(error.Detail.contains("a folder of this name is in the way"),
+             qPrintable(error.Detail));
+    QCOMPARE(readTree(data()), before);
+    QVERIFY(fx.dm->dbMain.Connected());
+    QCOMPARE(monthNote(), QString("백업 후"));
+    QCOMPARE(QDir(fx.inst->path()).entryList({"data.*"}, QDir::Dirs | QDir::Hidden), QStringList());
 }
 
 void TestBackup::restoreRefusesBombs() {
