@@ -367,7 +367,6 @@ void UP_RestoreBackup(const QString& AArchive, const TRestoreTarget& ATarget) {
             QStringLiteral("The other program holds its database open and would go on writing "
                            "to the replaced file."));
 
-    const QString data = ATarget.AppFolder + QStringLiteral("data/");
     // what an earlier restore left behind when a program ended in the middle
     UP_WaitBackgroundRemovals();
     {
@@ -427,7 +426,7 @@ void UP_RestoreBackup(const QString& AArchive, const TRestoreTarget& ATarget) {
         }
     }
     if (failure.isEmpty()) {
-        syncFolder(data);
+        // the commit flushed the renames already
         removals().UP_Start(asideDir.dir.path(), asideDir.lock->UF_Release());
         removals().UP_Start(stageDir.dir.path(), stageDir.lock->UF_Release());
         return;

@@ -49,7 +49,8 @@ void readPass(TArchiveFormat AFormat, const QString& APath, const QString& APass
     else
         archive_read_support_format_7zip(a.get());
     if (!APassword.isEmpty()) archive_read_add_passphrase(a.get(), APassword.toUtf8().constData());
-    if (archive_read_open_filename(a.get(), QFile::encodeName(APath).constData(), 1 << 20) !=
+    // Large reads: a stored backup entry then reaches its file in few writes.
+    if (archive_read_open_filename(a.get(), QFile::encodeName(APath).constData(), 4 << 20) !=
         ARCHIVE_OK)
         UP_Fail(APath, QStringLiteral("cannot open it as a %1 archive: %2")
                            .arg(formatName(AFormat), UF_LastError(a.get())));
