@@ -1,4 +1,5 @@
 // Larknote8: the tree of notes.
+#include "core/AppInit.h"
 #include "core/AppStart.h"
 #include "core/LarkApplication.h"
 #include "core/LoginDlg.h"
@@ -8,6 +9,8 @@
 #include "core/platform/SingleInstance.h"
 #include "notes/NoteDM.h"
 #include "notes/VudiZivaFrm.h"
+
+#include "tools/Backup.h"
 
 #include <QApplication>
 #include <clocale>
@@ -21,6 +24,12 @@ int main(int argc, char** argv) {
     TSingleInstance guard;
     if (!UF_StartGuard(guard, QStringLiteral("_VudiZiva"), title)) return 1;
 
+    // a restore cut off in its swap is undone before any database is opened
+    UP_InitAppGlobals();
+    const QString interrupted = UF_PrepareDataFolder(G_AppPath, UF_DbKey());
+    if (!interrupted.isEmpty())
+        UP_MsgFailure(nullptr, title, TFailure::Data, interrupted);
+
     std::unique_ptr<notes::TdmMain> dm;
     try {
         dm = std::make_unique<notes::TdmMain>();
@@ -28,6 +37,7 @@ int main(int argc, char** argv) {
         UP_ShowOpenError(title, e);
         return 2;
     }
+    UP_WarnReadOnly(title, dm->dbMain);
     QCoreApplication::setApplicationName(title);
     if (!notes::UF_CheckLogin()) return 0;
 

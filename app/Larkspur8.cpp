@@ -1,11 +1,15 @@
 // Larkspur8: the calendar, diary, cash book, bills, work manager and address book.
+#include "core/AppInit.h"
 #include "core/AppStart.h"
 #include "core/LarkApplication.h"
 #include "core/LoginDlg.h"
 #include "core/MainDM.h"
 #include "core/Translations.h"
+#include "core/lib/LarkLib.h"
 #include "core/platform/SingleInstance.h"
 #include "main/MainFrm.h"
+
+#include "tools/Backup.h"
 
 #include <QApplication>
 #include <clocale>
@@ -19,6 +23,12 @@ int main(int argc, char** argv) {
     TSingleInstance guard;
     if (!UF_StartGuard(guard, QString(), title)) return 1;
 
+    // a restore cut off in its swap is undone before any database is opened
+    UP_InitAppGlobals();
+    const QString interrupted = UF_PrepareDataFolder(G_AppPath, UF_DbKey());
+    if (!interrupted.isEmpty())
+        UP_MsgFailure(nullptr, title, TFailure::Data, interrupted);
+
     std::unique_ptr<TdmMain> dm;
     try {
         dm = std::make_unique<TdmMain>();
@@ -26,6 +36,7 @@ int main(int argc, char** argv) {
         UP_ShowOpenError(title, e);
         return 2;
     }
+    UP_WarnReadOnly(title, dm->dbMain);
     if (!UF_CheckLogin()) return 0;
 
     auto* main = new TfrmMain;

@@ -3,14 +3,17 @@
 // them), each against its floor: `cp -r` of the same files followed by a
 // flush of the copy's file system (`sync -f`). Run pair by pair, which goes
 // first alternating; prints each pair and the median ratios.
-// Goals: backup within 2x of the floor, restore within 3x.
-//   bench_backup [--pairs N] [--mb SIZE]
+// Goals: backup within 1.5x of the floor, restore within 2.5x, in wall time
+// and in processor time. With --swap N it times only the journalled swap of
+// a restore over N picture files (goal: well under a second for 100,000).
+//   bench_backup [--pairs N] [--mb SIZE] [--swap N]
 #include "core/AppInit.h"
 #include "core/archive/Archive.h"
 #include "core/db/Database.h"
 #include "core/lib/LarkLib.h"
 #include "setup/SetupDb.h"
 #include "tools/Backup.h"
+#include "tools/RestoreSwap.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -119,6 +122,50 @@ double median(std::vector<double> AValues) {
     return AValues[AValues.size() / 2];
 }
 
+// The swap alone: AFiles staged pictures replace as many old ones. With
+// AExtra every old folder also holds a picture the archive lacks, so that
+// nothing can move as a whole folder and every file is moved by itself.
+void benchSwap(int AFiles, bool AExtra) {
+    QTemporaryDir root(QDir::currentPath() + "/bench_swap-XXXXXX");
+    if (!root.isValid()) fail("no temporary folder");
+    const QString app = root.path() + "/";
+    const QString stage = app + "data.restore-bench/", aside = app + "data.old-bench/";
+    QStringList files;
+    for (int i = 0; i < AFiles; ++i)
+        files << QStringLiteral("img/diary/%1/%2.photo").arg(i % 100).arg(i);
+    for (const QString& folder : {app + "data/", stage}) {
+        for (int i = 0; i < 100; ++i) {
+            QDir().mkpath(folder + QStringLiteral("img/diary/%1").arg(i));
+            if (AExtra && folder == app + "data/")
+                QFile(folder + QStringLiteral("img/diary/%1/extra.photo").arg(i))
+                    .open(QIODevice::WriteOnly);
+        }
+        for (const QString& f : std::as_const(files)) {
+            QFile out(folder + f);
+            if (!out.open(QIODevice::WriteOnly)) fail("cannot write " + folder + f);
+        }
+    }
+    QDir().mkpath(aside);
+    run("sync", {"-f", app});
+    TRestoreSwap swap(app, stage, aside);
+    QString why;
+    const double planMs = timeMs([&] { swap.UP_Plan(files); });
+    const double planCpu = g_LastCpuMs;
+    const double runMs = timeMs([&] {
+        if (!swap.UF_Run(why)) fail(why);
+    });
+    const double runCpu = g_LastCpuMs;
+    const double commitMs = timeMs([&] { swap.UP_Commit(); });
+    std::printf("swap of %d files (%s): %d moves, %.0f ms wall, %.0f ms processor (plan %.0f / "
+                "%.0f, journal and moves %.0f / %.0f, flush and commit %.0f / %.0f)\n",
+                AFiles,
+                AExtra ? "a file the archive lacks in every folder: one move per file"
+                       : "whole folders",
+                swap.Count(), planMs + runMs + commitMs, planCpu + runCpu + g_LastCpuMs, planMs,
+                planCpu, runMs, runCpu, commitMs, g_LastCpuMs);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -131,6 +178,11 @@ int main(int argc, char** argv) {
     };
     const int pairs = std::max(1, option("--pairs", 3));
     const int megabytes = std::max(1, option("--mb", 1024));
+    if (args.contains("--swap")) {
+        for (const bool extra : {false, true})
+            benchSwap(std::max(1, option("--swap", 100000)), extra);
+        return 0;
+    }
 
     // Beside the build, not in /tmp, which may live in memory.
     QTemporaryDir root(QDir::currentPath() + "/bench_backup-XXXXXX");
@@ -203,6 +255,7 @@ int main(int argc, char** argv) {
     target.ReopenDb = [&] { db.Open(data + "Larkspur8.db", UF_DbKey()); };
     // The replaced files are removed by a helper thread: timed apart.
     double removeMs = 0;
+    double restoreCpuMs = 0;
     auto restore = [&] {
         const double ms = timeMs([&] {
             try {
@@ -211,33 +264,42 @@ int main(int argc, char** argv) {
                 fail(e.Text + " " + e.Detail);
             }
         });
+        restoreCpuMs = g_LastCpuMs;
         removeMs = timeMs(UP_WaitBackgroundRemovals);
         return ms;
     };
 
     backup(); // warm-up: file cache, the first archive
     copyFloor(data, copy);
-    std::vector<double> backupRatios, restoreRatios, replaceRatios;
+    std::vector<double> backupRatios, restoreRatios, replaceRatios, backupCpuRatios,
+        restoreCpuRatios;
     for (int i = 0; i < pairs; ++i) {
         double b, fb, r, fr, rm = 0;
-        double bCpu, fbCpu;
+        double bCpu, fbCpu, rCpu, frCpu;
         if (i % 2 == 0) {
             b = backup();
             bCpu = g_LastCpuMs;
             fb = copyFloor(data, copy);
             fbCpu = g_FloorCpuMs;
             r = restore();
+            rCpu = restoreCpuMs;
             fr = copyFloor(data, copy, &rm);
+            frCpu = g_FloorCpuMs;
         } else {
             fb = copyFloor(data, copy);
             fbCpu = g_FloorCpuMs;
             b = backup();
             bCpu = g_LastCpuMs;
             fr = copyFloor(data, copy, &rm);
+            frCpu = g_FloorCpuMs;
             r = restore();
+            rCpu = restoreCpuMs;
         }
-        std::printf("pair %d: processor time: backup %.0f ms, cp+sync %.0f ms\n", i + 1, bCpu,
-                    fbCpu);
+        backupCpuRatios.push_back(bCpu / fbCpu);
+        restoreCpuRatios.push_back(rCpu / frCpu);
+        std::printf("pair %d: processor time: backup %.0f ms, cp+sync %.0f ms (%.2fx) | restore "
+                    "%.0f ms, cp+sync %.0f ms (%.2fx)\n",
+                    i + 1, bCpu, fbCpu, bCpu / fbCpu, rCpu, frCpu, rCpu / frCpu);
         backupRatios.push_back(b / fb);
         restoreRatios.push_back(r / fr);
         replaceRatios.push_back((r + removeMs) / (fr + rm));
@@ -252,8 +314,10 @@ int main(int argc, char** argv) {
     std::printf("archive: %.1f MB for %.1f MB of data\n",
                 static_cast<double>(QFileInfo(archive).size()) / 1048576.0,
                 static_cast<double>(dataSize) / 1048576.0);
-    std::printf("median ratio to cp -r + sync: backup %.2fx (goal 2x), restore %.2fx (goal 3x); "
-                "restore with removal to rm -r + cp -r + sync: %.2fx\n",
+    std::printf("median ratio to cp -r + sync, wall time: backup %.2fx (goal 1.5x), restore "
+                "%.2fx (goal 2.5x); restore with removal to rm -r + cp -r + sync: %.2fx\n",
                 median(backupRatios), median(restoreRatios), median(replaceRatios));
+    std::printf("median ratio to cp -r + sync, processor time: backup %.2fx, restore %.2fx\n",
+                median(backupCpuRatios), median(restoreCpuRatios));
     return 0;
 }

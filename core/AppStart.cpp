@@ -1,10 +1,12 @@
 #include "core/AppStart.h"
 
+#include "core/db/Database.h"
 #include "core/db/DbError.h"
 #include "core/lib/LarkLib.h"
 #include "core/platform/SingleInstance.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFont>
 
 bool UF_StartGuard(TSingleInstance& AGuard, const QString& ASuffix, const QString& ATitle) {
@@ -25,4 +27,11 @@ void UP_ShowOpenError(const QString& ATitle, const EDbError& AError) {
     UP_MsgError(nullptr, ATitle,
                 QStringLiteral("데이터베이스를 열 수 없습니다! 프로그램을 종료합니다."),
                 AError.Message);
+}
+
+void UP_WarnReadOnly(const QString& ATitle, const TDatabase& ADb) {
+    if (!ADb.Connected() || !ADb.ReadOnly()) return;
+    UP_MsgError(nullptr, ATitle,
+                QStringLiteral("읽기 전용 파일입니다: %1\r\n변경한 내용은 저장되지 않습니다.")
+                    .arg(QDir::toNativeSeparators(ADb.FileName())));
 }

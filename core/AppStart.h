@@ -3,6 +3,7 @@
 
 class TSingleInstance;
 class EDbError;
+class TDatabase;
 
 // First steps of both programs: fonts, application title and the
 // single-instance guard. False (after the message) when this program file
@@ -10,3 +11,6 @@ class EDbError;
 bool UF_StartGuard(TSingleInstance& AGuard, const QString& ASuffix, const QString& ATitle);
 // The message when a program's database cannot be opened.
 void UP_ShowOpenError(const QString& ATitle, const EDbError& AError);
+// Tells the user at start, before any editing, that the database file
+// cannot be written; nothing when it can.
+void UP_WarnReadOnly(const QString& ATitle, const TDatabase& ADb);

@@ -1,5 +1,6 @@
 #include "core/ExportFile.h"
 
+#include "core/archive/SysFile.h"
 #include "core/lib/LarkLib.h"
 #include "core/lib/UiHook.h"
 
@@ -22,9 +23,12 @@ QString UF_AskExportFile(QWidget* AOwner, const QString& ACaption, const QString
 bool UF_WriteFileSafely(QWidget* AOwner, const QString& ACaption, const QString& AFile,
                         const QByteArray& ABytes) {
     QSaveFile out(AFile);
-    if (out.open(QIODevice::WriteOnly) && out.write(ABytes) == ABytes.size() && out.commit())
+    // written past Qt's buffer, so that the system's cause (a full disk) is kept
+    QString why;
+    if (out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+        UF_WriteAll(out, ABytes.constData(), ABytes.size(), why) && out.commit())
         return true;
-    UP_MsgFailure(AOwner, ACaption, TFailure::Save,
-                  AFile + QStringLiteral("\r\n") + out.errorString());
+    if (why.isEmpty()) why = AFile + QStringLiteral("\r\n") + out.errorString();
+    UP_MsgFailure(AOwner, ACaption, TFailure::Save, why);
     return false;
 }

@@ -1,7 +1,9 @@
 #include "tools/Backup.h"
 
+#include "core/archive/SysFile.h"
 #include "core/db/Database.h"
 #include "core/db/DbError.h"
+#include "core/db/Statement.h"
 #include "core/lib/IniFile.h"
 #include "core/platform/SingleInstance.h"
 
@@ -10,11 +12,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <sqlite3.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -25,10 +29,6 @@ namespace {
 
 const QString kSpurDb = QStringLiteral("Larkspur8.db");
 const QString kNoteDb = QStringLiteral("Larknote8.db");
-
-QString errnoText() {
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
 
 } // namespace
 
@@ -81,6 +81,14 @@ QString UF_BackupFileName(bool AAuto, const QString& ATyped, const QDateTime& AN
     return ATyped + QStringLiteral(".7z");
 }
 
+const QString C_DamagedSuffix = QStringLiteral("_손상");
+
+QString UF_DamagedBackupName(const QString& AFileName) {
+    const QString ext = QStringLiteral(".7z");
+    return AFileName.endsWith(ext) ? AFileName.chopped(ext.size()) + C_DamagedSuffix + ext
+                                   : AFileName + C_DamagedSuffix;
+}
+
 QString UF_FolderEntry(const QString& AFolder) {
     QString f = QDir::fromNativeSeparators(AFolder);
     if (!f.endsWith(u'/')) f += u'/';
@@ -89,20 +97,99 @@ QString UF_FolderEntry(const QString& AFolder) {
 
 // ---- backup -----------------------------------------------------------------
 
+namespace {
+
+const QString kSnapshotPrefix = QStringLiteral("larkspur8-backup-");
+
+// The start of this process: left-overs older than it belong to an earlier run.
+QDateTime processStart() {
+    static const QDateTime start = [] {
+        QFile stat(QStringLiteral("/proc/self/stat")), sys(QStringLiteral("/proc/stat"));
+        if (stat.open(QIODevice::ReadOnly) && sys.open(QIODevice::ReadOnly)) {
+            // the fields after the command name, which may hold blanks
+            const QByteArray self = stat.readAll();
+            const QList<QByteArray> fields = self.mid(self.lastIndexOf(')') + 2).split(' ');
+            qint64 boot = 0;
+            for (const QByteArray& line : sys.readAll().split('\n'))
+                if (line.startsWith("btime ")) boot = line.mid(6).trimmed().toLongLong();
+            const long ticks = ::sysconf(_SC_CLK_TCK);
+            if (fields.size() > 19 && boot > 0 && ticks > 0)
+                return QDateTime::fromMSecsSinceEpoch(boot * 1000 +
+                                                      fields.at(19).toLongLong() * 1000 / ticks);
+        }
+        return QDateTime::currentDateTime();
+    }();
+    return start;
+}
+
+// Left over by a run that ended before it was done: older than this process
+// and locked by nobody (a running backup holds a lock on what it writes).
+bool isStale(const QString& APath) {
+    if (QFileInfo(APath).lastModified() >= processStart()) return false;
+    const TFolderLock lock(APath, false);
+    return lock.Held();
+}
+
+// "name.7z" + "." + six characters: the temporary file of an archive
+bool isArchiveTemp(const QString& AName) {
+    const qsizetype dot = AName.lastIndexOf(u'.');
+    return dot >= 0 && AName.size() - dot == 7 && AName.left(dot).endsWith(QLatin1String(".7z"));
+}
+
+QString quickCheck(const QString& AFile, const QString& AKey) {
+    TDatabase db;
+    db.Open(AFile, AKey);
+    TStatement st(&db, QStringLiteral("PRAGMA quick_check"));
+    QStringList rows;
+    while (st.Step() && rows.size() < 10)
+        rows << st.Column(0).toString();
+    if (rows == QStringList{QStringLiteral("ok")}) return {};
+    return QStringLiteral("%1: %2").arg(QFileInfo(AFile).fileName(),
+                                        rows.join(QStringLiteral("; ")));
+}
+
+} // namespace
+
+void UP_RemoveStaleBackupFiles(const QStringList& AFolders) {
+    for (const QString& folder : AFolders) {
+        const QDir dir(folder);
+        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
+            if (isArchiveTemp(name) && isStale(dir.filePath(name)))
+                QFile::remove(dir.filePath(name));
+    }
+    const QDir temp(QDir::tempPath());
+    for (const QString& name :
+         temp.entryList({kSnapshotPrefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (isStale(temp.filePath(name))) QDir(temp.filePath(name)).removeRecursively();
+}
+
 TBackupContent::TBackupContent(const QString& ADataFolder, const QString& AImgFolder,
                                const QString& AKey)
-    : writer_(TArchiveFormat::SevenZip) {
+    : snapshot_(QDir::tempPath() + u'/' + kSnapshotPrefix + QStringLiteral("XXXXXX")),
+      writer_(TArchiveFormat::SevenZip) {
+    UP_RemoveStaleBackupFiles({});
     if (!snapshot_.isValid())
         throw EArchiveError(QStringLiteral("%1: cannot create a temporary folder: %2")
                                 .arg(QDir::tempPath(), snapshot_.errorString()));
+    lock_ = std::make_unique<TFolderLock>(snapshot_.path(), false);
     // A fresh connection reads a committed state of each file, also of the
     // one the other program may be writing at this moment.
     for (const QString& name : {kNoteDb, kSpurDb}) {
-        TDatabase source;
-        source.Open(ADataFolder + name, AKey);
-        source.UP_BackupTo(snapshot_.filePath(name), AKey);
-        source.Close();
-        writer_.AddFile(snapshot_.filePath(name), name);
+        const QString copy = snapshot_.filePath(name);
+        try {
+            TDatabase source;
+            source.Open(ADataFolder + name, AKey);
+            source.UP_BackupTo(copy, AKey);
+            source.Close();
+        } catch (const EDbError& e) {
+            if ((e.Code & 0xFF) == SQLITE_FULL)
+                throw EArchiveError(UF_IoErrorText(ENOSPC, copy) + QStringLiteral(" (") +
+                                    e.Message + u')');
+            throw;
+        }
+        const QString problem = quickCheck(copy, AKey);
+        if (!problem.isEmpty()) damaged_ << problem;
+        writer_.AddFile(copy, name);
     }
     if (QFileInfo(AImgFolder).isDir())
         writer_.AddFolder(AImgFolder, QStringLiteral("*.*"), QStringLiteral("img"));
@@ -110,6 +197,8 @@ TBackupContent::TBackupContent(const QString& ADataFolder, const QString& AImgFo
     // make the backup run at the speed of the disk.
     writer_.SetLevel(0);
 }
+
+TBackupContent::~TBackupContent() = default;
 
 void TBackupContent::UP_SaveTo(const QString& ATarget) const {
     writer_.SaveToFile(ATarget);
@@ -119,6 +208,7 @@ TBackupOutcome UF_WriteBackups(const TBackupContent& AContent, const QStringList
                                const QString& AFileName, int ARule,
                                const std::function<bool(const QString&)>& AAskReplace) {
     TBackupOutcome out;
+    UP_RemoveStaleBackupFiles(AFolders);
     for (const QString& folder : AFolders) {
         const QString target = UF_FolderEntry(folder) + AFileName;
         if (QFileInfo::exists(target)) {
@@ -162,28 +252,17 @@ namespace {
 const QString kCheckFailed =
     QStringLiteral("백업 파일을 복구할 수 없습니다! 기존 자료는 그대로 유지됩니다.");
 
-// Renames without a copy fallback: both sides lie in the installation folder.
-bool moveFile(const QString& AFrom, const QString& ATo, QString& AWhy) {
-    if (!QDir().mkpath(QFileInfo(ATo).absolutePath())) {
-        AWhy = QStringLiteral("%1: cannot create the folder").arg(QFileInfo(ATo).absolutePath());
-        return false;
-    }
-    if (std::rename(QFile::encodeName(AFrom).constData(), QFile::encodeName(ATo).constData()) !=
-        0) {
-        AWhy = QStringLiteral("%1 -> %2: %3").arg(AFrom, ATo, errnoText());
-        return false;
-    }
-    return true;
-}
-
-// Folders of replaced files being removed; joined at the latest when the
-// program ends.
+// Folders of replaced files being removed, each under the lock taken while
+// it was filled; joined at the latest when the program ends.
 class TRemovals {
 public:
     ~TRemovals() { UP_Wait(); }
-    void UP_Start(const QString& AFolder) {
+    void UP_Start(const QString& AFolder, int ALockFd) {
         std::lock_guard<std::mutex> lock(mutex_);
-        threads_.emplace_back([AFolder] { QDir(AFolder).removeRecursively(); });
+        threads_.emplace_back([AFolder, ALockFd] {
+            QDir(AFolder).removeRecursively();
+            if (ALockFd >= 0) ::close(ALockFd);
+        });
     }
     void UP_Wait() {
         std::vector<std::thread> running;
@@ -214,25 +293,34 @@ void syncFolder(const QString& AFolder) {
     ::close(fd);
 }
 
+void checkStagedDb(const QString& AFile, const QString& AKey, const TRequiredRow& ARequired) {
+    TDatabase check;
+    check.Open(AFile, AKey, ARequired);
+    check.Close();
+    const QString problem = quickCheck(AFile, AKey);
+    if (!problem.isEmpty())
+        throw EDbError(SQLITE_CORRUPT,
+                       QStringLiteral("백업 파일의 데이터베이스가 손상되었습니다 (the database in "
+                                      "the archive is damaged): %1")
+                           .arg(problem));
+}
+
 // Unpacks and checks the archive; returns the relative paths of its files.
 QStringList stageArchive(const QString& AArchive, const QString& AStage, const QString& AKey) {
     TArchiveReader reader(TArchiveFormat::SevenZip);
     reader.Open(AArchive);
-    QStringList names;
+    QSet<QString> names;
     for (int i = 0; i < reader.Count(); ++i)
-        if (!reader.IsFolder(i)) names << QDir::fromNativeSeparators(reader.EntryName(i));
+        if (!reader.IsFolder(i)) names.insert(QDir::fromNativeSeparators(reader.EntryName(i)));
     for (const QString& db : {kSpurDb, kNoteDb})
         if (!names.contains(db))
             throw EArchiveError(QStringLiteral("%1: %2 이(가) 없습니다 (the archive holds no %2)")
                                     .arg(AArchive, db));
     reader.ExtractAll(AStage, true);
 
-    TDatabase check;
-    check.Open(AStage + kSpurDb, AKey,
-               {QStringLiteral("pims_env"), QStringLiteral("gbn = 0 AND base_code = 0")});
-    check.Close();
-    check.Open(AStage + kNoteDb, AKey, {QStringLiteral("info_env"), QStringLiteral("gbn = 0")});
-    check.Close();
+    checkStagedDb(AStage + kSpurDb, AKey,
+                  {QStringLiteral("pims_env"), QStringLiteral("gbn = 0 AND base_code = 0")});
+    checkStagedDb(AStage + kNoteDb, AKey, {QStringLiteral("info_env"), QStringLiteral("gbn = 0")});
     syncFolder(AStage);
 
     QStringList files;
@@ -243,10 +331,32 @@ QStringList stageArchive(const QString& AArchive, const QString& AStage, const Q
     return files;
 }
 
+// A private folder beside data/ that stays when this object goes; locked
+// while it lives, so that no clean-up takes it away meanwhile.
+struct TSideFolder {
+    explicit TSideFolder(const QString& ATemplate) : dir(ATemplate) {
+        dir.setAutoRemove(false);
+        if (dir.isValid()) lock = std::make_unique<TFolderLock>(dir.path(), false);
+    }
+    QString path() const { return dir.path() + u'/'; }
+    QTemporaryDir dir;
+    std::unique_ptr<TFolderLock> lock;
+};
+
 } // namespace
 
 void UP_WaitBackgroundRemovals() {
     removals().UP_Wait();
+}
+
+QString UF_PrepareDataFolder(const QString& AAppFolder, const QString& AKey) {
+    const TSwapRecoveryResult r = UF_RecoverSwap(AAppFolder, AKey);
+    UP_RemoveStaleBackupFiles(
+        UF_ReadBackupFolders(TIniFile(AAppFolder + QStringLiteral("user.ini"))));
+    if (r.Problem.isEmpty()) return {};
+    return QStringLiteral("중단된 자료 복구를 되돌리지 못했습니다! (an interrupted restore could "
+                          "not be rolled back)\r\n") +
+           r.Problem;
 }
 
 void UP_RestoreBackup(const QString& AArchive, const TRestoreTarget& ATarget) {
@@ -257,97 +367,81 @@ void UP_RestoreBackup(const QString& AArchive, const TRestoreTarget& ATarget) {
             QStringLiteral("The other program holds its database open and would go on writing "
                            "to the replaced file."));
 
-    const QString data = ATarget.AppFolder + QStringLiteral("data/");
-    // what an earlier restore left behind when the program ended in the middle
+    // what an earlier restore left behind when a program ended in the middle
     UP_WaitBackgroundRemovals();
-    for (const QString& left :
-         QDir(ATarget.AppFolder)
-             .entryList({QStringLiteral("data.old-*"), QStringLiteral("data.restore-*")},
-                        QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
-        removals().UP_Start(ATarget.AppFolder + left);
-    QTemporaryDir stageDir(ATarget.AppFolder + QStringLiteral("data.restore-XXXXXX"));
-    if (!stageDir.isValid())
-        throw ERestoreError(
-            kCheckFailed, QStringLiteral("%1: %2").arg(ATarget.AppFolder, stageDir.errorString()));
-    const QString stage = stageDir.path() + u'/';
+    {
+        const TSwapRecoveryResult r = UF_RecoverSwap(ATarget.AppFolder, ATarget.Key);
+        if (!r.Problem.isEmpty())
+            throw ERestoreError(kCheckFailed,
+                                QStringLiteral("an interrupted restore could not be rolled "
+                                               "back:\r\n") +
+                                    r.Problem);
+    }
+    TSideFolder stageDir(ATarget.AppFolder + QStringLiteral("data.restore-XXXXXX"));
+    if (!stageDir.dir.isValid())
+        throw ERestoreError(kCheckFailed, QStringLiteral("%1: %2").arg(ATarget.AppFolder,
+                                                                       stageDir.dir.errorString()));
+    const QString stage = stageDir.path();
     QStringList files;
     try {
         files = stageArchive(AArchive, stage, ATarget.Key);
-    } catch (const EArchiveError& e) {
-        throw ERestoreError(kCheckFailed, e.Message);
-    } catch (const EDbError& e) {
-        throw ERestoreError(kCheckFailed, e.Message);
+    } catch (const std::runtime_error& e) {
+        QDir(stage).removeRecursively();
+        const auto* arc = dynamic_cast<const EArchiveError*>(&e);
+        const auto* db = dynamic_cast<const EDbError*>(&e);
+        throw ERestoreError(kCheckFailed, arc  ? arc->Message
+                                          : db ? db->Message
+                                               : QString::fromStdString(e.what()));
     }
 
-    QTemporaryDir asideDir(ATarget.AppFolder + QStringLiteral("data.old-XXXXXX"));
-    if (!asideDir.isValid())
-        throw ERestoreError(
-            kCheckFailed, QStringLiteral("%1: %2").arg(ATarget.AppFolder, asideDir.errorString()));
-    const QString aside = asideDir.path() + u'/';
-
-    // Each step done, so that a failure can undo exactly these, in reverse.
-    struct TStep {
-        QString Rel;
-        bool MovedOld = false;
-        bool MovedNew = false;
-    };
-    QList<TStep> steps;
-    auto undo = [&]() {
-        QStringList lost;
-        for (auto it = steps.crbegin(); it != steps.crend(); ++it) {
-            QString why;
-            if (it->MovedNew && !moveFile(data + it->Rel, stage + it->Rel, why)) lost << why;
-            if (it->MovedOld && !moveFile(aside + it->Rel, data + it->Rel, why)) lost << why;
-        }
-        return lost;
-    };
+    TSideFolder asideDir(ATarget.AppFolder + QStringLiteral("data.old-XXXXXX"));
+    if (!asideDir.dir.isValid()) {
+        QDir(stage).removeRecursively();
+        throw ERestoreError(kCheckFailed, QStringLiteral("%1: %2").arg(ATarget.AppFolder,
+                                                                       asideDir.dir.errorString()));
+    }
+    const QString aside = asideDir.path();
+    TRestoreSwap swap(ATarget.AppFolder, stage, aside);
+    swap.UP_Plan(files);
 
     ATarget.CloseDb();
     QString failure;
-    // A journal left beside an old database would be rolled into the new one.
-    QStringList moves;
-    for (const QString& db : {kSpurDb, kNoteDb})
-        for (const char* tail : {"-journal", "-wal", "-shm"})
-            if (QFileInfo::exists(data + db + QLatin1String(tail)))
-                moves << db + QLatin1String(tail);
-    for (const QString& rel : std::as_const(files)) {
-        if (QFileInfo(data + rel).isDir()) {
-            failure = QStringLiteral("%1: a folder of this name is in the way").arg(data + rel);
-            break;
+    QStringList lost;
+    {
+        // the other program's start waits for the swap instead of undoing it
+        TFolderLock busy(ATarget.AppFolder, true);
+        if (swap.UF_Run(failure)) {
+            try {
+                ATarget.ReopenDb();
+                QString why;
+                if (!UF_DataSetOpens(ATarget.AppFolder, ATarget.Key, why))
+                    throw EDbError(SQLITE_CANTOPEN, why);
+                swap.UP_Commit();
+            } catch (const std::exception& e) {
+                const auto* db = dynamic_cast<const EDbError*>(&e);
+                failure = db ? db->Message : QString::fromStdString(e.what());
+                ATarget.CloseDb();
+                lost = swap.UF_RollBack();
+            }
         }
-        if (!moves.contains(rel)) moves << rel;
-    }
-    for (const QString& rel : std::as_const(moves)) {
-        if (!failure.isEmpty()) break;
-        TStep step{rel};
-        if (QFileInfo::exists(data + rel)) {
-            if (!moveFile(data + rel, aside + rel, failure)) break;
-            step.MovedOld = true;
-        }
-        steps.append(step);
-        if (!files.contains(rel)) continue;
-        if (!moveFile(stage + rel, data + rel, failure)) break;
-        steps.last().MovedNew = true;
     }
     if (failure.isEmpty()) {
-        try {
-            ATarget.ReopenDb();
-            syncFolder(data);
-            asideDir.setAutoRemove(false);
-            removals().UP_Start(asideDir.path());
-            return;
-        } catch (const std::exception& e) {
-            failure = QString::fromStdString(e.what());
-            ATarget.CloseDb();
-        }
+        // the commit flushed the renames already
+        removals().UP_Start(asideDir.dir.path(), asideDir.lock->UF_Release());
+        removals().UP_Start(stageDir.dir.path(), stageDir.lock->UF_Release());
+        return;
     }
-    const QStringList lost = undo();
-    if (!lost.isEmpty()) asideDir.setAutoRemove(false);
     QString detail = failure;
     try {
         ATarget.ReopenDb();
     } catch (const std::exception& e) {
         detail += QStringLiteral("\r\n") + QString::fromStdString(e.what());
+    }
+    // the user's files are back in data/: what is beside it can go
+    QString why;
+    if (lost.isEmpty() && UF_DataSetOpens(ATarget.AppFolder, ATarget.Key, why)) {
+        QDir(stage).removeRecursively();
+        QDir(aside).removeRecursively();
     }
     if (!lost.isEmpty())
         detail += QStringLiteral("\r\n기존 파일의 보관 위치 (old files kept in): ") + aside +

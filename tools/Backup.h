@@ -1,5 +1,6 @@
 #pragma once
 #include "core/archive/Archive.h"
+#include "tools/RestoreSwap.h"
 
 #include <QDateTime>
 #include <QList>
@@ -37,6 +38,10 @@ bool UF_WriteBackupFolders(TIniFile& AIni, const QStringList& AFolders);
 // name as typed (blanks kept) + ".7z". Empty when a typed name is only blanks.
 QString UF_BackupFileName(bool AAuto, const QString& ATyped, const QDateTime& ANow);
 
+// A backup of a damaged database is named as such: "..._손상.7z".
+extern const QString C_DamagedSuffix;
+QString UF_DamagedBackupName(const QString& AFileName);
+
 // A chosen folder as the list keeps it: '/' separators and a trailing '/'.
 QString UF_FolderEntry(const QString& AFolder);
 
@@ -48,14 +53,25 @@ public:
     // ADataFolder holds Larkspur8.db and Larknote8.db, AImgFolder the
     // pictures; both end with '/'. Throws EDbError or EArchiveError naming
     // the file when a database cannot be copied.
+    // Each copy is checked (PRAGMA quick_check); Damaged() names those that
+    // failed, and the caller decides whether to write such a backup.
     TBackupContent(const QString& ADataFolder, const QString& AImgFolder, const QString& AKey);
+    ~TBackupContent();
     // Writes the archive; nothing appears under ATarget unless it is complete.
     void UP_SaveTo(const QString& ATarget) const;
+    const QStringList& Damaged() const { return damaged_; }
 
 private:
-    QTemporaryDir snapshot_;
+    QTemporaryDir snapshot_;            // owner only, below the temporary folder
+    std::unique_ptr<TFolderLock> lock_; // marks the snapshots as in use
     TArchiveWriter writer_;
+    QStringList damaged_;
 };
+
+// Removes what a backup killed before its end left behind: temporary
+// archives ("*.7z.XXXXXX") in AFolders and database snapshots in the
+// temporary folder, when older than this process and locked by nobody.
+void UP_RemoveStaleBackupFiles(const QStringList& AFolders);
 
 struct TBackupOutcome {
     QStringList Written;                   // targets written
@@ -90,18 +106,24 @@ struct TRestoreTarget {
     std::function<void()> ReopenDb; // opens it again; throws on failure
 };
 
-// Checks the whole archive in a temporary folder beside data/, then swaps
-// the restored files in by renames and reopens the connection. On any
-// failure the old files are put back (and the connection reopened on them)
-// and ERestoreError says what went wrong. Files below data/img/ that the
-// archive lacks stay.
+// Finishes the clean-up of an earlier restore or backup cut off in the
+// middle (see UF_RecoverSwap), before a program opens its database. Returns
+// what the user must be told, or an empty text.
+QString UF_PrepareDataFolder(const QString& AAppFolder, const QString& AKey);
+
+// Checks the whole archive in a temporary folder beside data/ (sizes
+// against free space, both databases open and pass quick_check), then swaps
+// the restored files in by journalled renames and reopens the connection.
+// On any failure the old files are put back (and the connection reopened on
+// them) and ERestoreError says what went wrong. Files below data/img/ that
+// the archive lacks stay.
 void UP_RestoreBackup(const QString& AArchive, const TRestoreTarget& ATarget);
 
 // After a restore the replaced files are removed by a helper thread: on a
 // disk that discards freed blocks at once, removing a gigabyte takes many
 // seconds the user need not wait for. Leftovers of an interrupted removal
-// go with the next restore. Waits until every removal has ended (also done
-// when the program ends).
+// go with the next start or restore. Waits until every removal has ended
+// (also done when the program ends).
 void UP_WaitBackgroundRemovals();
 
 // The guard name and title of the other program of this installation.

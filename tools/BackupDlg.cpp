@@ -139,7 +139,7 @@ void TdlgBackup::btnBackupClick() {
         TIniFile ini(d_IniFile);
         settingsSaved = s.UF_Write(ini);
 
-        const QString name = UF_BackupFileName(autoName, edFileName->text(), UF_Now());
+        QString name = UF_BackupFileName(autoName, edFileName->text(), UF_Now());
         std::unique_ptr<TBackupContent> content;
         try {
             content = std::make_unique<TBackupContent>(d_DataFolder, d_ImgFolder, d_Key);
@@ -151,6 +151,20 @@ void TdlgBackup::btnBackupClick() {
             UP_HideWait();
             UP_MsgFailure(this, G_AppTitle, TFailure::Save, e.Message);
             return;
+        }
+        if (!content->Damaged().isEmpty()) {
+            UP_HideWait();
+            const bool keep =
+                UF_MsgYesNo(this, G_AppTitle,
+                            QStringLiteral("데이터베이스가 손상되었습니다!\r\n") +
+                                content->Damaged().join(QStringLiteral("\r\n")) +
+                                QStringLiteral("\r\n손상된 자료를 그대로 백업하시겠습니까? "
+                                               "(파일명에 \"%1\"이 붙습니다)")
+                                    .arg(C_DamagedSuffix),
+                            false) == C_IdYes;
+            if (!keep) return;
+            name = UF_DamagedBackupName(name);
+            UP_ShowWait(QStringLiteral("지금 처리 중 입니다. 잠시만 기다려 주세요!"));
         }
         const int rule = s.AlertID;
         outcome = UF_WriteBackups(*content, folders, name, rule, [this](const QString& ATarget) {

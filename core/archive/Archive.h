@@ -55,6 +55,17 @@ private:
     QString password_;
 };
 
+// What an archive may unpack, checked before anything is written: every file
+// entry declares its size, the sum of the sizes fits the target's free space
+// with FreeMargin to spare and is at most MaxRatio times the archive's size
+// (plus Allowance, for small archives of text). While unpacking, an entry
+// that gives more bytes than it declared stops the extraction at once.
+struct TExtractLimits {
+    double MaxRatio = 20;
+    qint64 Allowance = qint64(16) << 20;
+    qint64 FreeMargin = qint64(64) << 20;
+};
+
 // Reads an archive: its entry list, one entry into memory, or everything
 // into a folder.
 class TArchiveReader {
@@ -81,14 +92,18 @@ public:
     // AIntoFreshFolder: AFolder is a new, private folder that the caller
     // discards on failure and flushes to the disk once at the end, so each
     // file is written straight under its name, without a flush of its own.
-    void ExtractAll(const QString& AFolder, bool AIntoFreshFolder = false) const;
+    // Files are created readable by their owner only, folders 0700.
+    void ExtractAll(const QString& AFolder, bool AIntoFreshFolder = false,
+                    const TExtractLimits& ALimits = {}) const;
 
 private:
     enum class TKind { File, Folder, Other };
+    void checkLimits(const QString& AFolder, const TExtractLimits& ALimits) const;
     struct TEntry {
         QString Name;
         TKind Kind;
         qint64 Size;
+        bool SizeKnown;
         QDateTime Modified;
     };
     static TEntry Describe(archive_entry* AEntry);

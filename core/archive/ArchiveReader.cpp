@@ -1,5 +1,6 @@
 #include "core/archive/Archive.h"
 #include "core/archive/ArchiveSupport.h"
+#include "core/archive/SysFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,8 +8,14 @@
 #include <QSaveFile>
 #include <archive.h>
 #include <archive_entry.h>
+#include <cerrno>
+#include <fcntl.h>
 #include <functional>
+#include <limits>
 #include <new>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace ArcSupport;
@@ -42,7 +49,8 @@ void readPass(TArchiveFormat AFormat, const QString& APath, const QString& APass
     else
         archive_read_support_format_7zip(a.get());
     if (!APassword.isEmpty()) archive_read_add_passphrase(a.get(), APassword.toUtf8().constData());
-    if (archive_read_open_filename(a.get(), QFile::encodeName(APath).constData(), 1 << 20) !=
+    // Large reads: a stored backup entry then reaches its file in few writes.
+    if (archive_read_open_filename(a.get(), QFile::encodeName(APath).constData(), 4 << 20) !=
         ARCHIVE_OK)
         UP_Fail(APath, QStringLiteral("cannot open it as a %1 archive: %2")
                            .arg(formatName(AFormat), UF_LastError(a.get())));
@@ -84,7 +92,11 @@ TArchiveReader::TArchiveReader(TArchiveFormat AFormat) : format_(AFormat) {}
 
 TArchiveReader::TEntry TArchiveReader::Describe(archive_entry* AEntry) {
     const mode_t type = archive_entry_filetype(AEntry);
-    TEntry e{entryName(AEntry), TKind::Other, archive_entry_size(AEntry), {}};
+    TEntry e{entryName(AEntry),
+             TKind::Other,
+             archive_entry_size(AEntry),
+             archive_entry_size_is_set(AEntry) != 0,
+             {}};
     if (type == AE_IFREG && !archive_entry_hardlink(AEntry) && !archive_entry_symlink(AEntry))
         e.Kind = TKind::File;
     else if (type == AE_IFDIR)
@@ -156,7 +168,44 @@ QByteArray TArchiveReader::ExtractToMemory(int AIndex) const {
     return data;
 }
 
-void TArchiveReader::ExtractAll(const QString& AFolder, bool AIntoFreshFolder) const {
+void TArchiveReader::checkLimits(const QString& AFolder, const TExtractLimits& ALimits) const {
+    qint64 total = 0;
+    for (const TEntry& e : entries_) {
+        if (e.Kind != TKind::File) continue;
+        if (!e.SizeKnown || e.Size < 0)
+            UP_Fail(path_, QStringLiteral("entry '%1' does not declare its size; nothing was "
+                                          "extracted")
+                               .arg(e.Name));
+        if (e.Size > std::numeric_limits<qint64>::max() - total)
+            UP_Fail(path_, QStringLiteral("the sizes the entries declare are impossible"));
+        total += e.Size;
+    }
+    const qint64 archiveSize = QFileInfo(path_).size();
+    const double allowed = ALimits.MaxRatio * double(archiveSize) + double(ALimits.Allowance);
+    if (double(total) > allowed)
+        UP_Fail(path_, QStringLiteral("the entries declare %1 MB for an archive of %2 MB, more "
+                                      "than any real backup holds (a decompression bomb); "
+                                      "nothing was extracted")
+                           .arg(total >> 20)
+                           .arg(archiveSize >> 20));
+    // the free space of the file system the folder will be on
+    QString existing = QDir::cleanPath(QDir(AFolder).absolutePath());
+    while (!QFileInfo::exists(existing) && existing.contains(u'/'))
+        existing = QFileInfo(existing).path();
+    struct statvfs fs {};
+    if (::statvfs(QFile::encodeName(existing).constData(), &fs) == 0) {
+        const qint64 free = qint64(fs.f_bavail) * qint64(fs.f_frsize);
+        if (total > free - ALimits.FreeMargin)
+            throw EArchiveError(
+                UF_IoErrorText(ENOSPC, AFolder) +
+                QStringLiteral(" (the archive needs %1 MB, %2 MB are free); nothing was extracted")
+                    .arg(total >> 20)
+                    .arg(free >> 20));
+    }
+}
+
+void TArchiveReader::ExtractAll(const QString& AFolder, bool AIntoFreshFolder,
+                                const TExtractLimits& ALimits) const {
     if (path_.isEmpty()) throw EArchiveError(QStringLiteral("no archive is open"));
     // Refuse the whole archive before writing anything. Without link entries
     // the only links below AFolder are the user's own.
@@ -175,44 +224,86 @@ void TArchiveReader::ExtractAll(const QString& AFolder, bool AIntoFreshFolder) c
     };
     for (const TEntry& e : entries_)
         check(e.Name, e.Kind, true);
+    checkLimits(AFolder, ALimits);
 
     const QDir root(AFolder);
-    if (!QDir().mkpath(AFolder)) UP_Fail(AFolder, QStringLiteral("cannot create the folder"));
+    auto makePath = [](const QString& AAt) {
+        int err = 0;
+        if (!UF_MakePrivatePath(AAt, err)) throw EArchiveError(UF_IoErrorText(err, AAt));
+    };
+    makePath(AFolder);
     readPass(format_, path_, password_, [&](archive* A, archive_entry* AEntry, int) {
         // Checked again: the file may have been replaced since it was opened.
         const TEntry e = Describe(AEntry);
         const QString target = root.filePath(check(e.Name, e.Kind, false));
         if (e.Kind == TKind::Folder) {
-            if (!QDir().mkpath(target)) UP_Fail(target, QStringLiteral("cannot create the folder"));
+            makePath(target);
             return true;
         }
         if (QFileInfo(target).isDir())
             UP_Fail(target, QStringLiteral("a folder of this name is in the way"));
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()))
-            UP_Fail(target, QStringLiteral("cannot create its folder"));
+        makePath(QFileInfo(target).absolutePath());
+        // what the index declared; a stream that gives more is hostile
+        const qint64 declared = e.SizeKnown ? e.Size : 0;
+        auto tooMuch = [&] {
+            UP_Fail(path_, QStringLiteral("entry '%1' holds more than the %2 bytes it declares; "
+                                          "extraction stopped")
+                               .arg(e.Name)
+                               .arg(declared));
+        };
         if (AIntoFreshFolder) {
-            QFile plain(target);
-            if (!plain.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-                UP_Fail(target, QStringLiteral("cannot write: %1").arg(plain.errorString()));
-            readData(A, AEntry, path_, !password_.isEmpty(),
-                     [&](const char* ABytes, qsizetype ASize) {
-                         if (plain.write(ABytes, ASize) != ASize)
-                             UP_Fail(target,
-                                     QStringLiteral("cannot write: %1").arg(plain.errorString()));
-                     });
-            if (e.Modified.isValid())
-                plain.setFileTime(e.Modified, QFileDevice::FileModificationTime);
+            const int fd = ::open(QFile::encodeName(target).constData(),
+                                  O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (fd < 0) throw EArchiveError(UF_IoErrorText(errno, target));
+            struct TClose {
+                int fd;
+                ~TClose() { ::close(fd); }
+            } closer{fd};
+            // the library's own blocks, written as they come: no copy in between
+            qint64 written = 0;
+            for (;;) {
+                const void* block = nullptr;
+                size_t size = 0;
+                la_int64_t offset = 0;
+                const int rc = archive_read_data_block(A, &block, &size, &offset);
+                if (rc == ARCHIVE_EOF) break;
+                // a bad CRC comes as a warning with the entry's last block
+                if (rc != ARCHIVE_OK)
+                    UP_Fail(path_,
+                            QStringLiteral("cannot extract '%1': %2").arg(e.Name, UF_LastError(A)));
+                if (offset < written || offset > declared || qint64(size) > declared - offset)
+                    tooMuch();
+                int err = 0;
+                if (offset > written && ::ftruncate(fd, offset) != 0)
+                    throw EArchiveError(UF_IoErrorText(errno, target));
+                if (offset > written && ::lseek(fd, offset, SEEK_SET) < 0)
+                    throw EArchiveError(UF_IoErrorText(errno, target));
+                if (!UF_WriteAll(fd, static_cast<const char*>(block), qint64(size), err))
+                    throw EArchiveError(UF_IoErrorText(err, target));
+                written = offset + qint64(size);
+            }
+            if (written < declared && ::ftruncate(fd, declared) != 0)
+                throw EArchiveError(UF_IoErrorText(errno, target));
+            if (e.Modified.isValid()) {
+                const qint64 ms = e.Modified.toMSecsSinceEpoch();
+                const timespec times[2] = {{0, UTIME_OMIT},
+                                           {time_t(ms / 1000), long(ms % 1000) * 1000000}};
+                ::futimens(fd, times);
+            }
             return true;
         }
         QSaveFile out(target);
-        if (!out.open(QIODevice::WriteOnly))
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             UP_Fail(target, QStringLiteral("cannot write: %1").arg(out.errorString()));
+        ::fchmod(out.handle(), 0600);
+        qint64 written = 0;
         readData(A, AEntry, path_, !password_.isEmpty(), [&](const char* ABytes, qsizetype ASize) {
-            if (out.write(ABytes, ASize) != ASize)
-                UP_Fail(target, QStringLiteral("cannot write: %1").arg(out.errorString()));
+            if (ASize > declared - written) tooMuch();
+            QString why;
+            if (!UF_WriteAll(out, ABytes, ASize, why)) throw EArchiveError(why);
+            written += ASize;
         });
-        if (e.Modified.isValid() && out.flush())
-            out.setFileTime(e.Modified, QFileDevice::FileModificationTime);
+        if (e.Modified.isValid()) out.setFileTime(e.Modified, QFileDevice::FileModificationTime);
         if (!out.commit())
             UP_Fail(target, QStringLiteral("cannot write: %1").arg(out.errorString()));
         return true;

@@ -5,12 +5,18 @@
 // standard 7z archive (one "Copy" folder per non-empty file, CRC-32 of every
 // stream) that any 7z reader opens.
 #include "core/archive/ArchiveSupport.h"
+#include "core/archive/FaultPoint.h"
+#include "core/archive/SysFile.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 #include <zlib.h>
 
@@ -162,16 +168,21 @@ QByteArray buildHeader(const QList<TStored>& AFiles) {
 }
 
 void writeAll(QSaveFile& AOut, const QString& APath, const char* AData, qint64 ASize) {
-    if (AOut.write(AData, ASize) != ASize)
-        UP_Fail(APath, QStringLiteral("cannot write the file: %1").arg(AOut.errorString()));
+    int err = 0;
+    if (!UF_WriteAll(AOut.handle(), AData, ASize, err))
+        throw EArchiveError(UF_IoErrorText(err, APath));
 }
 
 } // namespace
 
 void UP_WriteStored7z(const QString& APath, const QList<std::pair<QString, QString>>& AItems) {
     QSaveFile out(APath);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         UP_Fail(APath, QStringLiteral("cannot create the file: %1").arg(out.errorString()));
+    // The temporary file beside the target holds user data: owner only. The
+    // lock tells a later clean-up that it is being written, not left behind.
+    ::fchmod(out.handle(), 0600);
+    ::flock(out.handle(), LOCK_EX | LOCK_NB);
     constexpr int kSignatureSize = 32;
     writeAll(out, APath, QByteArray(kSignatureSize, '\0').constData(), kSignatureSize);
 
@@ -220,10 +231,10 @@ void UP_WriteStored7z(const QString& APath, const QList<std::pair<QString, QStri
           quint32(crc32(0L, reinterpret_cast<const Bytef*>(start.constData()), uInt(start.size()))),
           4);
     signature.append(start);
-    if (!out.seek(0))
-        UP_Fail(APath, QStringLiteral("cannot write the file: %1").arg(out.errorString()));
+    if (::lseek(out.handle(), 0, SEEK_SET) != 0) throw EArchiveError(UF_IoErrorText(errno, APath));
     writeAll(out, APath, signature.constData(), signature.size());
     // commit() flushes to the disk once and only then puts the file in place
+    if (const int fault = LARK_FAULT("commit")) throw EArchiveError(UF_IoErrorText(fault, APath));
     if (!out.commit())
         UP_Fail(APath, QStringLiteral("cannot write the file: %1").arg(out.errorString()));
 }

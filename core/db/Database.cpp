@@ -45,6 +45,9 @@ void TDatabase::openFile(const QString& AFileName, const QString& AKey, int AFla
         sqlite3_close(db);
         throw EDbError(rc, QStringLiteral("%1: %2").arg(AFileName, why));
     }
+    // Before the first read: an open while the other program commits (the
+    // backup opens the other program's file) waits instead of failing.
+    sqlite3_busy_timeout(db, 2000);
     const QByteArray key = AKey.toUtf8();
     QString fail;
     if (sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK)
@@ -71,17 +74,25 @@ void TDatabase::openFile(const QString& AFileName, const QString& AKey, int AFla
         sqlite3_close(db);
         throw EDbError(rc, QStringLiteral("%1: %2").arg(AFileName, why));
     }
-    sqlite3_busy_timeout(db, 2000);
     db_ = db;
     fileName_ = AFileName;
+    // SQLite opens a file it may not write read-only without a word; a user
+    // who runs as root passes access() even for a 0444 file, SQLite does not.
+    // A folder it may not write keeps SQLite from its journal: as good as read-only.
+    readOnly_ =
+        sqlite3_db_readonly(db, "main") == 1 ||
+        ::access(QFile::encodeName(AFileName).constData(), W_OK) != 0 ||
+        ::access(QFile::encodeName(QFileInfo(AFileName).absolutePath()).constData(), W_OK) != 0;
 }
 
-void TDatabase::Open(const QString& AFileName, const QString& AKey, const TRequiredRow& ARequired) {
+void TDatabase::Open(const QString& AFileName, const QString& AKey, const TRequiredRow& ARequired,
+                     TOpenMode AMode) {
     if (!QFileInfo(AFileName).isFile())
         throw EDbError(SQLITE_CANTOPEN,
                        QStringLiteral("%1: 데이터베이스 파일이 없습니다 (file does not exist)")
                            .arg(AFileName));
-    openFile(AFileName, AKey, SQLITE_OPEN_READWRITE);
+    openFile(AFileName, AKey,
+             AMode == TOpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
     try {
         checkContent(ARequired);
     } catch (...) {
@@ -170,6 +181,7 @@ void TDatabase::Close() {
         sqlite3_close_v2(db_);
         db_ = nullptr;
     }
+    readOnly_ = false;
 }
 
 bool TDatabase::InTransaction() const {
@@ -177,6 +189,9 @@ bool TDatabase::InTransaction() const {
 }
 
 void TDatabase::RaiseError(int ARc) const {
+    if (db_ && (ARc & 0xFF) == SQLITE_FULL)
+        throw EDbError(ARc, QStringLiteral("디스크 공간이 부족합니다: %1 (%2)")
+                                .arg(fileName_, QString::fromUtf8(sqlite3_errmsg(db_))));
     throw EDbError(ARc, db_ ? QString::fromUtf8(sqlite3_errmsg(db_))
                             : QStringLiteral("the database is not connected"));
 }

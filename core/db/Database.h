@@ -21,10 +21,13 @@ public:
     TDatabase(const TDatabase&) = delete;
     TDatabase& operator=(const TDatabase&) = delete;
 
+    enum class TOpenMode { ReadWrite, ReadOnly };
     // Throws EDbError naming the file and the cause: missing file, not a
     // database, a key that does not open it, no tables at all (an empty or
-    // zero-byte file), or ARequired missing.
-    void Open(const QString& AFileName, const QString& AKey, const TRequiredRow& ARequired = {});
+    // zero-byte file), or ARequired missing. ReadWrite falls back to reading
+    // only when the file cannot be written; ReadOnly() tells.
+    void Open(const QString& AFileName, const QString& AKey, const TRequiredRow& ARequired = {},
+              TOpenMode AMode = TOpenMode::ReadWrite);
     // Creates a new, empty encrypted file readable by its owner only (the
     // setup program only).
     void Create(const QString& AFileName, const QString& AKey);
@@ -34,6 +37,8 @@ public:
     // writing. Throws EDbError naming the target; a failed copy is removed.
     void UP_BackupTo(const QString& ATarget, const QString& AKey) const;
     bool Connected() const { return db_ != nullptr; }
+    // The open file cannot be written (so every save would fail).
+    bool ReadOnly() const { return readOnly_; }
     const QString& FileName() const { return fileName_; }
 
     bool InTransaction() const;
@@ -55,4 +60,5 @@ private:
     void checkContent(const TRequiredRow& ARequired);
     sqlite3* db_ = nullptr;
     QString fileName_;
+    bool readOnly_ = false;
 };

@@ -10,8 +10,15 @@
 #include <QTest>
 #include <archive.h>
 #include <archive_entry.h>
+#include <chrono>
 #include <clocale>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <mutex>
+#include <sys/statvfs.h>
+#include <thread>
 #include <zlib.h>
 
 Q_DECLARE_METATYPE(TArchiveFormat)
@@ -183,6 +190,8 @@ private slots:
     void lyingSizeHeader();
     void unsafeEntries_data();
     void unsafeEntries();
+    void extractLimits_data();
+    void extractLimits();
 };
 
 void TestArchive::zipRoundTrip_data() {
@@ -566,6 +575,92 @@ void TestArchive::lyingSizeHeader() {
     }
     QVERIFY2(message.contains("damaged"), qPrintable(message));
     QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
+}
+
+// Ends the process when a hostile archive keeps it busy past ASeconds: the
+// limits must stop it long before.
+class TWatchdog {
+public:
+    explicit TWatchdog(int ASeconds)
+        : thread_([this, ASeconds] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (!done_.wait_for(lock, std::chrono::seconds(ASeconds), [this] { return over_; })) {
+                  std::fprintf(stderr, "watchdog: the extraction did not stop\n");
+                  std::abort();
+              }
+          }) {}
+    ~TWatchdog() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            over_ = true;
+        }
+        done_.notify_all();
+        thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool over_ = false;
+    std::thread thread_;
+};
+
+void TestArchive::extractLimits_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("entry holds more than it declares")
+        << "overrun"
+        << "holds more than the 10 bytes it declares; extraction stopped";
+    QTest::newRow("entry declares 2^62 bytes") << "huge"
+                                               << "decompression bomb";
+    QTest::newRow("64 MB of zeros in a small archive") << "zeros"
+                                                       << "decompression bomb";
+    QTest::newRow("more than the free space") << "free"
+                                              << "디스크 공간이 부족합니다: ";
+}
+
+void TestArchive::extractLimits() {
+    QFETCH(QString, kind);
+    QFETCH(QString, cause);
+    QTemporaryDir dir;
+    TArchiveFormat format = TArchiveFormat::Zip;
+    const QString path = dir.filePath("hostile");
+    TExtractLimits limits;
+    if (kind == "overrun") {
+        writeFile(path, zipDeclaring(10, "a.jpg", randomBytes(8 << 20, 5)));
+    } else if (kind == "huge") {
+        writeFile(path, zipDeclaring(quint64(1) << 62, "a.jpg", "abc"));
+    } else if (kind == "zeros") {
+        format = TArchiveFormat::SevenZip;
+        const QString zeros = dir.filePath("zeros");
+        writeFile(zeros, QByteArray(64 << 20, '\0'));
+        TArchiveWriter w(format);
+        w.AddFile(zeros, "img/a.jpg");
+        w.SetLevel(1);
+        w.SaveToFile(path);
+        QFile::remove(zeros);
+        QVERIFY(QFileInfo(path).size() < (1 << 20));
+    } else {
+        writeFile(path, zipDeclaring(3, "a.jpg", "abc"));
+        // as if the disk had only a little less room than the margin wants
+        struct statvfs fs {};
+        QCOMPARE(::statvfs(QFile::encodeName(dir.path()).constData(), &fs), 0);
+        limits.FreeMargin = qint64(fs.f_bavail) * qint64(fs.f_frsize);
+    }
+    TArchiveReader reader(format);
+    reader.Open(path);
+    const QString target = dir.filePath("out");
+    for (const bool fresh : {false, true}) {
+        QString message;
+        {
+            TWatchdog watchdog(60);
+            message = archiveError([&] { reader.ExtractAll(target, fresh, limits); });
+        }
+        QVERIFY2(message.contains(cause), qPrintable(message));
+        // nothing under the entry's name, or at most what it declared
+        QVERIFY(QFileInfo(target + "/a.jpg").size() <= 10);
+        QVERIFY(QFileInfo(target + "/img/a.jpg").size() == 0);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestArchive)

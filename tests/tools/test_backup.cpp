@@ -1,6 +1,11 @@
+// The file-system faults (a full disk) come through the fault points of this
+// test's build of the libraries.
+#define LARK_FAULT_POINTS 1
 #include "core/AppInit.h"
+#include "core/ExportFile.h"
 #include "core/MainDM.h"
 #include "core/archive/Archive.h"
+#include "core/archive/FaultPoint.h"
 #include "core/db/Database.h"
 #include "core/lib/Clock.h"
 #include "core/lib/IniFile.h"
@@ -26,6 +31,10 @@
 #include <QTest>
 #include <QToolButton>
 #include <clocale>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -65,6 +74,35 @@ QMap<QString, QByteArray> readTree(const QString& AFolder) {
 
 QStringList filesIn(const QString& AFolder) {
     return QDir(AFolder).entryList(QDir::Files | QDir::Hidden);
+}
+
+int modeOf(const QString& APath) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(APath).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// Every file write fails with AErrno while it lives.
+class TFullDisk {
+public:
+    explicit TFullDisk(int AErrno = ENOSPC) {
+        LarkFault::UF_Handler() = [AErrno](const char* APoint) {
+            return std::strcmp(APoint, "write") == 0 ? AErrno : 0;
+        };
+    }
+    ~TFullDisk() { LarkFault::UF_Handler() = nullptr; }
+};
+
+void setOld(const QString& APath) {
+    QFile f(APath);
+    QVERIFY(f.open(QIODevice::ReadWrite) || QFileInfo(APath).isDir());
+    const QDateTime old = QDateTime::currentDateTime().addDays(-1);
+    if (QFileInfo(APath).isDir()) {
+        const QByteArray p = QFile::encodeName(APath);
+        const timespec t[2] = {{old.toSecsSinceEpoch(), 0}, {old.toSecsSinceEpoch(), 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, p.constData(), t, 0), 0);
+    } else {
+        QVERIFY(f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
 }
 
 } // namespace
@@ -131,7 +169,10 @@ private slots:
         writeFile(G_ImgPath + "info/0/사진 1.thumb", randomBytes(3000, 3));
         setMonthNote("백업 전");
     }
-    void cleanup() { fx.UP_CloseDb(); }
+    void cleanup() {
+        UP_WaitBackgroundRemovals();
+        fx.UP_CloseDb();
+    }
 
     void backupHoldsBothDatabasesAndPictures();
     void typedNameRules_data();
@@ -147,6 +188,14 @@ private slots:
     void restoreRefusedKeepsData();
     void restoreRefusedWhileOtherProgramRuns();
     void failedSwapPutsOldFilesBack();
+    void folderInTheWayKeepsData();
+    void restoreRefusesBombs();
+    void filesArePrivate();
+    void staleLeftoversRemoved();
+    void damagedDatabaseIsNamed();
+    void restoreRefusesDamagedDatabase();
+    void fullDisk_data();
+    void fullDisk();
 };
 
 void TestBackup::backupHoldsBothDatabasesAndPictures() {
@@ -488,6 +537,253 @@ void TestBackup::failedSwapPutsOldFilesBack() {
     QCOMPARE(opens, 2);
     QCOMPARE(readTree(data()), before);
     QCOMPARE(monthNote(), QString("백업 후"));
+}
+
+// A folder of the user's where the archive has a file: nothing is replaced,
+// and the folder's own files are not set aside.
+void TestBackup::folderInTheWayKeepsData() {
+    const QString archive = makeBackup();
+    setMonthNote("백업 후");
+    QVERIFY(QFile::remove(G_ImgPath + "addr/12.jpg"));
+    writeFile(G_ImgPath + "addr/12.jpg/mine.jpg", "the user's own file");
+    const QMap<QString, QByteArray> before = readTree(data());
+    ERestoreError error("", "");
+    try {
+        UP_RestoreBackup(archive, target());
+    } catch (const ERestoreError& e) {
+        error = e;
+    }
+    QCOMPARE(error.Text, QString("복구 도중 오류가 발생하여 기존 자료로 되돌렸습니다!"));
+    QVERIFY2(error.Detail.contains("a folder of this name is in the way"),
+             qPrintable(error.Detail));
+    QCOMPARE(readTree(data()), before);
+    QVERIFY(fx.dm->dbMain.Connected());
+    QCOMPARE(monthNote(), QString("백업 후"));
+    QCOMPARE(QDir(fx.inst->path()).entryList({"data.*"}, QDir::Dirs | QDir::Hidden), QStringList());
+}
+
+void TestBackup::restoreRefusesBombs() {
+    // an archive that unpacks to far more than it holds
+    const QString zeros = fx.inst->file("zeros");
+    writeFile(zeros, QByteArray(64 << 20, '\0'));
+    const QString archive = folder("a") + "bomb.7z";
+    TArchiveWriter w(TArchiveFormat::SevenZip);
+    w.AddFile(data() + "Larknote8.db", "Larknote8.db");
+    w.AddFile(data() + "Larkspur8.db", "Larkspur8.db");
+    w.AddFile(zeros, "img/addr/12.jpg");
+    w.SetLevel(1);
+    w.SaveToFile(archive);
+    QFile::remove(zeros);
+    setMonthNote("백업 후");
+    const QMap<QString, QByteArray> before = readTree(data());
+    ERestoreError error("", "");
+    try {
+        UP_RestoreBackup(archive, target());
+    } catch (const ERestoreError& e) {
+        error = e;
+    }
+    QCOMPARE(error.Text, QString("백업 파일을 복구할 수 없습니다! 기존 자료는 그대로 유지됩니다."));
+    QVERIFY2(error.Detail.contains("decompression bomb"), qPrintable(error.Detail));
+    QCOMPARE(readTree(data()), before);
+    QCOMPARE(monthNote(), QString("백업 후"));
+    QCOMPARE(QDir(fx.inst->path()).entryList({"data.*"}, QDir::Dirs | QDir::Hidden), QStringList());
+}
+
+void TestBackup::filesArePrivate() {
+    // the archive and its temporary file (named, or unnamed where the file
+    // system has O_TMPFILE), seen through the open descriptor just before
+    // it takes its place
+    int tempMode = -1;
+    QString tempName;
+    LarkFault::UF_Handler() = [&](const char* APoint) {
+        if (std::strcmp(APoint, "commit") != 0) return 0;
+        for (const QString& fd : QDir("/proc/self/fd").entryList(QDir::System | QDir::Files)) {
+            const QString at = QFileInfo("/proc/self/fd/" + fd).symLinkTarget();
+            if (at.startsWith(folder("a"))) {
+                tempName = at;
+                tempMode = modeOf("/proc/self/fd/" + fd);
+            }
+        }
+        return 0;
+    };
+    const QString archive = makeBackup();
+    LarkFault::UF_Handler() = nullptr;
+    QVERIFY(!tempName.isEmpty());
+    QCOMPARE(tempMode, 0600);
+    QCOMPARE(modeOf(archive), 0600);
+
+    // a restore into a data folder without the picture folders
+    QDir(G_ImgPath).removeRecursively();
+    UP_RestoreBackup(archive, target());
+    UP_WaitBackgroundRemovals();
+    for (const QString& f : {QString("Larkspur8.db"), QString("Larknote8.db"),
+                             QString("img/addr/12.jpg"), QString("img/info/0/사진 1.thumb")})
+        QCOMPARE(modeOf(data() + f), 0600);
+    for (const QString& d : {QString("img"), QString("img/addr"), QString("img/info/0")})
+        QCOMPARE(modeOf(data() + d), 0700);
+}
+
+void TestBackup::staleLeftoversRemoved() {
+    const QString a = folder("a");
+    // a private temporary folder, so that nothing of another run is touched
+    QTemporaryDir temp(fx.inst->file("tmp-XXXXXX"));
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp.path().toUtf8());
+    const QString snapshot = temp.path() + "/larkspur8-backup-AbC123";
+    writeFile(snapshot + "/Larkspur8.db", "snapshot of a killed backup");
+    setOld(snapshot);
+    writeFile(a + "old.7z.AbC123", "killed backup");
+    setOld(a + "old.7z.AbC123");
+    writeFile(a + "new.7z.AbC123", "a backup of this run"); // not older than the process
+    writeFile(a + "locked.7z.AbC123", "a backup being written by the other program");
+    setOld(a + "locked.7z.AbC123");
+    writeFile(a + "keep.7z.txt", "not a temporary archive");
+    setOld(a + "keep.7z.txt");
+    QProcess writer;
+    writer.start("sh", {"-c", "exec 9<\"$0\" && flock -n 9 && echo locked && exec sleep 60",
+                        a + "locked.7z.AbC123"});
+    QVERIFY(writer.waitForReadyRead(10000));
+
+    // at start ...
+    writeSettings(1, true, C_DefaultBackupName, {a});
+    QCOMPARE(UF_PrepareDataFolder(fx.inst->path(), UF_DbKey()), QString());
+    QCOMPARE(filesIn(a), (QStringList{"keep.7z.txt", "locked.7z.AbC123", "new.7z.AbC123"}));
+    QVERIFY(!QFileInfo::exists(snapshot));
+    writer.kill();
+    writer.waitForFinished();
+
+    // ... and at the next backup
+    writeFile(a + "old2.7z.XyZ789", "killed backup");
+    setOld(a + "old2.7z.XyZ789");
+    TScriptedUi ui;
+    pressBackup();
+    QCOMPARE(ui.texts(TUiRequest::Info), QStringList{"백업이 완료되었습니다!"});
+    QVERIFY(!QFileInfo::exists(a + "old2.7z.XyZ789"));
+    QVERIFY(!QFileInfo::exists(a + "locked.7z.AbC123")); // no longer locked
+    // the backup's own snapshots went with it
+    QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    if (oldTmp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTmp);
+}
+
+namespace {
+// Two tables share one page: the file opens and reads, but its structure is
+// broken, as after a disk fault.
+void damageNotesDb(const QString& AFile) {
+    TDatabase db;
+    db.Open(AFile, UF_DbKey());
+    db.ExecSQL("PRAGMA writable_schema = ON");
+    db.ExecSQL("UPDATE sqlite_master SET rootpage = (SELECT rootpage FROM sqlite_master WHERE "
+               "name = 'info_env') WHERE name = 'info_cont'");
+    db.ExecSQL("PRAGMA writable_schema = OFF");
+}
+} // namespace
+
+void TestBackup::damagedDatabaseIsNamed() {
+    damageNotesDb(data() + "Larknote8.db");
+    const QString a = folder("a");
+    writeSettings(1, true, C_DefaultBackupName, {a});
+    {
+        TScriptedUi ui;
+        ui.answerNo();
+        pressBackup();
+        const QStringList asked = ui.texts(TUiRequest::YesNo);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked[0].startsWith("데이터베이스가 손상되었습니다!\r\nLarknote8.db: "),
+                 qPrintable(asked[0]));
+        QVERIFY(asked[0].endsWith("손상된 자료를 그대로 백업하시겠습니까? (파일명에 \"_손상\"이 "
+                                  "붙습니다)"));
+        QVERIFY(ui.texts(TUiRequest::Info).isEmpty());
+        QCOMPARE(filesIn(a), QStringList());
+    }
+    TScriptedUi ui;
+    ui.answerYes();
+    pressBackup();
+    QCOMPARE(ui.texts(TUiRequest::Info), QStringList{"백업이 완료되었습니다!"});
+    QCOMPARE(filesIn(a), QStringList{"larkspur8data_20261212_143007_손상.7z"});
+}
+
+void TestBackup::restoreRefusesDamagedDatabase() {
+    const QString notes = fx.inst->file("damaged/Larknote8.db");
+    QDir().mkpath(QFileInfo(notes).path());
+    QVERIFY(QFile::copy(data() + "Larknote8.db", notes));
+    damageNotesDb(notes);
+    const QString archive = folder("a") + "damaged.7z";
+    TArchiveWriter w(TArchiveFormat::SevenZip);
+    w.AddFile(notes, "Larknote8.db");
+    w.AddFile(data() + "Larkspur8.db", "Larkspur8.db");
+    w.SetLevel(0);
+    w.SaveToFile(archive);
+    setMonthNote("백업 후");
+    const QMap<QString, QByteArray> before = readTree(data());
+    ERestoreError error("", "");
+    try {
+        UP_RestoreBackup(archive, target());
+    } catch (const ERestoreError& e) {
+        error = e;
+    }
+    QCOMPARE(error.Text, QString("백업 파일을 복구할 수 없습니다! 기존 자료는 그대로 유지됩니다."));
+    QVERIFY2(error.Detail.contains("손상되었습니다") && error.Detail.contains("Larknote8.db"),
+             qPrintable(error.Detail));
+    QCOMPARE(readTree(data()), before);
+}
+
+void TestBackup::fullDisk_data() {
+    QTest::addColumn<QString>("what");
+    QTest::newRow("backup") << "backup";
+    QTest::newRow("restore") << "restore";
+    QTest::newRow("export") << "export";
+}
+
+// A full disk is named with the file it stopped at, not as an unknown error.
+void TestBackup::fullDisk() {
+    QFETCH(QString, what);
+    const QString a = folder("a");
+    const QString full = "디스크 공간이 부족합니다: ";
+    if (what == "backup") {
+        writeSettings(1, true, C_DefaultBackupName, {a});
+        TScriptedUi ui;
+        {
+            TFullDisk disk;
+            pressBackup();
+        }
+        const QStringList errors = ui.texts(TUiRequest::Error);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(errors[0].contains("다음 폴더에는 백업하지 못했습니다!"));
+        const QString detail = ui.shown.last().detail;
+        QVERIFY2(detail.startsWith(full + a + "larkspur8data_20261212_143007.7z"),
+                 qPrintable(detail));
+        QCOMPARE(filesIn(a), QStringList());
+    } else if (what == "restore") {
+        const QString archive = makeBackup();
+        setMonthNote("백업 후");
+        const QMap<QString, QByteArray> before = readTree(data());
+        ERestoreError error("", "");
+        try {
+            TFullDisk disk;
+            UP_RestoreBackup(archive, target());
+        } catch (const ERestoreError& e) {
+            error = e;
+        }
+        QCOMPARE(error.Text,
+                 QString("백업 파일을 복구할 수 없습니다! 기존 자료는 그대로 유지됩니다."));
+        QVERIFY2(error.Detail.startsWith(full + fx.inst->path() + "data.restore-"),
+                 qPrintable(error.Detail));
+        QCOMPARE(readTree(data()), before);
+        QCOMPARE(monthNote(), QString("백업 후"));
+    } else {
+        const QString file = a + "export.txt";
+        TScriptedUi ui;
+        {
+            TFullDisk disk;
+            QVERIFY(!UF_WriteFileSafely(nullptr, "내보내기", file, "some text"));
+        }
+        QCOMPARE(ui.texts(TUiRequest::Error), QStringList{C_SaveErrText});
+        QCOMPARE(ui.shown.last().detail, full + file);
+        QVERIFY(!QFileInfo::exists(file));
+    }
 }
 
 QTEST_MAIN(TestBackup)
