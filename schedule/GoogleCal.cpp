@@ -24,6 +24,36 @@ QString serviceMessage(const QByteArray& ABody) {
     if (text.isEmpty()) text = err.toString();
     return text;
 }
+// What a refused request means to the user.
+QString statusText(int AStatus) {
+    if (AStatus == 401)
+        return QStringLiteral("인증이 거부되었습니다. 인증키를 새로 받아 다시 시도해 주세요!");
+    if (AStatus >= 500)
+        return QStringLiteral("서버에 오류가 발생하였습니다. 잠시 후 다시 시도해 주세요!");
+    return QStringLiteral("서버가 요청을 거절하였습니다!");
+}
+
+// What a request that got no answer means to the user. The transfer
+// timeout is the only abort that is not the user's.
+QString transportText(QNetworkReply::NetworkError ACode, bool ACertificate) {
+    switch (ACode) {
+    case QNetworkReply::OperationCanceledError:
+        return QStringLiteral("서버가 응답하지 않습니다!");
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("서버에 연결할 수 없습니다!");
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return QStringLiteral("서버와의 연결이 끊어졌습니다!");
+    default:
+        break;
+    }
+    if (ACertificate || ACode == QNetworkReply::SslHandshakeFailedError)
+        return QStringLiteral("서버의 인증서를 신뢰할 수 없어 연결하지 않았습니다!");
+    return QStringLiteral("서버와 통신하지 못했습니다!");
+}
 } // namespace
 
 QString UF_UrlEncode(const QString& AText) {
@@ -142,57 +172,33 @@ TGoogleCalClient::TReply TGoogleCalClient::send(const QByteArray& AVerb, const Q
     reply->disconnect();
     reply->deleteLater();
 
-    QStringList detail;
-    const auto fail = [&](const QString& AText) {
-        const QString why = serviceMessage(r.Body);
-        if (!why.isEmpty()) detail << why;
-        r.Error = {AText, detail.join(QStringLiteral("\r\n")), false};
-    };
     if (u_Cancelled) {
         r.Error = {QStringLiteral("사용자가 취소하였습니다."), {}, true};
-    } else if (r.Status >= 200 && r.Status <= 299 && code == QNetworkReply::NoError) {
-        // done
-    } else if (r.Status != 0 && (r.Status < 200 || r.Status > 299)) {
-        detail << QStringLiteral("HTTP %1").arg(r.Status);
+        return r;
+    }
+    const bool httpOk = r.Status >= 200 && r.Status <= 299;
+    if (httpOk && code == QNetworkReply::NoError) return r;
+    QStringList detail;
+    if (r.Status != 0 && !httpOk) {
         if (r.Status == 401) {
             // the token is no longer good: the next operation logs in again
             AccessToken.clear();
             TokenType.clear();
-            fail(QStringLiteral("인증이 거부되었습니다. 인증키를 새로 받아 다시 시도해 주세요!"));
-        } else if (r.Status >= 500) {
-            fail(QStringLiteral("서버에 오류가 발생하였습니다. 잠시 후 다시 시도해 주세요!"));
-        } else {
-            fail(QStringLiteral("서버가 요청을 거절하였습니다!"));
         }
+        r.Error.Text = statusText(r.Status);
+        detail << QStringLiteral("HTTP %1").arg(r.Status);
     } else {
+        r.Error.Text = transportText(code, !sslErrors.isEmpty());
         detail << technical;
         for (const QString& e : sslErrors)
             if (!technical.contains(e)) detail << e;
-        switch (code) {
-        case QNetworkReply::OperationCanceledError:
+        if (code == QNetworkReply::OperationCanceledError)
             detail << QStringLiteral("%1초 동안 받은 자료가 없습니다.")
                           .arg(static_cast<double>(G_GoogleCalIdleMs) / 1000.0);
-            fail(QStringLiteral("서버가 응답하지 않습니다!"));
-            break;
-        case QNetworkReply::SslHandshakeFailedError:
-            fail(QStringLiteral("서버의 인증서를 신뢰할 수 없어 연결하지 않았습니다!"));
-            break;
-        case QNetworkReply::ConnectionRefusedError:
-        case QNetworkReply::HostNotFoundError:
-        case QNetworkReply::TimeoutError:
-            fail(QStringLiteral("서버에 연결할 수 없습니다!"));
-            break;
-        case QNetworkReply::RemoteHostClosedError:
-        case QNetworkReply::TemporaryNetworkFailureError:
-        case QNetworkReply::NetworkSessionFailedError:
-            fail(QStringLiteral("서버와의 연결이 끊어졌습니다!"));
-            break;
-        default:
-            fail(sslErrors.isEmpty()
-                     ? QStringLiteral("서버와 통신하지 못했습니다!")
-                     : QStringLiteral("서버의 인증서를 신뢰할 수 없어 연결하지 않았습니다!"));
-        }
     }
+    const QString why = serviceMessage(r.Body);
+    if (!why.isEmpty()) detail << why;
+    r.Error.Detail = detail.join(QStringLiteral("\r\n"));
     return r;
 }
 

@@ -47,8 +47,8 @@ QString UF_ListQuery(const QDate& AFrom, const QDate& ATo, const QString& AKey,
                      const QString& APageToken);
 // A bare account name gets the service's mail domain.
 QString UF_CompleteEMail(const QString& AText);
-// The body that creates an all-day event of ADate with the title AText; the
-// service takes the end date as the day after.
+// The body that creates an all-day event of ADate with the title AText; its
+// end is the next day, as the service's end date is exclusive.
 QByteArray UF_EventJson(const QString& AText, const QDate& ADate);
 // Why a request failed: a Korean text for the user and the technical
 // detail beside it.

@@ -1,7 +1,6 @@
 #include "schedule/GoogleCalRules.h"
 
 #include <QDateTime>
-#include <QTimeZone>
 #include <stdexcept>
 
 namespace {
