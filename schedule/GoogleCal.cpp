@@ -6,13 +6,11 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslError>
-#include <stdexcept>
 
 TGoogleCalUrls G_GoogleCalUrls;
+int G_GoogleCalIdleMs = 20000;
 
 namespace {
-constexpr int kTimeoutMs = 60000;
-
 QString dateText(const QDate& ADate) {
     return ADate.toString(QStringLiteral("yyyy-MM-dd"));
 }
@@ -26,6 +24,36 @@ QString serviceMessage(const QByteArray& ABody) {
     if (text.isEmpty()) text = err.toString();
     return text;
 }
+// What a refused request means to the user.
+QString statusText(int AStatus) {
+    if (AStatus == 401)
+        return QStringLiteral("인증이 거부되었습니다. 인증키를 새로 받아 다시 시도해 주세요!");
+    if (AStatus >= 500)
+        return QStringLiteral("서버에 오류가 발생하였습니다. 잠시 후 다시 시도해 주세요!");
+    return QStringLiteral("서버가 요청을 거절하였습니다!");
+}
+
+// What a request that got no answer means to the user. The transfer
+// timeout is the only abort that is not the user's.
+QString transportText(QNetworkReply::NetworkError ACode, bool ACertificate) {
+    switch (ACode) {
+    case QNetworkReply::OperationCanceledError:
+        return QStringLiteral("서버가 응답하지 않습니다!");
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("서버에 연결할 수 없습니다!");
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return QStringLiteral("서버와의 연결이 끊어졌습니다!");
+    default:
+        break;
+    }
+    if (ACertificate || ACode == QNetworkReply::SslHandshakeFailedError)
+        return QStringLiteral("서버의 인증서를 신뢰할 수 없어 연결하지 않았습니다!");
+    return QStringLiteral("서버와 통신하지 못했습니다!");
+}
 } // namespace
 
 QString UF_UrlEncode(const QString& AText) {
@@ -34,7 +62,7 @@ QString UF_UrlEncode(const QString& AText) {
     for (const char ch : AText.toUtf8()) {
         const auto c = static_cast<unsigned char>(ch);
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-            keep.contains(char(c)))
+            keep.contains(ch))
             out += QChar(c);
         else if (c == ' ')
             out += u'+';
@@ -73,6 +101,7 @@ QString UF_ListQuery(const QDate& AFrom, const QDate& ATo, const QString& AKey,
                 QStringLiteral("&timeMin=") +
                 UF_UrlEncode(dateText(AFrom) + QStringLiteral("T00:00:00+09:00"));
     if (!AKey.isEmpty()) q += QStringLiteral("&&key=") + UF_UrlEncode(AKey);
+    q += QStringLiteral("&timeZone=") + UF_UrlEncode(C_GoogleCalTimeZone);
     if (!APageToken.isEmpty()) q += QStringLiteral("&pageToken=") + UF_UrlEncode(APageToken);
     return q;
 }
@@ -87,35 +116,11 @@ QByteArray UF_EventJson(const QString& AText, const QDate& ADate) {
     // members in a fixed order, which QJsonObject would sort
     QByteArray summary = QJsonDocument(QJsonArray{AText}).toJson(QJsonDocument::Compact);
     summary = summary.mid(1, summary.size() - 2);
-    const QByteArray day = "{\"date\":\"" + dateText(ADate).toLatin1() + "\"}";
-    return "{\"summary\":" + summary + ",\"start\":" + day + ",\"end\":" + day + '}';
-}
-
-QStringList UF_ScheduleLines(const QString& AText) {
-    QString text = AText;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    return text.split(u'\n', Qt::SkipEmptyParts);
-}
-
-QMap<QDate, QString> UF_GroupEvents(const QList<QJsonObject>& AItems) {
-    QMap<QDate, QString> days;
-    for (const QJsonObject& item : AItems) {
-        const QJsonObject start = item.value(QStringLiteral("start")).toObject();
-        QString when = start.value(QStringLiteral("date")).toString();
-        if (when.isEmpty()) when = start.value(QStringLiteral("dateTime")).toString();
-        if (when.isEmpty()) continue;
-        const QDate day = QDate::fromString(when.left(10), QStringLiteral("yyyy-MM-dd"));
-        if (!day.isValid())
-            throw std::runtime_error(
-                QStringLiteral("일정의 시작일을 읽을 수 없습니다: %1").arg(when).toStdString());
-        const QString text = item.value(QStringLiteral("summary")).toString();
-        auto it = days.find(day);
-        if (it == days.end())
-            days.insert(day, text);
-        else
-            *it += QStringLiteral("\r\n") + text;
-    }
-    return days;
+    const auto day = [](const QDate& ADay) {
+        return "{\"date\":\"" + dateText(ADay).toLatin1() + "\"}";
+    };
+    return "{\"summary\":" + summary + ",\"start\":" + day(ADate) +
+           ",\"end\":" + day(ADate.addDays(1)) + '}';
 }
 
 TGoogleCalClient::TGoogleCalClient(QObject* AParent)
@@ -124,21 +129,32 @@ TGoogleCalClient::TGoogleCalClient(QObject* AParent)
     u_Net.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
+void TGoogleCalClient::UP_Cancel() {
+    u_Cancelled = true;
+    if (u_Reply) u_Reply->abort();
+}
+
 TGoogleCalClient::TReply TGoogleCalClient::send(const QByteArray& AVerb, const QString& AUrl,
                                                 const QByteArray& AContentType,
                                                 const QByteArray& ABody, bool AAuthorised) {
     TReply r;
+    if (u_Cancelled) {
+        r.Error = {QStringLiteral("사용자가 취소하였습니다."), {}, true};
+        return r;
+    }
     const QUrl url(AUrl, QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != QLatin1String("https")) {
-        r.Error = QStringLiteral("주소가 올바르지 않습니다: %1").arg(AUrl);
+        r.Error = {QStringLiteral("주소가 올바르지 않습니다!"), AUrl, false};
         return r;
     }
     QNetworkRequest req(url);
     req.setSslConfiguration(Ssl);
-    req.setTransferTimeout(kTimeoutMs);
+    // resets with every byte that arrives: only a silent connection ends here
+    req.setTransferTimeout(G_GoogleCalIdleMs);
     if (!AContentType.isEmpty()) req.setHeader(QNetworkRequest::ContentTypeHeader, AContentType);
     if (AAuthorised) req.setRawHeader("Authorization", (TokenType + u' ' + AccessToken).toUtf8());
     QNetworkReply* reply = u_Net.sendCustomRequest(req, AVerb, ABody);
+    u_Reply = reply;
     QStringList sslErrors;
     connect(reply, &QNetworkReply::sslErrors, reply, [&sslErrors](const QList<QSslError>& AErrors) {
         for (const QSslError& e : AErrors)
@@ -146,43 +162,68 @@ TGoogleCalClient::TReply TGoogleCalClient::send(const QByteArray& AVerb, const Q
     });
     QEventLoop loop;
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // user input is served meanwhile: the window stays alive and can cancel
+    if (!reply->isFinished()) loop.exec();
+    u_Reply.clear();
     r.Status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    r.Body = reply->readAll();
-    if (reply->error() != QNetworkReply::NoError) {
-        r.Error = reply->errorString();
-        for (const QString& e : sslErrors)
-            if (!r.Error.contains(e)) r.Error += QStringLiteral("\r\n") + e;
-        const QString why = serviceMessage(r.Body);
-        if (!why.isEmpty()) r.Error += QStringLiteral("\r\n") + why;
-    } else if (r.Status < 200 || r.Status > 299) {
-        r.Error = QStringLiteral("HTTP %1").arg(r.Status);
-    }
+    r.Body = reply->isOpen() ? reply->readAll() : QByteArray();
+    const QNetworkReply::NetworkError code = reply->error();
+    const QString technical = reply->errorString();
     reply->disconnect();
     reply->deleteLater();
+
+    if (u_Cancelled) {
+        r.Error = {QStringLiteral("사용자가 취소하였습니다."), {}, true};
+        return r;
+    }
+    const bool httpOk = r.Status >= 200 && r.Status <= 299;
+    if (httpOk && code == QNetworkReply::NoError) return r;
+    QStringList detail;
+    if (r.Status != 0 && !httpOk) {
+        if (r.Status == 401) {
+            // the token is no longer good: the next operation logs in again
+            AccessToken.clear();
+            TokenType.clear();
+        }
+        r.Error.Text = statusText(r.Status);
+        detail << QStringLiteral("HTTP %1").arg(r.Status);
+    } else {
+        r.Error.Text = transportText(code, !sslErrors.isEmpty());
+        detail << technical;
+        for (const QString& e : sslErrors)
+            if (!technical.contains(e)) detail << e;
+        if (code == QNetworkReply::OperationCanceledError)
+            detail << QStringLiteral("%1초 동안 받은 자료가 없습니다.")
+                          .arg(static_cast<double>(G_GoogleCalIdleMs) / 1000.0);
+    }
+    const QString why = serviceMessage(r.Body);
+    if (!why.isEmpty()) detail << why;
+    r.Error.Detail = detail.join(QStringLiteral("\r\n"));
     return r;
 }
 
 bool TGoogleCalClient::UF_Login(const QString& ACode, const QString& AClientId,
-                                const QString& ASecret, const QString& ARedirect, QString& AError) {
+                                const QString& ASecret, const QString& ARedirect,
+                                TGoogleCalError& AError) {
     if (LoggedIn()) return true;
     const TReply r = send("POST", G_GoogleCalUrls.Token, "application/x-www-form-urlencoded",
                           UF_TokenBody(ACode, AClientId, ASecret, ARedirect), false);
-    if (!r.Error.isEmpty()) {
+    if (!r.Ok()) {
         AError = r.Error;
         return false;
     }
     QJsonParseError parse{};
     const QJsonDocument doc = QJsonDocument::fromJson(r.Body, &parse);
     if (parse.error != QJsonParseError::NoError || !doc.isObject()) {
-        AError = QStringLiteral("인증 서버의 응답을 읽을 수 없습니다.");
+        AError = {QStringLiteral("인증 서버의 응답을 읽을 수 없습니다!"), parse.errorString(),
+                  false};
         return false;
     }
     const QString token = doc.object().value(QStringLiteral("access_token")).toString();
     const QString type = doc.object().value(QStringLiteral("token_type")).toString();
     if (token.isEmpty() || type.isEmpty()) {
-        AError =
-            QStringLiteral("인증 서버의 응답에 인증 정보(access_token, token_type)가 없습니다.");
+        AError = {QStringLiteral("인증 서버의 응답에 인증 정보가 없습니다!"),
+                  QStringLiteral("access_token, token_type"), false};
         return false;
     }
     AccessToken = token;
@@ -192,51 +233,57 @@ bool TGoogleCalClient::UF_Login(const QString& ACode, const QString& AClientId,
 
 bool TGoogleCalClient::UF_ListEvents(const QString& AEMail, const QDate& AFrom, const QDate& ATo,
                                      const QString& AKey, QList<QJsonObject>& AItems,
-                                     QString& AError) {
+                                     TGoogleCalError& AError) {
     AItems.clear();
     QString pageToken;
     for (int page = 1;; ++page) {
         if (page > C_MaxEventPages) {
-            AError = QStringLiteral("일정 목록이 너무 깁니다 (%1쪽 초과). 기간을 줄여 주세요.")
-                         .arg(C_MaxEventPages);
+            AError = {QStringLiteral("일정 목록이 너무 깁니다. 기간을 줄여 주세요!"),
+                      QStringLiteral("%1쪽 초과").arg(C_MaxEventPages), false};
             return false;
         }
         const TReply r =
             send("GET", UF_EventsUrl(AEMail) + UF_ListQuery(AFrom, ATo, AKey, pageToken),
                  "application/json; charset=UTF-8", {}, true);
-        if (!r.Error.isEmpty()) {
+        if (!r.Ok()) {
             AError = r.Error;
             return false;
         }
-        const QJsonDocument doc = QJsonDocument::fromJson(r.Body);
+        QJsonParseError parse{};
+        const QJsonDocument doc = QJsonDocument::fromJson(r.Body, &parse);
         if (!doc.isObject()) {
-            AError = QStringLiteral("일정 목록을 읽을 수 없습니다 (%1쪽).").arg(page);
+            AError = {QStringLiteral("일정 목록을 읽을 수 없습니다!"),
+                      QStringLiteral("%1쪽: %2").arg(page).arg(parse.errorString()), false};
             return false;
         }
         for (const QJsonValue v : doc.object().value(QStringLiteral("items")).toArray())
             if (v.isObject()) AItems << v.toObject();
-        if (OnPage) OnPage(page);
+        if (OnPage) OnPage(page, AItems.size());
         const QString next = doc.object().value(QStringLiteral("nextPageToken")).toString();
         if (next.isEmpty()) return true;
         if (next == pageToken) {
-            AError = QStringLiteral("일정 목록의 다음 쪽이 바뀌지 않습니다 (%1쪽).").arg(page);
+            AError = {QStringLiteral("일정 목록을 읽을 수 없습니다!"),
+                      QStringLiteral("%1쪽: nextPageToken이 바뀌지 않습니다.").arg(page), false};
             return false;
         }
         pageToken = next;
     }
 }
 
-bool TGoogleCalClient::UF_DeleteEvent(const QString& AEMail, const QString& AId, QString& AError) {
+bool TGoogleCalClient::UF_DeleteEvent(const QString& AEMail, const QString& AId,
+                                      TGoogleCalError& AError) {
     const TReply r = send("DELETE", UF_EventsUrl(AEMail) + u'/' + UF_UrlEncode(AId),
                           "application/x-www-form-urlencoded; charset=UTF-8", {}, true);
+    // an event already gone is what a delete wants
+    if (r.Status == 404 || r.Status == 410) return true;
     AError = r.Error;
-    return r.Error.isEmpty();
+    return r.Ok();
 }
 
 bool TGoogleCalClient::UF_CreateEvent(const QString& AEMail, const QString& AText,
-                                      const QDate& ADate, QString& AError) {
+                                      const QDate& ADate, TGoogleCalError& AError) {
     const TReply r = send("POST", UF_EventsUrl(AEMail), "application/json; charset=UTF-8",
                           UF_EventJson(AText, ADate), true);
     AError = r.Error;
-    return r.Error.isEmpty();
+    return r.Ok();
 }

@@ -2,8 +2,9 @@
 #include <QDate>
 #include <QJsonObject>
 #include <QList>
-#include <QMap>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QString>
 #include <functional>
@@ -26,6 +27,10 @@ inline const QString C_GoogleCalScope = QStringLiteral("https://www.googleapis.c
 inline const QString C_GoogleMailDomain = QStringLiteral("gmail.com");
 // Event lists longer than this many pages are refused rather than read forever.
 inline constexpr int C_MaxEventPages = 300;
+// A request that receives nothing for this long is given up; tests shorten it.
+extern int G_GoogleCalIdleMs;
+// Events are listed on the Korean clock.
+inline const QString C_GoogleCalTimeZone = QStringLiteral("Asia/Seoul");
 
 // Form encoding of a value (UTF-8): letters, digits and * @ . _ - $ ! ' ( )
 // stay, a blank becomes "+", every other byte "%" and two lower-case hex digits.
@@ -42,16 +47,20 @@ QString UF_ListQuery(const QDate& AFrom, const QDate& ATo, const QString& AKey,
                      const QString& APageToken);
 // A bare account name gets the service's mail domain.
 QString UF_CompleteEMail(const QString& AText);
-// The body that creates an all-day event of ADate with the title AText.
+// The body that creates an all-day event of ADate with the title AText; its
+// end is the next day, as the service's end date is exclusive.
 QByteArray UF_EventJson(const QString& AText, const QDate& ADate);
-// The non-empty lines of a stored schedule text.
-QStringList UF_ScheduleLines(const QString& AText);
-// Events grouped by the date of their start, one line each in the order
-// given; events without a start are left out. Throws std::runtime_error for
-// a start that is not a date.
-QMap<QDate, QString> UF_GroupEvents(const QList<QJsonObject>& AItems);
+// Why a request failed: a Korean text for the user and the technical
+// detail beside it.
+struct TGoogleCalError {
+    QString Text;
+    QString Detail;
+    bool Cancelled = false; // the user stopped it: nothing to report
+};
 
 // The HTTPS client of one opening of the dialog: it keeps the access token.
+// Requests wait in a local event loop that takes user input, so the window
+// stays alive and UP_Cancel can stop the request under way.
 class TGoogleCalClient : public QObject {
     Q_OBJECT
 public:
@@ -60,28 +69,35 @@ public:
     // Certificates are always verified; tests add their own authority here.
     QSslConfiguration Ssl;
     QString AccessToken, TokenType;
-    // Called with the number of event pages read so far.
-    std::function<void(int)> OnPage;
+    // Called after each page of events with the page number and the events so far.
+    std::function<void(int, qsizetype)> OnPage;
 
     bool LoggedIn() const { return !AccessToken.isEmpty() && !TokenType.isEmpty(); }
+    bool Busy() const { return !u_Reply.isNull(); }
+    // Starts an operation of several requests: a cancel of the last one is forgotten.
+    void UP_Begin() { u_Cancelled = false; }
+    // Stops the request under way; every further request of the operation fails at once.
+    void UP_Cancel();
     // Exchanges the one-time code for a token, unless one is held already.
-    // False with the reason in AError.
     bool UF_Login(const QString& ACode, const QString& AClientId, const QString& ASecret,
-                  const QString& ARedirect, QString& AError);
+                  const QString& ARedirect, TGoogleCalError& AError);
     // Every event of the period, all pages.
     bool UF_ListEvents(const QString& AEMail, const QDate& AFrom, const QDate& ATo,
-                       const QString& AKey, QList<QJsonObject>& AItems, QString& AError);
-    bool UF_DeleteEvent(const QString& AEMail, const QString& AId, QString& AError);
+                       const QString& AKey, QList<QJsonObject>& AItems, TGoogleCalError& AError);
+    bool UF_DeleteEvent(const QString& AEMail, const QString& AId, TGoogleCalError& AError);
     bool UF_CreateEvent(const QString& AEMail, const QString& AText, const QDate& ADate,
-                        QString& AError);
+                        TGoogleCalError& AError);
 
 private:
     struct TReply {
         int Status = 0;
         QByteArray Body;
-        QString Error; // empty when the request succeeded
+        TGoogleCalError Error; // Text empty when the request succeeded
+        bool Ok() const { return Error.Text.isEmpty(); }
     };
     TReply send(const QByteArray& AVerb, const QString& AUrl, const QByteArray& AContentType,
                 const QByteArray& ABody, bool AAuthorised);
     QNetworkAccessManager u_Net;
+    QPointer<QNetworkReply> u_Reply;
+    bool u_Cancelled = false;
 };

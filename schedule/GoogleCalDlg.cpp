@@ -1,14 +1,17 @@
 #include "schedule/GoogleCalDlg.h"
 
+#include "core/ErrorReport.h"
 #include "core/MainDM.h"
 #include "core/db/Transaction.h"
 #include "core/lib/Clock.h"
 #include "core/lib/LarkLib.h"
 #include "core/lib/UiHook.h"
 #include "schedule/GoogleCal.h"
+#include "schedule/GoogleCalRules.h"
 
 #include <QDateEdit>
 #include <QDesktopServices>
+#include <QFrame>
 #include <QGroupBox>
 #include <QJsonObject>
 #include <QLabel>
@@ -89,13 +92,27 @@ TdlgGoogleCal::TdlgGoogleCal(TdmMain* ADM, QWidget* AParent)
     for (QPushButton* b : {btnRcv, btnSnd})
         b->setFlat(true);
 
+    // stands over the fields while requests run
+    pnProgress = new QFrame(this);
+    pnProgress->setGeometry(12, 156, 437, 64);
+    pnProgress->setFrameShape(QFrame::Box);
+    pnProgress->setAutoFillBackground(true);
+    lbProgress = new QLabel(pnProgress);
+    lbProgress->setGeometry(8, 8, 421, 20);
+    lbProgress->setAlignment(Qt::AlignCenter);
+    btnCancel = new QPushButton(QStringLiteral("취소"), pnProgress);
+    btnCancel->setGeometry(168, 32, 100, 25);
+    pnProgress->hide();
+
+    connect(btnCancel, &QPushButton::clicked, this, &TdlgGoogleCal::btnCancelClick);
     connect(btnGetKey, &QPushButton::clicked, this, &TdlgGoogleCal::btnGetKeyClick);
     connect(btnRcv, &QPushButton::clicked, this, &TdlgGoogleCal::btnRcvClick);
     connect(btnSnd, &QPushButton::clicked, this, &TdlgGoogleCal::btnSndClick);
     connect(edEMail, &QLineEdit::editingFinished, this,
             [this] { edEMail->setText(UF_CompleteEMail(edEMail->text())); });
-    u_Client->OnPage = [](int APage) {
-        UP_ShowWait(C_WaitText + QStringLiteral(" (%1쪽)").arg(APage));
+    u_Client->OnPage = [this](int APage, qsizetype AEvents) {
+        UP_Progress(
+            QStringLiteral("일정 목록 %1쪽을 읽었습니다 (일정 %2건)").arg(APage).arg(AEvents));
     };
     u_Caption = windowTitle();
 }
@@ -139,157 +156,225 @@ bool TdlgGoogleCal::UF_PeriodOk() {
     return false;
 }
 
-void TdlgGoogleCal::UP_Wait(const QString& AStep) {
-    UP_ShowWait(C_WaitText);
+void TdlgGoogleCal::UP_Begin(const QString& AStep) {
+    u_Busy = true;
+    u_Client->UP_Begin();
+    gxKey->setEnabled(false);
+    gxData->setEnabled(false);
+    lbProgress->setText(C_WaitText);
+    pnProgress->show();
+    pnProgress->raise();
+    btnCancel->setFocus();
+    UP_Step(AStep);
+}
+
+void TdlgGoogleCal::UP_Step(const QString& AStep) {
     setWindowTitle(u_Caption + QStringLiteral(" - ") + AStep);
 }
 
-void TdlgGoogleCal::UP_EndWait() {
-    UP_HideWait();
+void TdlgGoogleCal::UP_Progress(const QString& AText) {
+    lbProgress->setText(AText);
+}
+
+void TdlgGoogleCal::UP_End() {
+    pnProgress->hide();
+    gxKey->setEnabled(true);
+    gxData->setEnabled(true);
     setWindowTitle(u_Caption);
+    u_Busy = false;
+}
+
+void TdlgGoogleCal::btnCancelClick() {
+    lbProgress->setText(QStringLiteral("취소하는 중입니다..."));
+    u_Client->UP_Cancel();
+}
+
+void TdlgGoogleCal::done(int AResult) {
+    if (u_Busy) {
+        btnCancelClick();
+        return;
+    }
+    TdlgPopup::done(AResult);
+}
+
+void TdlgGoogleCal::UP_Fail(const QString& AHead, const TGoogleCalError& AError) {
+    if (AError.Cancelled) return;
+    pnProgress->hide();
+    UP_MsgError(this, windowTitle(), AHead + AError.Text, AError.Detail);
 }
 
 bool TdlgGoogleCal::UF_Login() {
-    QString err;
+    TGoogleCalError err;
     if (u_Client->UF_Login(edKey->text().trimmed(), edID->text().trimmed(), edPasswd->text(),
                            edURI->text().trimmed(), err))
         return true;
-    UP_HideWait();
-    UP_MsgError(this, windowTitle(), QStringLiteral("로그인 오류!\r\n") + err);
+    UP_Fail(QStringLiteral("로그인 오류!\r\n"), err);
     return false;
 }
 
 void TdlgGoogleCal::btnRcvClick() {
-    if (!UF_PeriodOk()) return;
+    if (u_Busy || !UF_PeriodOk()) return;
     if (UF_MsgYesNo(this, btnRcv->text(), kRcvAsk, false) != C_IdYes) return;
-    UP_Wait(QStringLiteral("Login"));
+    UP_Begin(QStringLiteral("Login"));
     if (UF_Login()) {
-        setWindowTitle(u_Caption + QStringLiteral(" - Insert Data"));
+        UP_Step(QStringLiteral("Insert Data"));
         UP_RcvData(dteTo->date(), dteFrom->date());
     }
-    UP_EndWait();
+    UP_End();
 }
 
 void TdlgGoogleCal::UP_RcvData(const QDate& ATo, const QDate& AFrom) {
-    auto fail = [this](const QString& AWhy) {
-        UP_HideWait();
-        UP_MsgError(this, windowTitle(), QStringLiteral("자료 가져오기 오류!\r\n") + AWhy);
-    };
+    const QString head = QStringLiteral("자료 가져오기 오류!\r\n");
     // every page is read and understood before anything local changes
     QList<QJsonObject> items;
-    QString err;
+    TGoogleCalError err;
     if (!u_Client->UF_ListEvents(edEMail->text(), AFrom, ATo, QString(), items, err))
-        return fail(err);
-    QMap<QDate, QString> days;
+        return UP_Fail(head, err);
+    QMap<QDate, QStringList> days;
     try {
-        days = UF_GroupEvents(items);
+        days = UF_GroupEvents(items, AFrom, ATo);
     } catch (const std::exception& e) {
-        return fail(QString::fromUtf8(e.what()));
+        return UP_Fail(
+            head, {QStringLiteral("일정을 읽을 수 없습니다!"), QString::fromUtf8(e.what()), false});
     }
     if (days.isEmpty()) {
-        UP_HideWait();
+        pnProgress->hide();
         UP_MsgInfo(this, btnRcv->text(), QStringLiteral("구글캘린더에 등록된 일정이 없습니다!"));
         return;
     }
+    UP_Progress(QStringLiteral("%1일의 일정을 저장하고 있습니다").arg(days.size()));
     TDatabase& db = u_DM->dbMain;
+    bool changed = false;
     try {
+        // a day that has a schedule gets the lines it lacks: the day is one row
         TTransaction tx(db);
-        TQuery q(&db);
-        q.SQL = QStringList{QStringLiteral("DELETE FROM pims_sch"),
-                            QStringLiteral("WHERE sch_date BETWEEN ") +
-                                UF_QuotedStr(AFrom.toString(QStringLiteral("yyyy-MM-dd"))),
-                            QStringLiteral("AND ") +
-                                UF_QuotedStr(ATo.toString(QStringLiteral("yyyy-MM-dd")))};
-        q.ExecSQL();
-        q.SQL = QStringList{QStringLiteral("INSERT INTO pims_sch ( sch_date, cont, bg_color ) "
-                                           "VALUES ( :sch_date, :cont, :bg_color )")};
+        TQuery sel(&db);
+        sel.SQL =
+            QStringList{QStringLiteral("SELECT cont FROM pims_sch WHERE sch_date = :sch_date")};
+        TQuery upd(&db);
+        upd.SQL = QStringList{
+            QStringLiteral("UPDATE pims_sch SET cont = :cont WHERE sch_date = :sch_date")};
+        TQuery ins(&db);
+        ins.SQL = QStringList{QStringLiteral("INSERT INTO pims_sch ( sch_date, cont, bg_color ) "
+                                             "VALUES ( :sch_date, :cont, :bg_color )")};
         for (auto it = days.cbegin(); it != days.cend(); ++it) {
-            q.SetParam(QStringLiteral("sch_date"), it.key());
-            q.SetParam(QStringLiteral("cont"), it.value());
-            q.SetParam(QStringLiteral("bg_color"), 16777215);
-            q.ExecSQL();
+            sel.Close();
+            sel.SetParam(QStringLiteral("sch_date"), it.key());
+            sel.Open();
+            if (sel.Eof()) {
+                ins.SetParam(QStringLiteral("sch_date"), it.key());
+                ins.SetParam(QStringLiteral("cont"), UF_MergeLines(QString(), it.value()));
+                ins.SetParam(QStringLiteral("bg_color"), 16777215);
+                ins.ExecSQL();
+                changed = true;
+                continue;
+            }
+            const QString old = sel.Fields(0).AsString();
+            const QString merged = UF_MergeLines(old, it.value());
+            if (merged == old) continue;
+            upd.SetParam(QStringLiteral("sch_date"), it.key());
+            upd.SetParam(QStringLiteral("cont"), merged);
+            upd.ExecSQL();
+            changed = true;
         }
+        sel.Close();
         tx.Commit();
     } catch (const std::exception& e) {
-        return fail(QString::fromUtf8(e.what()));
+        return UP_Fail(head, {QStringLiteral("일정을 저장하지 못했습니다!"),
+                              QString::fromUtf8(e.what()), false});
     }
-    r_OK = true;
+    r_OK = r_OK || changed;
     u_Mark = true;
-    UP_HideWait();
+    pnProgress->hide();
     UP_MsgInfo(this, btnRcv->text(),
                QStringLiteral("Larkspur Diary에 일정이 성공적으로 등록되었습니다!"));
 }
 
 void TdlgGoogleCal::btnSndClick() {
-    if (!UF_PeriodOk()) return;
+    if (u_Busy || !UF_PeriodOk()) return;
     if (UF_MsgYesNo(this, btnSnd->text(), kSndAsk, false) != C_IdYes) return;
-    UP_ShowWait(C_WaitText);
-    QList<QPair<QDate, QString>> rows;
+    UP_Begin(QStringLiteral("Login"));
+    UP_SndAll(dteTo->date(), dteFrom->date());
+    UP_End();
+}
+
+void TdlgGoogleCal::UP_SndAll(const QDate& ATo, const QDate& AFrom) {
+    QList<TCalLine> lines;
     try {
         TQuery q(&u_DM->dbMain);
-        q.SQL =
-            QStringList{QStringLiteral("SELECT sch_date, cont FROM pims_sch"),
-                        QStringLiteral("WHERE sch_date BETWEEN ") +
-                            UF_QuotedStr(dteFrom->date().toString(QStringLiteral("yyyy-MM-dd"))),
-                        QStringLiteral("AND ") +
-                            UF_QuotedStr(dteTo->date().toString(QStringLiteral("yyyy-MM-dd"))),
-                        QStringLiteral("ORDER BY sch_date")};
+        q.SQL = QStringList{QStringLiteral("SELECT sch_date, cont FROM pims_sch"),
+                            QStringLiteral("WHERE sch_date BETWEEN ") +
+                                UF_QuotedStr(AFrom.toString(QStringLiteral("yyyy-MM-dd"))),
+                            QStringLiteral("AND ") +
+                                UF_QuotedStr(ATo.toString(QStringLiteral("yyyy-MM-dd"))),
+                            QStringLiteral("ORDER BY sch_date")};
         q.Open();
         for (q.First(); !q.Eof(); q.Next())
-            rows << qMakePair(q.Fields(0).AsDate(), q.Fields(1).AsString());
+            for (const QString& line : UF_ScheduleLines(q.Fields(1).AsString()))
+                lines << TCalLine{q.Fields(0).AsDate(), line};
     } catch (const std::exception& e) {
-        UP_EndWait();
+        pnProgress->hide();
         UP_ShowDbError(this, e);
         return;
     }
-    if (rows.isEmpty()) {
-        UP_EndWait();
+    if (lines.isEmpty()) {
+        pnProgress->hide();
         UP_MsgInfo(this, btnSnd->text(),
                    QStringLiteral("Larkspur Diary에 등록된 일정이 없습니다!"));
         return;
     }
-    setWindowTitle(u_Caption + QStringLiteral(" - Login"));
-    if (!UF_Login()) return UP_EndWait();
-    setWindowTitle(u_Caption + QStringLiteral(" - Delete Data"));
-    if (!UF_DelData(dteTo->date(), dteFrom->date())) return UP_EndWait();
-    setWindowTitle(u_Caption + QStringLiteral(" - Insert Data"));
-    for (const auto& [day, text] : rows)
-        for (const QString& line : UF_ScheduleLines(text))
-            if (!UF_SndData(line, day)) return UP_EndWait();
+    if (!UF_Login()) return;
+
+    // what is online now decides what to send: a stopped export runs again
+    UP_Step(QStringLiteral("Read Data"));
+    const QString listHead = QStringLiteral("자료 삭제 오류!\r\n");
+    QList<QJsonObject> online;
+    TGoogleCalError err;
+    if (!u_Client->UF_ListEvents(edEMail->text(), AFrom, ATo, edKey->text().trimmed(), online, err))
+        return UP_Fail(listHead, err);
+    TExportPlan plan;
+    try {
+        plan = UF_PlanExport(lines, online, AFrom, ATo);
+    } catch (const std::exception& e) {
+        return UP_Fail(listHead, {QStringLiteral("일정을 읽을 수 없습니다!"),
+                                  QString::fromUtf8(e.what()), false});
+    }
+
+    // every new event first: nothing goes before its replacement is there
+    UP_Step(QStringLiteral("Insert Data"));
+    for (qsizetype i = 0; i < plan.Insert.size(); ++i) {
+        UP_Progress(QStringLiteral("일정 등록 %1 / %2").arg(i + 1).arg(plan.Insert.size()));
+        if (!UF_SndData(plan.Insert[i].Text, plan.Insert[i].Day)) return;
+    }
+    UP_Step(QStringLiteral("Delete Data"));
+    if (!UF_DelData(plan.DeleteIds)) return;
+
     u_Mark = true;
-    UP_HideWait();
+    pnProgress->hide();
     UP_MsgInfo(this, btnSnd->text(),
-               QStringLiteral("구글캘린더에 일정이 성공적으로 등록되었습니다!"));
-    UP_EndWait();
+               QStringLiteral("구글캘린더에 일정이 성공적으로 등록되었습니다!\r\n"
+                              "( 추가 %1건, 유지 %2건, 삭제 %3건 )")
+                   .arg(plan.Insert.size())
+                   .arg(plan.Kept)
+                   .arg(plan.DeleteIds.size()));
 }
 
-bool TdlgGoogleCal::UF_DelData(const QDate& ATo, const QDate& AFrom) {
-    auto fail = [this](const QString& AWhy) {
-        UP_HideWait();
-        UP_MsgError(this, windowTitle(), QStringLiteral("자료 삭제 오류!\r\n") + AWhy);
-        return false;
-    };
-    // the whole list first: deleting while paging would shift the pages
-    QList<QJsonObject> items;
-    QString err;
-    if (!u_Client->UF_ListEvents(edEMail->text(), AFrom, ATo, edKey->text().trimmed(), items, err))
-        return fail(err);
-    int done = 0;
-    for (const QJsonObject& item : items) {
-        const QString id = item.value(QStringLiteral("id")).toString();
-        if (id.isEmpty()) continue;
-        if (!u_Client->UF_DeleteEvent(edEMail->text(), id, err)) return fail(err);
-        if (++done % 20 == 0)
-            UP_ShowWait(C_WaitText + QStringLiteral(" (%1/%2)").arg(done).arg(items.size()));
+bool TdlgGoogleCal::UF_DelData(const QStringList& AIds) {
+    TGoogleCalError err;
+    for (qsizetype i = 0; i < AIds.size(); ++i) {
+        UP_Progress(QStringLiteral("일정 삭제 %1 / %2").arg(i + 1).arg(AIds.size()));
+        if (!u_Client->UF_DeleteEvent(edEMail->text(), AIds[i], err)) {
+            UP_Fail(QStringLiteral("자료 삭제 오류!\r\n"), err);
+            return false;
+        }
     }
     return true;
 }
 
 bool TdlgGoogleCal::UF_SndData(const QString& AText, const QDate& ADate) {
-    QString err;
+    TGoogleCalError err;
     if (u_Client->UF_CreateEvent(edEMail->text(), AText, ADate, err)) return true;
-    UP_HideWait();
-    UP_MsgError(this, windowTitle(), QStringLiteral("자료 등록 오류!\r\n") + err);
+    UP_Fail(QStringLiteral("자료 등록 오류!\r\n"), err);
     return false;
 }
 

@@ -31,6 +31,8 @@ struct THttpResponse {
     int Status = 200;
     QByteArray Body;
     QByteArray ContentType = "application/json; charset=UTF-8";
+    bool Stall = false; // never answer, keep the connection open
+    bool Drop = false;  // close the connection without an answer
 };
 
 class TLocalHttps : public QObject {
@@ -123,9 +125,19 @@ private:
             if (q >= 0) r.Query = QUrlQuery(r.Target.mid(q + 1));
             requests << r;
             const THttpResponse a = handler_(r);
+            if (a.Drop) {
+                ASocket->abort();
+                return;
+            }
+            if (a.Stall) {
+                // a server that stops answering: the rest of this connection goes unread
+                disconnect(ASocket, &QSslSocket::readyRead, this, nullptr);
+                buf.clear();
+                return;
+            }
             QByteArray out =
-                "HTTP/1.1 " + QByteArray::number(a.Status) + (a.Status == 200 ? " OK" : " Error") +
-                "\r\nContent-Type: " + a.ContentType +
+                "HTTP/1.1 " + QByteArray::number(a.Status) +
+                (a.Status / 100 == 2 ? " OK" : " Error") + "\r\nContent-Type: " + a.ContentType +
                 "\r\nContent-Length: " + QByteArray::number(a.Body.size()) + "\r\n\r\n" + a.Body;
             ASocket->write(out);
         }
