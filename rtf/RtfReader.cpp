@@ -14,6 +14,12 @@ namespace {
 constexpr size_t kMaxDepth = 1000;
 constexpr int kMaxTwips = 31680;
 constexpr double kTwipsPerPixel = 15.0; // Qt lays text out at 96 dots per inch
+// Formats kept for reuse; more distinct ones than this start the cache over.
+constexpr qsizetype kMaxFormats = 4096;
+// Qt hashes a format's font families (a string list) to one value, so that
+// formats differing only in family all collide and each new one is compared
+// with all the others. A property of the family's own hash keeps them apart.
+constexpr int kFamilyKey = QTextFormat::UserProperty + 0x5246;
 
 bool isAscii(const QByteArray& ABytes) {
     return std::all_of(ABytes.begin(), ABytes.end(), [](char c) { return quint8(c) < 0x80; });
@@ -454,11 +460,13 @@ QTextCharFormat TRtfReader::charFormat(const TChar& AChar) {
         formats_.clear();
         formatsVersion_ = tables_.version();
     }
-    for (const auto& [key, format] : formats_)
-        if (key == AChar) return format;
+    if (const auto it = formats_.constFind(AChar); it != formats_.cend()) return it.value();
     QTextCharFormat f;
     const QString family = tables_.family(AChar.font >= 0 ? AChar.font : deff_);
-    if (!family.isEmpty()) f.setFontFamilies({family});
+    if (!family.isEmpty()) {
+        f.setFontFamilies({family});
+        f.setProperty(kFamilyKey, static_cast<qulonglong>(qHash(family)));
+    }
     f.setFontPointSize(AChar.halfPoints / 2.0);
     if (AChar.styles & kRtfBold) f.setFontWeight(QFont::Bold);
     if (AChar.styles & kRtfItalic) f.setFontItalic(true);
@@ -468,7 +476,7 @@ QTextCharFormat TRtfReader::charFormat(const TChar& AChar) {
     if (const QColor fg = tables_.color(AChar.fg); fg.isValid()) f.setForeground(fg);
     if (const QColor bg = tables_.color(AChar.bg); AChar.bg > 0 && bg.isValid())
         f.setBackground(bg);
-    if (formats_.size() >= 32) formats_.removeFirst();
-    formats_.append({AChar, f});
+    if (formats_.size() >= kMaxFormats) formats_.clear();
+    formats_.insert(AChar, f);
     return f;
 }

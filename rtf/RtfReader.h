@@ -5,7 +5,7 @@
 #include "rtf/RtfTables.h"
 
 #include <QByteArray>
-#include <QList>
+#include <QHash>
 #include <QString>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -32,6 +32,10 @@ private:
         int fg = 0, bg = 0; // colour table indexes, 0 for none
         int styles = 0;     // TRtfStyle bits
         bool operator==(const TChar&) const = default;
+        friend size_t qHash(const TChar& AChar, size_t ASeed = 0) {
+            return qHashMulti(ASeed, AChar.font, AChar.halfPoints, AChar.fg, AChar.bg,
+                              AChar.styles);
+        }
     };
     struct TPara {
         int align = kRtfLeft;
@@ -80,7 +84,7 @@ private:
     QByteArray bytes_; // text bytes not yet decoded
     QString run_;      // decoded text not yet in the document
     TChar runChar_;
-    QList<QPair<TChar, QTextCharFormat>> formats_;
+    QHash<TChar, QTextCharFormat> formats_;
     int formatsVersion_ = -1; // of the tables the formats were made from
     bool pendingPar_ = false;
     bool ownsBlock_;

@@ -6,6 +6,10 @@
 
 void TRtfTables::startFont(int AIndex) {
     endFont();
+    if (!fonts_.contains(AIndex) && fonts_.size() >= kMaxFonts) {
+        entry_ = -1;
+        return;
+    }
     entry_ = AIndex;
     fonts_.insert(AIndex, TFont{});
     ++version_;
@@ -40,10 +44,11 @@ void TRtfTables::setColorPart(int APart, int AValue) {
 }
 
 void TRtfTables::endColor() {
-    if (colorPending())
-        colors_.append(QColor(std::max(rgb_[0], 0), std::max(rgb_[1], 0), std::max(rgb_[2], 0)));
-    else
-        colors_.append(QColor());
+    // past the cap the entry is dropped: its index reads as "auto"
+    if (colors_.size() < kMaxColors)
+        colors_.append(colorPending() ? QColor(std::max(rgb_[0], 0), std::max(rgb_[1], 0),
+                                               std::max(rgb_[2], 0))
+                                      : QColor());
     rgb_[0] = rgb_[1] = rgb_[2] = -1;
     ++version_;
 }

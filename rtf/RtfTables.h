@@ -8,6 +8,11 @@
 // the reader meets them.
 class TRtfTables {
 public:
+    // Entries beyond these are dropped: text in them takes the default font
+    // or colour, and hostile tables cannot grow without bound.
+    static constexpr qsizetype kMaxFonts = 1024;
+    static constexpr qsizetype kMaxColors = 1024;
+
     // Fonts: \fN starts an entry, \fcharsetN or \cpgN gives its code page,
     // its name is text up to a semicolon or the end of its group.
     void startFont(int AIndex);

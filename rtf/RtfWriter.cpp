@@ -68,7 +68,11 @@ void appendText(QByteArray& AOut, QStringView AText, bool& ADelimit) {
 QByteArray TRtfWriter::write() {
     body_.clear();
     body_.reserve(doc_->characterCount() * 4 + 256);
-    fonts_ = {doc_->defaultFont().family()};
+    fonts_.clear();
+    fontIndex_.clear();
+    colors_.clear();
+    colorIndex_.clear();
+    fontIndex(doc_->defaultFont().family());
     for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next())
         block(b);
     return header() + body_ + "}\r\n";
@@ -201,16 +205,20 @@ void TRtfWriter::word(const char* AWord, int AParam) {
 }
 
 int TRtfWriter::fontIndex(const QString& AFamily) {
-    const qsizetype i = fonts_.indexOf(AFamily);
-    if (i >= 0) return int(i);
+    const auto it = fontIndex_.constFind(AFamily);
+    if (it != fontIndex_.cend()) return it.value();
+    const int i = static_cast<int>(fonts_.size());
     fonts_.append(AFamily);
-    return int(fonts_.size() - 1);
+    fontIndex_.insert(AFamily, i);
+    return i;
 }
 
 int TRtfWriter::colorIndex(const QColor& AColor) {
     const QRgb rgb = AColor.rgb() & RGB_MASK;
-    const qsizetype i = colors_.indexOf(rgb);
-    if (i >= 0) return int(i + 1);
+    const auto it = colorIndex_.constFind(rgb);
+    if (it != colorIndex_.cend()) return it.value();
     colors_.append(rgb);
-    return int(colors_.size());
+    const int i = static_cast<int>(colors_.size());
+    colorIndex_.insert(rgb, i);
+    return i;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <optional>
@@ -44,7 +45,9 @@ private:
     QByteArray body_;
     bool delimit_ = false; // the last thing written was a control word
     QStringList fonts_;
+    QHash<QString, int> fontIndex_;
     QList<QRgb> colors_;
+    QHash<QRgb, int> colorIndex_;
     std::vector<std::optional<TRun>> runs_; // by character format index
     std::optional<TRun> run_;
     std::optional<TPara> para_;

@@ -1,8 +1,10 @@
 #include "rtf/Rtf.h"
+#include "tests/common/Watchdog.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QSet>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -122,6 +124,33 @@ QString textOf(const QByteArray& ARtf) {
     if (!UF_ReadRtf(ARtf, &doc)) return QStringLiteral("<not read>");
     // the raw text keeps no-break spaces
     return doc.toRawText().replace(QChar::ParagraphSeparator, u'\n');
+}
+
+// A body whose every word has its own font and colour, as a font sampler
+// pasted from elsewhere has.
+QByteArray manyFontsRtf(int AFonts) {
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg949\\deff0{\\fonttbl";
+    for (int i = 0; i < AFonts; ++i)
+        rtf += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset129 Font" + QByteArray::number(i) +
+               ";}";
+    rtf += "}{\\colortbl ;";
+    for (int i = 0; i < AFonts; ++i)
+        rtf += "\\red" + QByteArray::number(i % 256) + "\\green" +
+               QByteArray::number(i / 256 % 256) + "\\blue7;";
+    rtf += "}\r\n";
+    for (int i = 0; i < AFonts; ++i)
+        rtf += "\\f" + QByteArray::number(i) + "\\cf" + QByteArray::number(i + 1) + "\\fs" +
+               QByteArray::number(16 + i % 9) + " w\\par\r\n";
+    return rtf + "}";
+}
+
+QSet<QString> familiesOf(const QTextDocument& ADoc) {
+    QSet<QString> families;
+    for (QTextBlock b = ADoc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            for (const QString& f : it.fragment().charFormat().fontFamilies().toStringList())
+                families.insert(f);
+    return families;
 }
 
 QByteArray jpegBytes() {
@@ -386,6 +415,54 @@ private slots:
         }
         if (!text.isNull()) QCOMPARE(doc.toPlainText(), text);
         QCOMPARE(!warning.isEmpty(), warns);
+    }
+
+    // Input made to exhaust time or memory reads in bounded time and
+    // memory; the watchdog fails the suite instead of letting it hang.
+    void hostileInput_data() {
+        QTest::addColumn<QByteArray>("rtf");
+        QTest::addColumn<int>("paragraphs");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("28572 fonts and colours in use") << manyFontsRtf(28572) << 28572 << "w";
+        QTest::newRow("deep nesting")
+            << QByteArray("{\\rtf1 ") + QByteArray(2000000, '{') + "x" << 1 << "x";
+        QByteArray bin = "{\\rtf1 a{\\pict\\pngblip\\bin2147483647 ";
+        bin += QByteArray(4 << 20, '\x7f');
+        QTest::newRow("huge \\bin") << bin << 1 << "a";
+        QByteArray words = "{\\rtf1 ";
+        for (int i = 0; i < 200000; ++i)
+            words += "\\fs" + QByteArray::number(i % 3000) + "\\f" + QByteArray::number(i) +
+                     "\\cf" + QByteArray::number(i) + "\\b\\b0 a";
+        QTest::newRow("200000 format changes") << words + "}" << 1 << "aaaa";
+    }
+    void hostileInput() {
+        QFETCH(QByteArray, rtf);
+        QFETCH(int, paragraphs);
+        QFETCH(QString, start);
+        TWatchdog dog(QString::fromLatin1(QTest::currentDataTag()), std::chrono::seconds(60));
+        QTextDocument doc;
+        QVERIFY(UF_ReadRtf(rtf, &doc));
+        QCOMPARE(doc.blockCount(), paragraphs);
+        QVERIFY(doc.toPlainText().startsWith(start));
+        // what we write of it reads back, also as a paste
+        const QByteArray written = UF_WriteRtf(&doc);
+        QTextDocument pasted;
+        QTextCursor c(&pasted);
+        QVERIFY(UF_InsertRtf(written, c));
+        QCOMPARE(pasted.toPlainText(), doc.toPlainText());
+    }
+
+    // Fonts beyond the table's cap take the default font; those within
+    // keep theirs.
+    void capsFontTable() {
+        QTextDocument doc;
+        QVERIFY(UF_ReadRtf(manyFontsRtf(3000), &doc));
+        const QSet<QString> families = familiesOf(doc);
+        QVERIFY(families.contains(QStringLiteral("Font0")));
+        QVERIFY(families.contains(QStringLiteral("Font1023")));
+        QVERIFY(!families.contains(QStringLiteral("Font1024")));
+        QVERIFY(!families.contains(QStringLiteral("Font2999")));
+        QCOMPARE(doc.findBlockByNumber(2999).text(), QStringLiteral("w"));
     }
 
     // Cut off anywhere, a file still reads up to the cut.
