@@ -3,6 +3,8 @@
 #include <QString>
 #include <QTextFormat>
 
+#include <functional>
+
 class QTextCursor;
 class QTextDocument;
 
@@ -25,6 +27,12 @@ bool UF_LooksLikeRtf(const QByteArray& ABytes);
 // is not RTF at all. Damaged or cut-off RTF gives what could be read and a
 // warning for the user in AWarning (empty when all was read).
 bool UF_ReadRtf(const QByteArray& ARtf, QTextDocument* ADoc, QString* AWarning = nullptr);
+// Told the bytes read of the whole now and then; returns false to stop.
+using TRtfProgress = std::function<bool(qsizetype ADone, qsizetype ATotal)>;
+// As UF_ReadRtf, reporting progress; false also when AProgress stopped it
+// (ADoc then holds what was read up to there).
+bool UF_ReadRtf(const QByteArray& ARtf, QTextDocument* ADoc, const TRtfProgress& AProgress,
+                QString* AWarning = nullptr);
 // Inserts the RTF at ACursor as one undo step (a paste).
 bool UF_InsertRtf(const QByteArray& ARtf, QTextCursor& ACursor, QString* AWarning = nullptr);
 

@@ -38,7 +38,14 @@ bool TRtfReader::read(const QByteArray& ARtf) {
     if (!UF_LooksLikeRtf(ARtf)) return false;
     TRtfLexer lexer(std::string_view(ARtf.constData(), size_t(ARtf.size())));
     bool closed = false;
+    bool stopped = false;
+    unsigned tokens = 0;
     for (TRtfToken t = lexer.next(); t.kind != TRtfToken::End; t = lexer.next()) {
+        if (progress_ && ++tokens % 8192 == 0 &&
+            !progress_(static_cast<qsizetype>(lexer.offset()), ARtf.size())) {
+            stopped = true;
+            break;
+        }
         if (t.kind == TRtfToken::GroupOpen) {
             pushGroup();
         } else if (t.kind == TRtfToken::GroupClose) {
@@ -52,11 +59,11 @@ bool TRtfReader::read(const QByteArray& ARtf) {
             token(t);
         }
     }
-    truncated_ = !closed;
+    truncated_ = !closed && !stopped;
     flushBytes();
     flushRun();
     if (ownsBlock_ && blockHasText_ && !pendingPar_) applyPara(blockPara_);
-    return true;
+    return !stopped;
 }
 
 QString TRtfReader::warning() const {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <functional>
 #include <vector>
 
 // Reads RTF into a document at a cursor: keeps the group state (destination,
@@ -19,8 +20,11 @@ public:
     // AOwnsBlock: the cursor's block is new and takes the RTF's paragraph
     // formatting even when the RTF ends without a paragraph mark.
     TRtfReader(QTextCursor& ACursor, bool AOwnsBlock);
-    // False when ARtf is not RTF.
+    // False when ARtf is not RTF or the progress stopped the reading.
     bool read(const QByteArray& ARtf);
+    void setProgress(const std::function<bool(qsizetype, qsizetype)>& AProgress) {
+        progress_ = AProgress;
+    }
     // What could not be read, for the user; empty when all was read.
     QString warning() const;
 
@@ -93,4 +97,5 @@ private:
     bool truncated_ = false;
     int unsupportedPictures_ = 0;
     int damagedPictures_ = 0;
+    std::function<bool(qsizetype, qsizetype)> progress_;
 };
