@@ -19,6 +19,9 @@ class QTextDocument;
 // this property, and the writer writes those bytes back unchanged. Set it on
 // pictures inserted from files to keep them as they are.
 constexpr int kRtfPictureData = QTextFormat::UserProperty + 0x5254;
+// Hidden text (\v) is kept, drawn without ink at a tiny size; this property
+// marks it and holds its own size in half points.
+constexpr int kRtfHiddenText = QTextFormat::UserProperty + 0x5256;
 
 // Whether ABytes begin as RTF does ("{\rtf", after blanks).
 bool UF_LooksLikeRtf(const QByteArray& ABytes);

@@ -41,6 +41,14 @@ private:
                               AChar.styles);
         }
     };
+    // Associated properties of one run kind: font and size when given,
+    // style bits switched on and off.
+    struct TAssoc {
+        int font = -1;
+        int halfPoints = 0;
+        int on = 0, off = 0;
+        bool operator==(const TAssoc&) const = default;
+    };
     struct TPara {
         int align = kRtfLeft;
         int twips[5] = {}; // by TRtfIndent
@@ -52,6 +60,9 @@ private:
         TDest dest = TDest::Text;
         TDest uprDest = TDest::Text; // where the \ud part of an \upr goes
         bool inUpr = false;
+        int kind = kRtfNoKind; // the run kind \a.. words go to
+        TAssoc assoc[3];       // by TRtfRunKind
+        bool hasAssoc = false;
     };
 
     TGroup& top() { return groups_.back(); }
@@ -69,6 +80,8 @@ private:
     void flushBytes();
     QString decode(const QByteArray& ABytes) const;
     void emitText(QStringView AText);
+    void emitRun(QStringView AText, const TChar& AChar);
+    TChar effective(const TGroup& AGroup, int AKind) const;
     void flushRun();
     void paragraph();
     void startParagraph();

@@ -17,7 +17,7 @@ void TRtfTables::startFont(int AIndex) {
 
 void TRtfTables::setCharset(int ACharset) {
     if (entry_ < 0) return;
-    fonts_[entry_].codePage = ACharset == 0 ? -1 : RtfCodePage::ofCharset(ACharset);
+    fonts_[entry_].codePage = RtfCodePage::ofCharset(ACharset);
 }
 
 void TRtfTables::setCodePage(int ACodePage) {

@@ -30,8 +30,7 @@ public:
     bool colorPending() const { return rgb_[0] >= 0 || rgb_[1] >= 0 || rgb_[2] >= 0; }
 
     QString family(int AFont) const { return fonts_.value(AFont).name; }
-    // 0: the document's code page; -1: Western, though writers often mean
-    // the document's
+    // 0: none given, the document's code page applies
     int codePage(int AFont) const { return fonts_.value(AFont).codePage; }
     QColor color(int AIndex) const { return colors_.value(AIndex); }
     // Changes with every entry, so that formats made from the tables can

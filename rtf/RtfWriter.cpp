@@ -1,5 +1,6 @@
 #include "rtf/RtfWriter.h"
 
+#include "rtf/Rtf.h"
 #include "rtf/RtfCodePage.h"
 #include "rtf/RtfPicture.h"
 
@@ -141,7 +142,11 @@ TRtfWriter::TRun TRtfWriter::makeRun(const QTextCharFormat& AFormat) {
         AFormat.fontUnderline() || (AFormat.hasProperty(QTextFormat::TextUnderlineStyle) &&
                                     AFormat.underlineStyle() != QTextCharFormat::NoUnderline);
     r.strike = AFormat.fontStrikeOut();
-    if (AFormat.foreground().style() != Qt::NoBrush)
+    if (AFormat.hasProperty(kRtfHiddenText)) {
+        // hidden text in its own size, not in the stand-in it is shown with
+        r.hidden = true;
+        r.halfPoints = std::clamp(AFormat.intProperty(kRtfHiddenText), 2, 3276);
+    } else if (AFormat.foreground().style() != Qt::NoBrush)
         r.fg = colorIndex(AFormat.foreground().color());
     if (AFormat.background().style() != Qt::NoBrush)
         r.bg = colorIndex(AFormat.background().color());
@@ -177,6 +182,20 @@ void TRtfWriter::writeRun(const TRun& ARun) {
     if (!old || old->strike != ARun.strike) word(ARun.strike ? "\\strike" : "\\strike0");
     if (!old || old->fg != ARun.fg) word("\\cf", ARun.fg);
     if (!old || old->bg != ARun.bg) word("\\highlight", ARun.bg);
+    if (!old || old->hidden != ARun.hidden) word(ARun.hidden ? "\\v" : "\\v0");
+    // word processors take font, size and styles of Korean text from the
+    // associated words of double-byte runs
+    const bool font = !old || old->font != ARun.font;
+    const bool size = !old || old->halfPoints != ARun.halfPoints;
+    const bool bold = !old || old->bold != ARun.bold;
+    const bool italic = !old || old->italic != ARun.italic;
+    const bool underline = !old || old->underline != ARun.underline;
+    if (font || size || bold || italic || underline) word("\\dbch");
+    if (font) word("\\af", ARun.font);
+    if (size) word("\\afs", ARun.halfPoints);
+    if (bold) word(ARun.bold ? "\\ab" : "\\ab0");
+    if (italic) word(ARun.italic ? "\\ai" : "\\ai0");
+    if (underline) word(ARun.underline ? "\\aul" : "\\aulnone");
     run_ = ARun;
 }
 

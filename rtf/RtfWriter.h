@@ -21,7 +21,7 @@ public:
 private:
     struct TRun {
         int font = 0, halfPoints = 24, fg = 0, bg = 0;
-        bool bold = false, italic = false, underline = false, strike = false;
+        bool bold = false, italic = false, underline = false, strike = false, hidden = false;
         bool operator==(const TRun&) const = default;
     };
     struct TPara {
