@@ -133,26 +133,13 @@ bool UF_LoadImport(const QByteArray& ABytes, QTextDocument* ADoc, qsizetype* ADr
         return UF_ReadRtf(ABytes, ADoc, progress);
     }
     const QString text = UF_DecodeImportText(ABytes, ADropped);
-    const bool undo = ADoc->isUndoRedoEnabled();
-    ADoc->setUndoRedoEnabled(false);
-    ADoc->clear();
-    // in pieces, so that progress can be shown and the import cancelled
-    QTextCursor c(ADoc);
-    bool done = true;
-    for (qsizetype at = 0, n = 0; at < text.size(); at += n) {
-        n = std::min(kChunk, text.size() - at);
-        // a CR LF or a surrogate pair stays in one piece
-        if (at + n < text.size() &&
-            (text[at + n - 1] == u'\r' || text[at + n - 1].isHighSurrogate()))
-            ++n;
-        c.insertText(text.mid(at, n));
-        if (AProgress && !AProgress(share(at + n, text.size(), 30, 100))) {
-            done = false;
-            break;
-        }
-    }
-    ADoc->setUndoRedoEnabled(undo);
-    return done;
+    // the last point to cancel: put in at once, the text is laid out once
+    // (in pieces with events between, the editor lays it out again and
+    // again)
+    if (AProgress && !AProgress(60)) return false;
+    ADoc->setPlainText(text);
+    if (AProgress) AProgress(100);
+    return true;
 }
 
 QString UF_DroppedNote(qsizetype ADropped) {
