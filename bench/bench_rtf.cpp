@@ -70,6 +70,24 @@ QByteArray unicodeForm(const QByteArray& ARtf) {
     return out.replace(QStringLiteral("\\uc1"), QStringLiteral("\\uc2")).toLatin1();
 }
 
+// A body in as many fonts as it has words, the way a pasted font sampler
+// reaches us: each word in its own font and colour. The reader must stay
+// linear in the number of formats.
+QByteArray manyFonts(int AFonts) {
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg949\\deff0{\\fonttbl";
+    for (int i = 0; i < AFonts; ++i)
+        rtf += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset129 Font" + QByteArray::number(i) +
+               ";}";
+    rtf += "}{\\colortbl ;";
+    for (int i = 0; i < AFonts; ++i)
+        rtf += "\\red" + QByteArray::number(i % 256) + "\\green" +
+               QByteArray::number(i / 256 % 256) + "\\blue7;";
+    rtf += "}\r\n";
+    for (int i = 0; i < AFonts; ++i)
+        rtf += "\\f" + QByteArray::number(i) + "\\cf" + QByteArray::number(i + 1) + " w\\'c7\\'d1 ";
+    return rtf + "\\par}";
+}
+
 // Median MB/s of runs of AWork, each repeated until it has taken 50 ms.
 double throughput(qsizetype ABytes, const std::function<void()>& AWork) {
     std::vector<double> rates;
@@ -113,5 +131,14 @@ int main(int argc, char** argv) {
                     write, read, readU);
     }
     std::printf("goal: over 20 MB/s each way\n");
+    for (const int fonts : {8000, 28572}) {
+        const QByteArray rtf = manyFonts(fonts);
+        QTextDocument target;
+        const double read = throughput(rtf.size(), [&] { UF_ReadRtf(rtf, &target); });
+        std::printf("%5d fonts, %lld KB: read %.1f MB/s, %.0f ms\n", fonts,
+                    static_cast<long long>(rtf.size() / 1024), read,
+                    static_cast<double>(rtf.size()) / 1e3 / read);
+    }
+    std::printf("goal: any input under 1 MB reads in well under a second\n");
     return ok ? 0 : 1;
 }

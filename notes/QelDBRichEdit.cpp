@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTimer>
 
 namespace notes {
 
@@ -17,6 +18,36 @@ TQelDBRichEdit::TQelDBRichEdit(QWidget* AParent) : QTextEdit(AParent) {
     setAcceptRichText(true);
     setTabChangesFocus(false);
     setLineWrapMode(NoWrap);
+    connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        if (alignPending_) return;
+        alignPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            alignPending_ = false;
+            keepAlignedWidth();
+        });
+    });
+}
+
+// Without word wrap Qt gives the page the view's width only when its layout
+// has reported aligned paragraphs, which it learns only by laying them out:
+// a body loaded with centred or right-aligned paragraphs would show them at
+// the left until the next resize. Give the page the view's width then.
+void TQelDBRichEdit::keepAlignedWidth() {
+    if (lineWrapMode() != NoWrap) return;
+    QTextDocument* doc = document();
+    const qreal width = viewport()->width();
+    if (doc->pageSize().width() >= width) return;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        if (b.blockFormat().alignment() & (Qt::AlignHCenter | Qt::AlignRight | Qt::AlignJustify)) {
+            doc->setPageSize(QSizeF(width, -1));
+            return;
+        }
+    }
+}
+
+void TQelDBRichEdit::UP_SetWrap(bool AOn) {
+    setLineWrapMode(AOn ? WidgetWidth : NoWrap);
+    keepAlignedWidth();
 }
 
 void TQelDBRichEdit::updateInput() {

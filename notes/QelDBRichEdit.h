@@ -33,6 +33,9 @@ public:
     void UP_DataChanged();
     // Loads the stored value unless it is loaded already.
     void LoadMemo();
+    // Word wrap at the view's width, or none; aligned paragraphs show
+    // aligned either way.
+    void UP_SetWrap(bool AOn);
     bool MemoLoaded() const { return loaded_; }
     // Asks to begin editing; true when the record is (now) being edited.
     bool UF_BeginEdit();
@@ -56,6 +59,8 @@ protected:
 
 private:
     void updateInput();
+    void keepAlignedWidth();
+    bool alignPending_ = false;
     bool readOnlyLink_ = false;
     bool editing_ = false;
     bool loaded_ = false;

@@ -10,6 +10,7 @@
 #include "core/lib/UiHook.h"
 #include "notes/NoteBody.h"
 #include "notes/NoteDM.h"
+#include "notes/NoteImport.h"
 #include "notes/NoteList.h"
 #include "notes/NotePics.h"
 #include "notes/QelDBRichEdit.h"
@@ -26,12 +27,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
+#include <QProgressDialog>
 #include <QSaveFile>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
+
+#include <memory>
 
 namespace notes {
 
@@ -42,15 +47,32 @@ const char* const kHelpUrl =
     "A1D1D1C1CDE8BCBCDDDDDDB8B185C9ADCDC1D5C991A585C9E5B8ADC9BCB585B9D585B1BC";
 const char* const kHomeUrl = "A1D1D1C1CDE8BCBCDDDDDDB8B185C9ADCDC1D5C991A585C9E5B8ADC9BC";
 
-// The file's bytes; empty with AError set when it cannot be read.
-QByteArray readFile(const QString& AFile, QString& AError) {
-    QFile f(AFile);
-    if (!f.open(QIODevice::ReadOnly)) {
-        AError = AFile + QStringLiteral(": ") + f.errorString();
-        return {};
+// Progress with a cancel button while a large file is imported; nothing
+// for small ones.
+class TImportProgressUi {
+public:
+    TImportProgressUi(QWidget* AOwner, qint64 ASize) {
+        if (ASize < kImportProgressBytes) return;
+        dlg_ = std::make_unique<QProgressDialog>(QStringLiteral("파일을 가져오는 중입니다..."),
+                                                 QStringLiteral("취소"), 0, 100, AOwner);
+        dlg_->setWindowTitle(AOwner->windowTitle());
+        dlg_->setWindowModality(Qt::WindowModal);
+        dlg_->setMinimumDuration(0);
+        dlg_->setAutoClose(false);
+        dlg_->setAutoReset(false);
+        dlg_->setValue(0);
     }
-    return f.readAll();
-}
+    TImportProgress callback() {
+        if (!dlg_) return {};
+        return [this](int APercent) {
+            dlg_->setValue(APercent); // also lets the cancel button be pressed
+            return !dlg_->wasCanceled();
+        };
+    }
+
+private:
+    std::unique_ptr<QProgressDialog> dlg_;
+};
 } // namespace
 
 TVudiZivaCmd::TVudiZivaCmd(TfrmVudiZiva* AWindow)
@@ -105,28 +127,43 @@ void TVudiZivaCmd::UP_About() {
 
 bool TVudiZivaCmd::UF_ImportFile(const QString& AFile, bool APaste) {
     if (!u_List->qrList->Active() || u_List->qrList->IsEmpty()) return false;
+    TImportProgressUi progress(w_, QFileInfo(AFile).size());
+    QByteArray bytes;
     QString error;
-    const QByteArray bytes = readFile(AFile, error);
-    if (!error.isEmpty()) {
-        UP_MsgError(w_, w_->windowTitle(), QStringLiteral("파일을 읽을 수 없습니다!"), error);
+    const TImportRead read = UF_ReadImportFile(AFile, bytes, error, progress.callback());
+    if (read == TImportRead::Cancelled) return false;
+    if (read == TImportRead::Refused) {
+        UP_MsgError(w_, w_->windowTitle(), QStringLiteral("파일을 가져올 수 없습니다!"),
+                    AFile + QStringLiteral(": ") + error);
         return false;
     }
     u_Editor->UP_BeginRowEdit();
     u_Editor->redMaster->LoadMemo();
     QTextDocument* doc = u_Editor->redMaster->document();
-    if (APaste && !doc->isEmpty()) {
-        // the old body goes before the file's content, as a paste
-        const QByteArray old = UF_WriteRtf(doc);
-        UP_LoadText(bytes, doc);
+    // kept to put back when the user cancels, and to go before the file
+    // when pasting
+    const bool wasModified = doc->isModified();
+    const bool paste = APaste && !doc->isEmpty();
+    const QByteArray old = UF_WriteRtf(doc);
+    qsizetype dropped = 0;
+    if (!UF_LoadImport(bytes, doc, &dropped, progress.callback())) {
+        UF_ReadRtf(old, doc);
+        doc->setModified(wasModified);
+        return false;
+    }
+    if (paste) {
+        // the old body goes before the file's content, as a paste, and its
+        // last line stays a line of its own
         QTextCursor c(doc);
         c.movePosition(QTextCursor::Start);
+        c.insertBlock();
+        c.movePosition(QTextCursor::Start);
         UF_InsertRtf(old, c);
-    } else {
-        UP_LoadText(bytes, doc);
     }
     doc->setModified(true);
     u_Editor->redMaster->moveCursor(QTextCursor::Start);
     u_Editor->UF_PostRow();
+    w_->lbStatus->setText(UF_DroppedNote(dropped));
     emit Changed();
     return true;
 }
@@ -142,8 +179,8 @@ void TVudiZivaCmd::UP_ImportChildren() {
     if (!parent) return;
     const QString dir = UF_FolderDialog(w_, QStringLiteral("가져올 위치를 지정하세요!"), QString());
     if (dir.isEmpty()) return;
-    // system entries too: a broken link is named as unreadable; pipes and
-    // devices are no files to import
+    // system entries too, so that a broken link, a pipe or a device is
+    // named as skipped rather than passed over
     const QFileInfoList files =
         QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     // every file is read first: one that cannot be read is left out, never
@@ -151,14 +188,14 @@ void TVudiZivaCmd::UP_ImportChildren() {
     QList<QPair<QString, QByteArray>> read;
     QStringList failed;
     for (const QFileInfo& fi : files) {
-        if (!fi.isFile() && !fi.isSymLink()) continue;
         QString error;
-        QByteArray bytes = readFile(fi.filePath(), error);
-        if (!error.isEmpty())
-            failed << error;
-        else
+        QByteArray bytes;
+        if (UF_ReadImportFile(fi.filePath(), bytes, error) == TImportRead::Ok)
             read.append({fi.fileName(), bytes});
+        else
+            failed << fi.fileName() + QStringLiteral(": ") + error;
     }
+    qsizetype dropped = 0;
     for (const auto& [name, bytes] : read) {
         u_Tree->UP_SelectSeq(parent);
         w_->UP_AddEntry(true);
@@ -167,15 +204,17 @@ void TVudiZivaCmd::UP_ImportChildren() {
             suffix.isEmpty() ? name : name.left(name.indexOf(QLatin1Char('.') + suffix));
         u_Editor->UP_SetTitle(title);
         u_Editor->UP_BeginRowEdit();
-        UP_LoadText(bytes, u_Editor->redMaster->document());
+        qsizetype n = 0;
+        UF_LoadImport(bytes, u_Editor->redMaster->document(), &n);
+        dropped += n;
         u_Editor->redMaster->document()->setModified(true);
         u_Editor->UF_PostRow();
     }
+    w_->lbStatus->setText(UF_DroppedNote(dropped));
     u_Tree->UP_SelectSeq(parent);
     emit Changed();
     if (!failed.isEmpty())
-        UP_MsgError(w_, w_->windowTitle(),
-                    QStringLiteral("읽을 수 없는 파일은 가져오지 않았습니다!"),
+        UP_MsgError(w_, w_->windowTitle(), QStringLiteral("가져올 수 없는 파일은 건너뛰었습니다!"),
                     failed.join(QLatin1Char('\n')));
 }
 

@@ -270,7 +270,7 @@ void TVudiZivaEditor::UP_ShowRow() {
 
 void TVudiZivaEditor::UP_SetWordWrap(bool AOn) {
     emit WordWrapChanged(AOn);
-    redMaster->setLineWrapMode(AOn ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    redMaster->UP_SetWrap(AOn);
     redMaster->setHorizontalScrollBarPolicy(AOn ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
 }
 

@@ -15,6 +15,11 @@ bool UF_LooksLikeRtf(const QByteArray& ABytes) {
 }
 
 bool UF_ReadRtf(const QByteArray& ARtf, QTextDocument* ADoc, QString* AWarning) {
+    return UF_ReadRtf(ARtf, ADoc, TRtfProgress(), AWarning);
+}
+
+bool UF_ReadRtf(const QByteArray& ARtf, QTextDocument* ADoc, const TRtfProgress& AProgress,
+                QString* AWarning) {
     if (AWarning) AWarning->clear();
     if (!ADoc || !UF_LooksLikeRtf(ARtf)) return false;
     // loading is not an edit the user can undo
@@ -24,12 +29,13 @@ bool UF_ReadRtf(const QByteArray& ARtf, QTextDocument* ADoc, QString* AWarning) 
     QTextCursor cursor(ADoc);
     cursor.beginEditBlock();
     TRtfReader reader(cursor, true);
-    reader.read(ARtf);
+    reader.setProgress(AProgress);
+    const bool read = reader.read(ARtf);
     cursor.endEditBlock();
     ADoc->setUndoRedoEnabled(undo);
     ADoc->setModified(false);
     if (AWarning) *AWarning = reader.warning();
-    return true;
+    return read;
 }
 
 bool UF_InsertRtf(const QByteArray& ARtf, QTextCursor& ACursor, QString* AWarning) {

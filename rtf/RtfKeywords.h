@@ -22,6 +22,12 @@ enum class TRtfKw {
     Plain,
     Fs,
     Style, // \b \i \ul.. \strike \striked \v: a TRtfStyle bit
+    // associated properties, for the run kind \loch \hich \dbch selected
+    AStyle,  // \ab \ai \aul: a TRtfStyle bit
+    AUlNone, // \aulnone
+    AFs,     // \afs
+    AF,      // \af
+    RunKind, // \loch \hich \dbch: a TRtfRunKind; \rtlch \ltrch: kRtfNoKind
     UlNone,
     Cf,
     Bg, // \highlight \cb \chcbpat
@@ -38,6 +44,9 @@ enum class TRtfKw {
 };
 
 enum TRtfStyle { kRtfBold = 1, kRtfItalic = 2, kRtfUnderline = 4, kRtfStrike = 8, kRtfHidden = 16 };
+// Which characters associated properties apply to: Latin (7-bit), other
+// single-byte, double-byte (Hangul and Han).
+enum TRtfRunKind { kRtfLoch, kRtfHich, kRtfDbch, kRtfNoKind };
 enum TRtfAlign { kRtfLeft, kRtfCentre, kRtfRight, kRtfJustify };
 enum TRtfIndent {
     kRtfLeftIndent,

@@ -18,13 +18,17 @@ struct TRtfToken {
 // \' escape or \bin block yields what is there.
 class TRtfLexer {
 public:
-    explicit TRtfLexer(std::string_view AData) : p_(AData.data()), end_(p_ + AData.size()) {}
+    explicit TRtfLexer(std::string_view AData)
+        : start_(AData.data()), p_(start_), end_(p_ + AData.size()) {}
     TRtfToken next();
+    // Bytes read so far.
+    size_t offset() const { return static_cast<size_t>(p_ - start_); }
 
 private:
     TRtfToken word();
     TRtfToken escape();
 
+    const char* start_;
     const char* p_;
     const char* end_;
 };

@@ -14,13 +14,27 @@ namespace {
 constexpr size_t kMaxDepth = 1000;
 constexpr int kMaxTwips = 31680;
 constexpr double kTwipsPerPixel = 15.0; // Qt lays text out at 96 dots per inch
+// Formats kept for reuse; more distinct ones than this start the cache over.
+constexpr qsizetype kMaxFormats = 4096;
+// Qt hashes a format's font families (a string list) to one value, so that
+// formats differing only in family all collide and each new one is compared
+// with all the others. A property of the family's own hash keeps them apart.
+constexpr int kFamilyKey = QTextFormat::UserProperty + 0x5246;
 
 bool isAscii(const QByteArray& ABytes) {
     return std::all_of(ABytes.begin(), ABytes.end(), [](char c) { return quint8(c) < 0x80; });
 }
 
-bool isDoubleByte(int ACodePage) {
-    return ACodePage == 932 || ACodePage == 936 || ACodePage == 949 || ACodePage == 950;
+// The run kind of a character, for associated properties: Hangul and Han
+// (and their punctuation and full-width forms) are double-byte.
+int kindOf(char16_t AUnit) {
+    if (AUnit < 0x80) return kRtfLoch;
+    if ((AUnit >= 0x1100 && AUnit <= 0x11FF) || (AUnit >= 0x2E80 && AUnit <= 0x9FFF) ||
+        (AUnit >= 0xA960 && AUnit <= 0xA97F) || (AUnit >= 0xAC00 && AUnit <= 0xD7FF) ||
+        (AUnit >= 0xF900 && AUnit <= 0xFAFF) || (AUnit >= 0xFE30 && AUnit <= 0xFE4F) ||
+        (AUnit >= 0xFF00 && AUnit <= 0xFFEF))
+        return kRtfDbch;
+    return kRtfHich;
 }
 
 } // namespace
@@ -32,7 +46,14 @@ bool TRtfReader::read(const QByteArray& ARtf) {
     if (!UF_LooksLikeRtf(ARtf)) return false;
     TRtfLexer lexer(std::string_view(ARtf.constData(), size_t(ARtf.size())));
     bool closed = false;
+    bool stopped = false;
+    unsigned tokens = 0;
     for (TRtfToken t = lexer.next(); t.kind != TRtfToken::End; t = lexer.next()) {
+        if (progress_ && ++tokens % 8192 == 0 &&
+            !progress_(static_cast<qsizetype>(lexer.offset()), ARtf.size())) {
+            stopped = true;
+            break;
+        }
         if (t.kind == TRtfToken::GroupOpen) {
             pushGroup();
         } else if (t.kind == TRtfToken::GroupClose) {
@@ -46,11 +67,11 @@ bool TRtfReader::read(const QByteArray& ARtf) {
             token(t);
         }
     }
-    truncated_ = !closed;
+    truncated_ = !closed && !stopped;
     flushBytes();
     flushRun();
     if (ownsBlock_ && blockHasText_ && !pendingPar_) applyPara(blockPara_);
-    return true;
+    return !stopped;
 }
 
 QString TRtfReader::warning() const {
@@ -265,21 +286,56 @@ void TRtfReader::textWord(const TRtfKeyword& AKey, const TRtfToken& AToken) {
         break;
     case TRtfKw::Plain:
         c = TChar{};
+        for (TAssoc& a : top().assoc)
+            a = TAssoc{};
+        top().hasAssoc = false;
         break;
+    case TRtfKw::RunKind:
+        top().kind = AKey.value;
+        break;
+    case TRtfKw::AStyle:
+    case TRtfKw::AUlNone:
+    case TRtfKw::AFs:
+    case TRtfKw::AF: {
+        TGroup& g = top();
+        if (g.kind == kRtfNoKind) break; // for right-to-left runs, which we do not tell apart
+        TAssoc& a = g.assoc[g.kind];
+        g.hasAssoc = true;
+        if (AKey.kw == TRtfKw::AF) {
+            a.font = n;
+        } else if (AKey.kw == TRtfKw::AFs) {
+            a.halfPoints = AToken.hasParam ? std::clamp(n, 2, 3276) : 24;
+        } else {
+            const int bit = AKey.kw == TRtfKw::AUlNone ? kRtfUnderline : AKey.value;
+            const bool on = AKey.kw == TRtfKw::AStyle && !(AToken.hasParam && n == 0);
+            a.on = on ? a.on | bit : a.on & ~bit;
+            a.off = on ? a.off & ~bit : a.off | bit;
+        }
+        break;
+    }
+    // a plain word overrides what associated words said before it
     case TRtfKw::F:
         c.font = n;
+        for (TAssoc& a : top().assoc)
+            a.font = -1;
         break;
     case TRtfKw::Fs:
         c.halfPoints = AToken.hasParam ? std::clamp(n, 2, 3276) : 24;
+        for (TAssoc& a : top().assoc)
+            a.halfPoints = 0;
         break;
     case TRtfKw::Style:
         if (AToken.hasParam && n == 0)
             c.styles &= ~AKey.value;
         else
             c.styles |= AKey.value;
+        for (TAssoc& a : top().assoc)
+            a.on &= ~AKey.value, a.off &= ~AKey.value;
         break;
     case TRtfKw::UlNone:
         c.styles &= ~kRtfUnderline;
+        for (TAssoc& a : top().assoc)
+            a.on &= ~kRtfUnderline, a.off &= ~kRtfUnderline;
         break;
     case TRtfKw::Cf:
         c.fg = std::max(n, 0);
@@ -360,21 +416,14 @@ void TRtfReader::flushBytes() {
 QString TRtfReader::decode(const QByteArray& ABytes) const {
     if (isAscii(ABytes)) return QString::fromLatin1(ABytes);
     const TGroup& g = groups_.back();
-    const int font = g.dest == TDest::FontTable ? tables_.fontEntry()
-                     : g.chr.font >= 0          ? g.chr.font
-                                                : deff_;
+    int font = g.chr.font >= 0 ? g.chr.font : deff_;
+    // bytes after \dbch\af3 are in font 3
+    if (g.kind != kRtfNoKind && g.assoc[g.kind].font >= 0) font = g.assoc[g.kind].font;
+    if (g.dest == TDest::FontTable) font = tables_.fontEntry();
     const int fontCodePage = tables_.codePage(font);
-    if (fontCodePage > 0) return RtfCodePage::decode(fontCodePage, ABytes);
-    if (fontCodePage < 0) {
-        // Korean and other double-byte writers mark fonts ANSI and still write
-        // their own code page: take it when the bytes read cleanly in it
-        if (isDoubleByte(docCodePage_)) {
-            const QString text = RtfCodePage::decode(docCodePage_, ABytes);
-            if (!text.contains(QChar(QChar::ReplacementCharacter))) return text;
-        }
-        return RtfCodePage::decode(RtfCodePage::kWestern, ABytes);
-    }
-    return RtfCodePage::decode(docCodePage_, ABytes);
+    // the font's character set decides; only fonts without one take the
+    // document's code page
+    return RtfCodePage::decode(fontCodePage > 0 ? fontCodePage : docCodePage_, ABytes);
 }
 
 void TRtfReader::emitText(QStringView AText) {
@@ -383,13 +432,41 @@ void TRtfReader::emitText(QStringView AText) {
         tables_.addToName(AText);
         return;
     }
-    if (g.dest != TDest::Text || (g.chr.styles & kRtfHidden)) return;
+    if (g.dest != TDest::Text) return;
     if (pendingPar_) startParagraph();
-    if (!run_.isEmpty() && !(runChar_ == g.chr)) flushRun();
-    runChar_ = g.chr;
-    run_ += AText;
     blockHasText_ = true;
     blockPara_ = g.para;
+    if (!g.hasAssoc || AText.isEmpty()) {
+        emitRun(AText, g.chr);
+        return;
+    }
+    // each stretch of one run kind with that kind's associated properties
+    qsizetype from = 0;
+    int kind = kindOf(AText[0].unicode());
+    for (qsizetype i = 1; i <= AText.size(); ++i) {
+        const int k = i < AText.size() ? kindOf(AText[i].unicode()) : -1;
+        if (k == kind && i < AText.size()) continue;
+        // a surrogate pair is one character of the kind of its first half
+        if (i < AText.size() && AText[i].isLowSurrogate()) continue;
+        emitRun(AText.sliced(from, i - from), effective(g, kind));
+        from = i;
+        kind = k;
+    }
+}
+
+void TRtfReader::emitRun(QStringView AText, const TChar& AChar) {
+    if (!run_.isEmpty() && !(runChar_ == AChar)) flushRun();
+    runChar_ = AChar;
+    run_ += AText;
+}
+
+TRtfReader::TChar TRtfReader::effective(const TGroup& AGroup, int AKind) const {
+    TChar c = AGroup.chr;
+    const TAssoc& a = AGroup.assoc[AKind];
+    if (a.font >= 0) c.font = a.font;
+    if (a.halfPoints > 0) c.halfPoints = a.halfPoints;
+    c.styles = (c.styles | a.on) & ~a.off;
+    return c;
 }
 
 void TRtfReader::flushRun() {
@@ -454,21 +531,33 @@ QTextCharFormat TRtfReader::charFormat(const TChar& AChar) {
         formats_.clear();
         formatsVersion_ = tables_.version();
     }
-    for (const auto& [key, format] : formats_)
-        if (key == AChar) return format;
+    if (const auto it = formats_.constFind(AChar); it != formats_.cend()) return it.value();
     QTextCharFormat f;
     const QString family = tables_.family(AChar.font >= 0 ? AChar.font : deff_);
-    if (!family.isEmpty()) f.setFontFamilies({family});
+    if (!family.isEmpty()) {
+        f.setFontFamilies({family});
+        f.setProperty(kFamilyKey, static_cast<qulonglong>(qHash(family)));
+    }
     f.setFontPointSize(AChar.halfPoints / 2.0);
     if (AChar.styles & kRtfBold) f.setFontWeight(QFont::Bold);
     if (AChar.styles & kRtfItalic) f.setFontItalic(true);
     if (AChar.styles & kRtfUnderline) f.setFontUnderline(true);
     if (AChar.styles & kRtfStrike) f.setFontStrikeOut(true);
+    if (AChar.styles & kRtfHidden) {
+        // kept, but out of sight: no ink and almost no room; the writer
+        // writes it back as hidden text in its own size
+        f.setProperty(kRtfHiddenText, AChar.halfPoints);
+        f.setFontPointSize(1);
+        f.setForeground(QColor(Qt::transparent));
+        if (formats_.size() >= kMaxFormats) formats_.clear();
+        formats_.insert(AChar, f);
+        return f;
+    }
     // colour 0 is "auto" unless the table gives it; highlight 0 is none
     if (const QColor fg = tables_.color(AChar.fg); fg.isValid()) f.setForeground(fg);
     if (const QColor bg = tables_.color(AChar.bg); AChar.bg > 0 && bg.isValid())
         f.setBackground(bg);
-    if (formats_.size() >= 32) formats_.removeFirst();
-    formats_.append({AChar, f});
+    if (formats_.size() >= kMaxFormats) formats_.clear();
+    formats_.insert(AChar, f);
     return f;
 }

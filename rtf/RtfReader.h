@@ -5,10 +5,11 @@
 #include "rtf/RtfTables.h"
 
 #include <QByteArray>
-#include <QList>
+#include <QHash>
 #include <QString>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <functional>
 #include <vector>
 
 // Reads RTF into a document at a cursor: keeps the group state (destination,
@@ -19,8 +20,11 @@ public:
     // AOwnsBlock: the cursor's block is new and takes the RTF's paragraph
     // formatting even when the RTF ends without a paragraph mark.
     TRtfReader(QTextCursor& ACursor, bool AOwnsBlock);
-    // False when ARtf is not RTF.
+    // False when ARtf is not RTF or the progress stopped the reading.
     bool read(const QByteArray& ARtf);
+    void setProgress(const std::function<bool(qsizetype, qsizetype)>& AProgress) {
+        progress_ = AProgress;
+    }
     // What could not be read, for the user; empty when all was read.
     QString warning() const;
 
@@ -32,6 +36,18 @@ private:
         int fg = 0, bg = 0; // colour table indexes, 0 for none
         int styles = 0;     // TRtfStyle bits
         bool operator==(const TChar&) const = default;
+        friend size_t qHash(const TChar& AChar, size_t ASeed = 0) {
+            return qHashMulti(ASeed, AChar.font, AChar.halfPoints, AChar.fg, AChar.bg,
+                              AChar.styles);
+        }
+    };
+    // Associated properties of one run kind: font and size when given,
+    // style bits switched on and off.
+    struct TAssoc {
+        int font = -1;
+        int halfPoints = 0;
+        int on = 0, off = 0;
+        bool operator==(const TAssoc&) const = default;
     };
     struct TPara {
         int align = kRtfLeft;
@@ -44,6 +60,9 @@ private:
         TDest dest = TDest::Text;
         TDest uprDest = TDest::Text; // where the \ud part of an \upr goes
         bool inUpr = false;
+        int kind = kRtfNoKind; // the run kind \a.. words go to
+        TAssoc assoc[3];       // by TRtfRunKind
+        bool hasAssoc = false;
     };
 
     TGroup& top() { return groups_.back(); }
@@ -61,6 +80,8 @@ private:
     void flushBytes();
     QString decode(const QByteArray& ABytes) const;
     void emitText(QStringView AText);
+    void emitRun(QStringView AText, const TChar& AChar);
+    TChar effective(const TGroup& AGroup, int AKind) const;
     void flushRun();
     void paragraph();
     void startParagraph();
@@ -80,7 +101,7 @@ private:
     QByteArray bytes_; // text bytes not yet decoded
     QString run_;      // decoded text not yet in the document
     TChar runChar_;
-    QList<QPair<TChar, QTextCharFormat>> formats_;
+    QHash<TChar, QTextCharFormat> formats_;
     int formatsVersion_ = -1; // of the tables the formats were made from
     bool pendingPar_ = false;
     bool ownsBlock_;
@@ -89,4 +110,5 @@ private:
     bool truncated_ = false;
     int unsupportedPictures_ = 0;
     int damagedPictures_ = 0;
+    std::function<bool(qsizetype, qsizetype)> progress_;
 };

@@ -6,6 +6,10 @@
 
 void TRtfTables::startFont(int AIndex) {
     endFont();
+    if (!fonts_.contains(AIndex) && fonts_.size() >= kMaxFonts) {
+        entry_ = -1;
+        return;
+    }
     entry_ = AIndex;
     fonts_.insert(AIndex, TFont{});
     ++version_;
@@ -13,7 +17,7 @@ void TRtfTables::startFont(int AIndex) {
 
 void TRtfTables::setCharset(int ACharset) {
     if (entry_ < 0) return;
-    fonts_[entry_].codePage = ACharset == 0 ? -1 : RtfCodePage::ofCharset(ACharset);
+    fonts_[entry_].codePage = RtfCodePage::ofCharset(ACharset);
 }
 
 void TRtfTables::setCodePage(int ACodePage) {
@@ -40,10 +44,11 @@ void TRtfTables::setColorPart(int APart, int AValue) {
 }
 
 void TRtfTables::endColor() {
-    if (colorPending())
-        colors_.append(QColor(std::max(rgb_[0], 0), std::max(rgb_[1], 0), std::max(rgb_[2], 0)));
-    else
-        colors_.append(QColor());
+    // past the cap the entry is dropped: its index reads as "auto"
+    if (colors_.size() < kMaxColors)
+        colors_.append(colorPending() ? QColor(std::max(rgb_[0], 0), std::max(rgb_[1], 0),
+                                               std::max(rgb_[2], 0))
+                                      : QColor());
     rgb_[0] = rgb_[1] = rgb_[2] = -1;
     ++version_;
 }

@@ -8,6 +8,11 @@
 // the reader meets them.
 class TRtfTables {
 public:
+    // Entries beyond these are dropped: text in them takes the default font
+    // or colour, and hostile tables cannot grow without bound.
+    static constexpr qsizetype kMaxFonts = 1024;
+    static constexpr qsizetype kMaxColors = 1024;
+
     // Fonts: \fN starts an entry, \fcharsetN or \cpgN gives its code page,
     // its name is text up to a semicolon or the end of its group.
     void startFont(int AIndex);
@@ -25,8 +30,7 @@ public:
     bool colorPending() const { return rgb_[0] >= 0 || rgb_[1] >= 0 || rgb_[2] >= 0; }
 
     QString family(int AFont) const { return fonts_.value(AFont).name; }
-    // 0: the document's code page; -1: Western, though writers often mean
-    // the document's
+    // 0: none given, the document's code page applies
     int codePage(int AFont) const { return fonts_.value(AFont).codePage; }
     QColor color(int AIndex) const { return colors_.value(AIndex); }
     // Changes with every entry, so that formats made from the tables can

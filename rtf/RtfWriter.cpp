@@ -1,5 +1,6 @@
 #include "rtf/RtfWriter.h"
 
+#include "rtf/Rtf.h"
 #include "rtf/RtfCodePage.h"
 #include "rtf/RtfPicture.h"
 
@@ -68,7 +69,11 @@ void appendText(QByteArray& AOut, QStringView AText, bool& ADelimit) {
 QByteArray TRtfWriter::write() {
     body_.clear();
     body_.reserve(doc_->characterCount() * 4 + 256);
-    fonts_ = {doc_->defaultFont().family()};
+    fonts_.clear();
+    fontIndex_.clear();
+    colors_.clear();
+    colorIndex_.clear();
+    fontIndex(doc_->defaultFont().family());
     for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next())
         block(b);
     return header() + body_ + "}\r\n";
@@ -137,7 +142,11 @@ TRtfWriter::TRun TRtfWriter::makeRun(const QTextCharFormat& AFormat) {
         AFormat.fontUnderline() || (AFormat.hasProperty(QTextFormat::TextUnderlineStyle) &&
                                     AFormat.underlineStyle() != QTextCharFormat::NoUnderline);
     r.strike = AFormat.fontStrikeOut();
-    if (AFormat.foreground().style() != Qt::NoBrush)
+    if (AFormat.hasProperty(kRtfHiddenText)) {
+        // hidden text in its own size, not in the stand-in it is shown with
+        r.hidden = true;
+        r.halfPoints = std::clamp(AFormat.intProperty(kRtfHiddenText), 2, 3276);
+    } else if (AFormat.foreground().style() != Qt::NoBrush)
         r.fg = colorIndex(AFormat.foreground().color());
     if (AFormat.background().style() != Qt::NoBrush)
         r.bg = colorIndex(AFormat.background().color());
@@ -173,6 +182,20 @@ void TRtfWriter::writeRun(const TRun& ARun) {
     if (!old || old->strike != ARun.strike) word(ARun.strike ? "\\strike" : "\\strike0");
     if (!old || old->fg != ARun.fg) word("\\cf", ARun.fg);
     if (!old || old->bg != ARun.bg) word("\\highlight", ARun.bg);
+    if (!old || old->hidden != ARun.hidden) word(ARun.hidden ? "\\v" : "\\v0");
+    // word processors take font, size and styles of Korean text from the
+    // associated words of double-byte runs
+    const bool font = !old || old->font != ARun.font;
+    const bool size = !old || old->halfPoints != ARun.halfPoints;
+    const bool bold = !old || old->bold != ARun.bold;
+    const bool italic = !old || old->italic != ARun.italic;
+    const bool underline = !old || old->underline != ARun.underline;
+    if (font || size || bold || italic || underline) word("\\dbch");
+    if (font) word("\\af", ARun.font);
+    if (size) word("\\afs", ARun.halfPoints);
+    if (bold) word(ARun.bold ? "\\ab" : "\\ab0");
+    if (italic) word(ARun.italic ? "\\ai" : "\\ai0");
+    if (underline) word(ARun.underline ? "\\aul" : "\\aulnone");
     run_ = ARun;
 }
 
@@ -201,16 +224,20 @@ void TRtfWriter::word(const char* AWord, int AParam) {
 }
 
 int TRtfWriter::fontIndex(const QString& AFamily) {
-    const qsizetype i = fonts_.indexOf(AFamily);
-    if (i >= 0) return int(i);
+    const auto it = fontIndex_.constFind(AFamily);
+    if (it != fontIndex_.cend()) return it.value();
+    const int i = static_cast<int>(fonts_.size());
     fonts_.append(AFamily);
-    return int(fonts_.size() - 1);
+    fontIndex_.insert(AFamily, i);
+    return i;
 }
 
 int TRtfWriter::colorIndex(const QColor& AColor) {
     const QRgb rgb = AColor.rgb() & RGB_MASK;
-    const qsizetype i = colors_.indexOf(rgb);
-    if (i >= 0) return int(i + 1);
+    const auto it = colorIndex_.constFind(rgb);
+    if (it != colorIndex_.cend()) return it.value();
     colors_.append(rgb);
-    return int(colors_.size());
+    const int i = static_cast<int>(colors_.size());
+    colorIndex_.insert(rgb, i);
+    return i;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <optional>
@@ -20,7 +21,7 @@ public:
 private:
     struct TRun {
         int font = 0, halfPoints = 24, fg = 0, bg = 0;
-        bool bold = false, italic = false, underline = false, strike = false;
+        bool bold = false, italic = false, underline = false, strike = false, hidden = false;
         bool operator==(const TRun&) const = default;
     };
     struct TPara {
@@ -44,7 +45,9 @@ private:
     QByteArray body_;
     bool delimit_ = false; // the last thing written was a control word
     QStringList fonts_;
+    QHash<QString, int> fontIndex_;
     QList<QRgb> colors_;
+    QHash<QRgb, int> colorIndex_;
     std::vector<std::optional<TRun>> runs_; // by character format index
     std::optional<TRun> run_;
     std::optional<TPara> para_;

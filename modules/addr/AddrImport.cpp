@@ -70,21 +70,55 @@ bool UF_SplitImportLine(const QString& ALine, QStringList& AFields) {
     return true;
 }
 
+namespace {
+
+// The lines of the file, without their ends. A file with CR LF ends lines
+// only there (a lone LF stays inside its field); a file without any CR LF
+// ends them at LF outside quoted fields. Text after the last line end is a
+// line too.
+QList<QByteArray> splitLines(const QByteArray& ABytes) {
+    QList<QByteArray> lines;
+    qsizetype from = 0;
+    if (ABytes.contains("\r\n")) {
+        for (qsizetype end; (end = ABytes.indexOf("\r\n", from)) >= 0; from = end + 2)
+            lines << ABytes.mid(from, end - from);
+    } else {
+        bool quoted = false, fieldStart = true;
+        for (qsizetype i = 0; i < ABytes.size(); ++i) {
+            const char c = ABytes[i];
+            if (quoted) {
+                if (c == '"' && i + 1 < ABytes.size() && ABytes[i + 1] == '"')
+                    ++i;
+                else if (c == '"')
+                    quoted = false;
+                continue;
+            }
+            if (c == '"' && fieldStart) quoted = true;
+            fieldStart = c == '\t' || c == '\n';
+            if (c == '\n') {
+                lines << ABytes.mid(from, i - from);
+                from = i + 1;
+            }
+        }
+    }
+    if (from < ABytes.size()) lines << ABytes.mid(from);
+    return lines;
+}
+
+} // namespace
+
 TAddrImportParse UF_ParseAddrFile(const QByteArray& ABytes, bool ASkipHeader) {
     TAddrImportParse out;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString whole = utf8.decode(ABytes);
     const bool isUtf8 = !utf8.hasError();
-    qsizetype from = 0;
+    const QList<QByteArray> lines = splitLines(ABytes);
     int lineNo = 0;
     QStringList fields;
-    for (;;) {
-        const qsizetype end = ABytes.indexOf("\r\n", from);
-        if (end < 0) break;
+    for (const QByteArray& raw : lines) {
         ++lineNo;
-        const QByteArray raw = ABytes.mid(from, end - from);
-        from = end + 2;
         if (lineNo == 1 && ASkipHeader) continue;
+        if (raw.isEmpty()) continue; // a blank line holds no contact
         QString line;
         if (isUtf8) {
             line = QString::fromUtf8(raw);
@@ -100,14 +134,25 @@ TAddrImportParse UF_ParseAddrFile(const QByteArray& ABytes, bool ASkipHeader) {
             out.Errors << QStringLiteral("%1번째 줄: 따옴표가 닫히지 않았습니다.").arg(lineNo);
             continue;
         }
-        if (fields.size() != C_AddrImportFields.size()) {
-            out.Errors << QStringLiteral("%1번째 줄: 항목 수가 %2개입니다. (%3개여야 합니다)")
+        if (fields.size() > C_AddrImportFields.size()) {
+            out.Errors << QStringLiteral("%1번째 줄: 항목 수가 %2개입니다. (%3개까지 가능합니다)")
                               .arg(lineNo)
                               .arg(fields.size())
                               .arg(C_AddrImportFields.size());
             continue;
         }
+        // missing fields are empty
+        while (fields.size() < C_AddrImportFields.size())
+            fields << QString();
         out.Rows << TAddrImportRow{lineNo, fields};
+    }
+    if (out.Rows.isEmpty()) {
+        if (!out.Errors.isEmpty())
+            out.NoRows = QStringLiteral("모든 줄이 읽을 수 없는 형식입니다.");
+        else if (lineNo > 0 && ASkipHeader)
+            out.NoRows = QStringLiteral("첫번째 줄(타이틀) 외에 자료가 없습니다.");
+        else
+            out.NoRows = QStringLiteral("파일에 자료가 없습니다.");
     }
     return out;
 }

@@ -23,6 +23,7 @@ struct TAddrImportRow {
 struct TAddrImportParse {
     QList<TAddrImportRow> Rows;
     QStringList Errors; // one per line left out, naming its line number
+    QString NoRows;     // without rows: why, for the user
 };
 
 // Splits one decoded line into fields: TAB between fields, a field may be
@@ -30,11 +31,12 @@ struct TAddrImportParse {
 // False when a quote is never closed.
 bool UF_SplitImportLine(const QString& ALine, QStringList& AFields);
 
-// Reads the file's bytes: lines end only at CR LF (text after the last CR LF
-// is not a line), the first line is skipped when ASkipHeader. The file is
-// UTF-8 when it is valid UTF-8, else code page 949. A line whose bytes are
-// not code page 949, whose quote is never closed, or that does not hold
-// exactly 22 fields is left out and reported.
+// Reads the file's bytes: lines end at CR LF, or at LF in a file without
+// CR LF; text after the last line end is a line too; blank lines are passed
+// over; the first line is skipped when ASkipHeader. The file is UTF-8 when
+// it is valid UTF-8, else code page 949. Missing fields are empty. A line
+// whose bytes are not code page 949, whose quote is never closed, or that
+// holds more than 22 fields is left out and reported.
 TAddrImportParse UF_ParseAddrFile(const QByteArray& ABytes, bool ASkipHeader);
 
 // A date field: "yyyy-mm-dd" (also with / or .), else AToday.

@@ -224,7 +224,12 @@ bool TdlgAddrImport::UF_LoadFile(const QString& AFile) {
     cxgImport->setUpdatesEnabled(false);
     tblImport->SetRows(rows);
     cxgImport->setUpdatesEnabled(true);
-    if (!parsed.Errors.isEmpty()) {
+    if (parsed.Rows.isEmpty()) {
+        QStringList why{parsed.NoRows};
+        why << parsed.Errors.mid(0, 20);
+        UP_MsgError(this, windowTitle(), QStringLiteral("가져올 자료가 없습니다!"),
+                    why.join(QStringLiteral("\r\n")));
+    } else if (!parsed.Errors.isEmpty()) {
         QStringList shown = parsed.Errors.mid(0, 20);
         if (parsed.Errors.size() > 20)
             shown << QStringLiteral("... 외 %1줄").arg(parsed.Errors.size() - 20);

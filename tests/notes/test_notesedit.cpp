@@ -10,6 +10,7 @@
 #include "notes/GetPerentDlg.h"
 #include "notes/NoteBody.h"
 #include "notes/NoteDM.h"
+#include "notes/NoteImport.h"
 #include "notes/NoteList.h"
 #include "notes/NotePics.h"
 #include "notes/NoteSearch.h"
@@ -20,6 +21,7 @@
 #include "rtf/Rtf.h"
 #include "tests/common/ScriptedUi.h"
 #include "tests/common/TestEnv.h"
+#include "tests/common/Watchdog.h"
 #include "tests/notes/NotesFixture.h"
 #include "tools/BackupDlg.h"
 
@@ -31,17 +33,21 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <memory>
+#include <sys/stat.h>
 
 using notes::TfrmVudiZiva;
 
@@ -274,23 +280,106 @@ private slots:
         QCOMPARE(r.charFormat().foreground().color(), QColor(255, 0, 0));
     }
 
-    // A UTF-8 file (with and without a byte-order mark) and a code page 949
-    // file with the same text give the same body.
+    // UTF-8 (with and without a byte-order mark), UTF-16 by its mark and
+    // code page 949 files with the same text give the same body; control
+    // characters are left out and the status bar says so.
     void importTextEncodings() {
-        const QString text = QStringLiteral("한글 본문\n둘째 줄");
-        writeFile(inst->file("u8.txt"), text.toUtf8());
-        writeFile(inst->file("bom.txt"), "\xEF\xBB\xBF" + text.toUtf8());
-        writeFile(inst->file("949.txt"), Cp949::encode(text));
+        const QString text = QStringLiteral("한글 본문\n둘째 줄\t끝");
+        QString withControls = text;
+        withControls.insert(2, QStringLiteral("\0\x01"));
+        withControls.append(u'\x1b');
+        const auto utf16 = [](const QString& AText, bool ALittle) {
+            QByteArray out = ALittle ? "\xFF\xFE" : "\xFE\xFF";
+            for (const QChar c : AText) {
+                const char hi = static_cast<char>(c.unicode() >> 8);
+                const char lo = static_cast<char>(c.unicode() & 0xFF);
+                out.append(ALittle ? lo : hi).append(ALittle ? hi : lo);
+            }
+            return out;
+        };
+        const QList<QPair<QString, QByteArray>> files = {
+            {"u8.txt", text.toUtf8()},
+            {"bom.txt", "\xEF\xBB\xBF" + text.toUtf8()},
+            {"949.txt", Cp949::encode(text)},
+            {"le.txt", utf16(text, true)},
+            {"be.txt", utf16(text, false)},
+            {"crlf.txt", QString(text).replace("\n", "\r\n").toUtf8()},
+            {"controls.txt", withControls.toUtf8()},
+            {"controls16.txt", utf16(withControls, true)},
+        };
         entry(1, 0, "note", "old");
         auto f = window();
-        for (const QString name : {"u8.txt", "bom.txt", "949.txt"}) {
+        for (const auto& [name, bytes] : files) {
+            writeFile(inst->file(name), bytes);
             TScriptedUi ui;
             ui.chooseOpenFile(inst->file(name));
             f->itmImport->trigger();
             QCOMPARE(f->u_Editor->redMaster->toPlainText(), text);
+            QCOMPARE(f->lbStatus->text().contains(QStringLiteral("제어 문자 3개")),
+                     name.startsWith("controls"));
         }
         QVERIFY(f->UP_SaveData(false));
         QCOMPARE(stored(1), text);
+    }
+
+    // A file over the cap is refused with the reason; the body stays.
+    void importRefusesHugeFile() {
+        const QString big = inst->file("big.txt");
+        {
+            QFile file(big);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(notes::kImportMaxBytes + 1)); // sparse: no disk used
+        }
+        entry(1, 0, "note", "old");
+        auto f = window();
+        TScriptedUi ui;
+        ui.chooseOpenFile(big);
+        ui.expectError(QStringLiteral("파일을 가져올 수 없습니다!"));
+        f->itmImport->trigger();
+        QVERIFY(ui.shown.last().detail.contains(QStringLiteral("64MB 이하")));
+        QCOMPARE(f->u_Editor->redMaster->toPlainText(), QString("old"));
+        QCOMPARE(stored(1), QString("old"));
+    }
+
+    // A large import shows progress; cancelling it leaves the body, stored
+    // and shown, as it was, for a plain and an RTF file.
+    void importCancelLeavesBody() {
+        QByteArray text;
+        while (text.size() < notes::kImportProgressBytes + (1 << 20))
+            text += QStringLiteral("가나다라 마바사 line\n").toUtf8();
+        QByteArray rtf = "{\\rtf1\\ansi ";
+        while (rtf.size() < notes::kImportProgressBytes + (1 << 20))
+            rtf += "{\\b bold} plain\\par\r\n";
+        writeFile(inst->file("large.txt"), text);
+        writeFile(inst->file("large.rtf"), rtf + "}");
+        entry(1, 0, "note", "old");
+        auto f = window();
+        for (const QString name : {"large.txt", "large.rtf"}) {
+            int seen = 0;
+            QTimer canceller;
+            QObject::connect(&canceller, &QTimer::timeout, [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible()) {
+                        // let it get half way, so that the body was touched
+                        if (p->value() >= 50) p->cancel();
+                        ++seen;
+                    }
+            });
+            canceller.start(0);
+            TScriptedUi ui;
+            ui.chooseOpenFile(inst->file(name));
+            f->itmImport->trigger();
+            canceller.stop();
+            QVERIFY2(seen > 0, qPrintable(name));
+            QCOMPARE(f->u_Editor->redMaster->toPlainText(), QString("old"));
+            QVERIFY(f->UP_SaveData(false));
+            QCOMPARE(stored(1), QString("old"));
+        }
+        // not cancelled, the whole file comes in
+        TScriptedUi ui;
+        ui.chooseOpenFile(inst->file("large.txt"));
+        f->itmImport->trigger();
+        QVERIFY(f->u_Editor->redMaster->toPlainText() == QString::fromUtf8(text));
     }
 
     // "File에서 붙여넣기" keeps the old body before the file's content.
@@ -301,31 +390,43 @@ private slots:
         TScriptedUi ui;
         ui.chooseOpenFile(inst->file("add.txt"));
         f->itmImportPaste->trigger();
-        QCOMPARE(f->u_Editor->redMaster->toPlainText(), QString("oldadded"));
+        QCOMPARE(f->u_Editor->redMaster->toPlainText(), QString("old\nadded"));
     }
 
-    // Every readable file of a folder becomes a child; an unreadable one is
-    // named and skipped.
+    // Every regular file of a folder (links resolved) becomes a child; a
+    // broken link, a link to a pipe or to a device is named and skipped,
+    // without hanging or reading without end.
     void importChildren() {
         const QString dir = inst->file("in/");
         QDir().mkpath(dir);
         writeFile(dir + "alpha.txt", "첫째");
         writeFile(dir + "beta.v1.rtf", "{\\rtf1 둘째}");
+        writeFile(inst->file("real.txt"), "셋째");
+        QVERIFY(QFile::link(inst->file("real.txt"), dir + "gamma.txt"));
         QVERIFY(QFile::link(dir + "nowhere.txt", dir + "gone.txt")); // cannot be read
+        const QByteArray fifo = QFile::encodeName(inst->file("fifo"));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        QVERIFY(QFile::link(inst->file("fifo"), dir + "pipe.txt"));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir + "zero.txt"));
         entry(1, 0, "parent", {}, true);
         auto f = window();
         TScriptedUi ui;
         ui.chooseFolder(dir);
-        ui.expectError(QStringLiteral("gone.txt"));
-        f->itmImportChildren->trigger();
+        ui.expectError(QStringLiteral("가져올 수 없는 파일은 건너뛰었습니다!"));
+        {
+            TWatchdog dog(QStringLiteral("folder import with a pipe and /dev/zero"),
+                          std::chrono::seconds(60));
+            f->itmImportChildren->trigger();
+        }
         QCOMPARE(f->u_List->UF_CurrentSeq(), 1);
         QStringList titles;
         for (int s : f->u_List->UF_Children(1))
             titles << f->u_List->UF_TitleOf(s);
-        QCOMPARE(titles, (QStringList{"alpha", "beta.v1"}));
-        QCOMPARE(ui.texts(TUiRequest::Error),
-                 QStringList{QStringLiteral("읽을 수 없는 파일은 가져오지 않았습니다!")});
-        QVERIFY(ui.shown.last().detail.contains("gone.txt"));
+        QCOMPARE(titles, (QStringList{"alpha", "beta.v1", "gamma"}));
+        const QString detail = ui.shown.last().detail;
+        for (const char* skipped : {"gone.txt", "pipe.txt", "zero.txt"})
+            QVERIFY2(detail.contains(QLatin1String(skipped)), qPrintable(detail));
+        QVERIFY(!detail.contains("alpha"));
         QVERIFY(f->UP_SaveData(false));
         const int alpha = f->u_List->UF_Children(1).first();
         QCOMPARE(stored(alpha), QStringLiteral("첫째"));

@@ -16,6 +16,7 @@
 #include "tests/common/TestEnv.h"
 #include "tests/notes/NotesFixture.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -30,7 +31,9 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <memory>
 
 using notes::TfrmVudiZiva;
@@ -175,6 +178,50 @@ private slots:
         QVERIFY(f->itmWordWrap->isChecked());
         QVERIFY(f->UP_SaveData(false));
         QCOMPARE(scalar("SELECT group_concat(ww, '') FROM info_cont"), QString("11"));
+    }
+
+    // Centred and right-aligned paragraphs show aligned with and without
+    // word wrap, after loading, switching entries and toggling the wrap.
+    void alignmentShowsInBothWrapModes() {
+        const QByteArray rtf =
+            "{\\rtf1\\ansi\\pard\\qc centred\\par\\pard\\qr right\\par\\pard left\\par}";
+        for (int seq : {1, 2}) {
+            TQuery q(&dm->dbMain);
+            q.SQL = {"INSERT INTO info_cont (seq, up_seq, ttl, cont, ww, gbn_yn) "
+                     "VALUES (:s, 0, :t, :c, :w, '0')"};
+            q.SetParam("s", seq);
+            q.SetParam("t", QString::number(seq));
+            q.SetParam("c", notes::UF_PackRtf(rtf));
+            q.SetParam("w", seq == 2 ? "1" : "0");
+            q.ExecSQL();
+        }
+        auto f = window();
+        auto* red = f->u_Editor->redMaster;
+        const auto check = [&](const char* AWhen) {
+            QCoreApplication::processEvents();
+            const QTextDocument* doc = red->document();
+            const auto x = [&](int ABlock) {
+                const QTextBlock b = doc->findBlockByNumber(ABlock);
+                return doc->documentLayout()->blockBoundingRect(b).x() +
+                       b.layout()->lineAt(0).naturalTextRect().x();
+            };
+            const double width = red->viewport()->width();
+            QVERIFY2(x(2) < 10, AWhen);
+            QVERIFY2(x(0) > width / 4 && x(0) < width / 2, AWhen);
+            QVERIFY2(x(1) > width / 2, AWhen);
+        };
+        QCOMPARE(red->lineWrapMode(), QTextEdit::NoWrap);
+        check("not wrapped");
+        select(*f, 2);
+        check("wrapped");
+        select(*f, 1);
+        check("not wrapped after wrapped");
+        f->itmWordWrap->trigger();
+        check("wrap on");
+        f->itmWordWrap->trigger();
+        check("wrap off again");
+        f->resize(f->width() + 100, f->height());
+        check("wider");
     }
 
     void dragMovesAndCopies() {

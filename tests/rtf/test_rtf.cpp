@@ -1,8 +1,10 @@
 #include "rtf/Rtf.h"
+#include "tests/common/Watchdog.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QSet>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -51,7 +53,9 @@ QString styleOf(const QTextCharFormat& AFormat) {
     if (AFormat.fontItalic()) s << QStringLiteral("i");
     if (AFormat.fontUnderline()) s << QStringLiteral("u");
     if (AFormat.fontStrikeOut()) s << QStringLiteral("s");
-    if (AFormat.foreground().style() != Qt::NoBrush)
+    if (AFormat.hasProperty(kRtfHiddenText))
+        s << QStringLiteral("hidden");
+    else if (AFormat.foreground().style() != Qt::NoBrush)
         s << QStringLiteral("fg") + AFormat.foreground().color().name();
     if (AFormat.background().style() != Qt::NoBrush)
         s << QStringLiteral("bg") + AFormat.background().color().name();
@@ -84,7 +88,9 @@ QString describe(const QTextDocument& ADoc) {
             const QStringList families = cf.fontFamilies().toStringList();
             const QString f2 = QStringLiteral("<%1 %2>").arg(
                 families.isEmpty() ? ADoc.defaultFont().family() : families.first(),
-                QString::number(cf.hasProperty(QTextFormat::FontPointSize)
+                QString::number(cf.hasProperty(kRtfHiddenText)
+                                    ? cf.intProperty(kRtfHiddenText) / 2.0
+                                : cf.hasProperty(QTextFormat::FontPointSize)
                                     ? cf.fontPointSize()
                                     : ADoc.defaultFont().pointSizeF()));
             if (f2 != font) line += font = f2;
@@ -122,6 +128,33 @@ QString textOf(const QByteArray& ARtf) {
     if (!UF_ReadRtf(ARtf, &doc)) return QStringLiteral("<not read>");
     // the raw text keeps no-break spaces
     return doc.toRawText().replace(QChar::ParagraphSeparator, u'\n');
+}
+
+// A body whose every word has its own font and colour, as a font sampler
+// pasted from elsewhere has.
+QByteArray manyFontsRtf(int AFonts) {
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg949\\deff0{\\fonttbl";
+    for (int i = 0; i < AFonts; ++i)
+        rtf += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset129 Font" + QByteArray::number(i) +
+               ";}";
+    rtf += "}{\\colortbl ;";
+    for (int i = 0; i < AFonts; ++i)
+        rtf += "\\red" + QByteArray::number(i % 256) + "\\green" +
+               QByteArray::number(i / 256 % 256) + "\\blue7;";
+    rtf += "}\r\n";
+    for (int i = 0; i < AFonts; ++i)
+        rtf += "\\f" + QByteArray::number(i) + "\\cf" + QByteArray::number(i + 1) + "\\fs" +
+               QByteArray::number(16 + i % 9) + " w\\par\r\n";
+    return rtf + "}";
+}
+
+QSet<QString> familiesOf(const QTextDocument& ADoc) {
+    QSet<QString> families;
+    for (QTextBlock b = ADoc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            for (const QString& f : it.fragment().charFormat().fontFamilies().toStringList())
+                families.insert(f);
+    return families;
 }
 
 QByteArray jpegBytes() {
@@ -225,7 +258,30 @@ private slots:
             << false;
         QTest::newRow("unknown destinations")
             << "unknown_destinations.rtf"
-            << QStringLiteral("<굴림 10>before after {u fg#0000ff}link\n{}end") << false;
+            << QStringLiteral("<굴림 10>before after {u fg#0000ff}link\n{hidden}hidden{}end")
+            << false;
+        // as word processors write them: Korean bold, italic, underline,
+        // size and font through the double-byte run's associated words
+        // (right-to-left ones ignored), Latin fonts in a Korean document,
+        // hidden text and aligned paragraphs
+        QTest::newRow("associated properties of Korean runs")
+            << "word_assoc.rtf"
+            << QStringLiteral("<Times New Roman 12>plain <Batang 12>한글\n"
+                              "<Times New Roman 12>{b}bold <Batang 12>한글굵게"
+                              "<Times New Roman 12>{} only\n"
+                              "<Gulim 24>큰글씨<Times New Roman 12> small\n"
+                              "<Batang 12>{i u}기울임<Times New Roman 12>{} <Batang 12>보통")
+            << false;
+        QTest::newRow("code page by the font's character set")
+            << "word_charsets.rtf"
+            << QStringLiteral("<Arial 10>Größe <굴림 10>한글 <Courier 10>한 <Times CE 10>ą "
+                              "<Times Cyr 10>А")
+            << false;
+        QTest::newRow("hidden text and alignment")
+            << "word_hidden_align.rtf"
+            << QStringLiteral("<Gulim 10>visible {hidden}hidden 한{}after\n[c]centred\n[r]right\n"
+                              "left <Gulim 16>{hidden}tail")
+            << false;
         QTest::newRow("JPEG picture")
             << "picture_jpeg.rtf" << QStringLiteral("<굴림 10>그림: <img 32x16 jpeg 32x16> end")
             << false;
@@ -251,9 +307,17 @@ private slots:
     // document made in the editor.
     void writtenReadsBack_data() {
         QTest::addColumn<QString>("file");
-        const QStringList files{
-            "richedit_cp949.rtf",       "word_unicode.rtf", "wordpad_runs.rtf", "font_charsets.rtf",
-            "unknown_destinations.rtf", "picture_jpeg.rtf", "truncated.rtf",    QString()};
+        const QStringList files{"richedit_cp949.rtf",
+                                "word_unicode.rtf",
+                                "wordpad_runs.rtf",
+                                "font_charsets.rtf",
+                                "unknown_destinations.rtf",
+                                "picture_jpeg.rtf",
+                                "truncated.rtf",
+                                "word_assoc.rtf",
+                                "word_charsets.rtf",
+                                "word_hidden_align.rtf",
+                                QString()};
         for (const QString& f : files)
             QTest::newRow(f.isEmpty() ? "editor document" : qPrintable(f)) << f;
     }
@@ -277,6 +341,24 @@ private slots:
         QCOMPARE(after.size(), before.size());
         for (qsizetype i = 0; i < before.size(); ++i)
             if (!before[i].isEmpty()) QCOMPARE(after[i], before[i]);
+    }
+
+    // Other programs read Korean bold, italic, underline, font and size
+    // from the double-byte run's associated words, and hidden text as \v.
+    void writesAssociatedWordsAndHidden() {
+        QTextDocument doc;
+        QVERIFY(UF_ReadRtf(fixture("word_assoc.rtf"), &doc));
+        const QByteArray rtf = UF_WriteRtf(&doc);
+        QVERIFY(rtf.contains("\\dbch\\af1\\afs24\\ab0"));
+        QVERIFY(rtf.contains("\\b\\dbch\\af1\\ab bold"));
+        QVERIFY(rtf.contains("\\afs48"));
+        QVERIFY(rtf.contains("\\ai\\aul"));
+        QVERIFY(UF_ReadRtf(fixture("word_hidden_align.rtf"), &doc));
+        const QByteArray hidden = UF_WriteRtf(&doc);
+        QVERIFY(hidden.contains("\\v\\dbch"));
+        QVERIFY(hidden.contains("\\fs32"));
+        QVERIFY(hidden.contains("\\qc"));
+        QVERIFY(hidden.contains("\\qr"));
     }
 
     // Other programs get 7-bit RTF with Korean in code page 949 escapes
@@ -313,8 +395,15 @@ private slots:
             << QByteArray(
                    R"({\rtf1\ansi\ansicpg1252{\fonttbl{\f0\fcharset129 Gulim;}}\f0\'c7\'d1})")
             << "한";
-        QTest::newRow("ANSI font, Korean bytes, Korean document")
-            << QByteArray(R"({\rtf1\ansi\ansicpg949{\fonttbl{\f0\fcharset0 Gulim;}}\f0\'c7\'d1})")
+        QTest::newRow("Western font, high bytes, Korean document")
+            << QByteArray(R"({\rtf1\ansi\ansicpg949{\fonttbl{\f0\fcharset0 Arial;}}\f0\'c7\'d1})")
+            << "ÇÑ";
+        QTest::newRow("font without a character set, Korean document")
+            << QByteArray(R"({\rtf1\ansi\ansicpg949{\fonttbl{\f0 Gulim;}}\f0\'c7\'d1})") << "한";
+        QTest::newRow("bytes after \\dbch\\af in that font's code page")
+            << QByteArray(
+                   R"({\rtf1\ansi\ansicpg1252{\fonttbl{\f0\fcharset0 Arial;}{\f1\fcharset129 Gulim;}})"
+                   R"(\f0\loch\f0\dbch\af1\'c7\'d1})")
             << "한";
         QTest::newRow("ANSI font, Western byte, Korean document")
             << QByteArray(R"({\rtf1\ansi\ansicpg949{\fonttbl{\f0\fcharset0 Arial;}}\f0 caf\'e9})")
@@ -386,6 +475,54 @@ private slots:
         }
         if (!text.isNull()) QCOMPARE(doc.toPlainText(), text);
         QCOMPARE(!warning.isEmpty(), warns);
+    }
+
+    // Input made to exhaust time or memory reads in bounded time and
+    // memory; the watchdog fails the suite instead of letting it hang.
+    void hostileInput_data() {
+        QTest::addColumn<QByteArray>("rtf");
+        QTest::addColumn<int>("paragraphs");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("28572 fonts and colours in use") << manyFontsRtf(28572) << 28572 << "w";
+        QTest::newRow("deep nesting")
+            << QByteArray("{\\rtf1 ") + QByteArray(2000000, '{') + "x" << 1 << "x";
+        QByteArray bin = "{\\rtf1 a{\\pict\\pngblip\\bin2147483647 ";
+        bin += QByteArray(4 << 20, '\x7f');
+        QTest::newRow("huge \\bin") << bin << 1 << "a";
+        QByteArray words = "{\\rtf1 ";
+        for (int i = 0; i < 200000; ++i)
+            words += "\\fs" + QByteArray::number(i % 3000) + "\\f" + QByteArray::number(i) +
+                     "\\cf" + QByteArray::number(i) + "\\b\\b0 a";
+        QTest::newRow("200000 format changes") << words + "}" << 1 << "aaaa";
+    }
+    void hostileInput() {
+        QFETCH(QByteArray, rtf);
+        QFETCH(int, paragraphs);
+        QFETCH(QString, start);
+        TWatchdog dog(QString::fromLatin1(QTest::currentDataTag()), std::chrono::seconds(60));
+        QTextDocument doc;
+        QVERIFY(UF_ReadRtf(rtf, &doc));
+        QCOMPARE(doc.blockCount(), paragraphs);
+        QVERIFY(doc.toPlainText().startsWith(start));
+        // what we write of it reads back, also as a paste
+        const QByteArray written = UF_WriteRtf(&doc);
+        QTextDocument pasted;
+        QTextCursor c(&pasted);
+        QVERIFY(UF_InsertRtf(written, c));
+        QCOMPARE(pasted.toPlainText(), doc.toPlainText());
+    }
+
+    // Fonts beyond the table's cap take the default font; those within
+    // keep theirs.
+    void capsFontTable() {
+        QTextDocument doc;
+        QVERIFY(UF_ReadRtf(manyFontsRtf(3000), &doc));
+        const QSet<QString> families = familiesOf(doc);
+        QVERIFY(families.contains(QStringLiteral("Font0")));
+        QVERIFY(families.contains(QStringLiteral("Font1023")));
+        QVERIFY(!families.contains(QStringLiteral("Font1024")));
+        QVERIFY(!families.contains(QStringLiteral("Font2999")));
+        QCOMPARE(doc.findBlockByNumber(2999).text(), QStringLiteral("w"));
     }
 
     // Cut off anywhere, a file still reads up to the cut.

@@ -398,6 +398,11 @@ private slots:
         QVERIFY(!dlg.UF_LoadFile(inst->file("missing.txt")));
         QCOMPARE(ui.texts(TUiRequest::Error).last(), "파일을 열 수 없습니다!");
         QCOMPARE(dlg.tblImport->rowCount(), 1);
+        // a file that yields no rows says why
+        dlg.ckxTitle->setChecked(true);
+        ui.expectError(QStringLiteral("가져올 자료가 없습니다!"));
+        QVERIFY(dlg.UF_LoadFile(inst->file("h.txt")));
+        QCOMPARE(ui.shown.last().detail, QStringLiteral("첫번째 줄(타이틀) 외에 자료가 없습니다."));
     }
 
     void printAsksFirst() {

@@ -263,7 +263,9 @@ private slots:
         QCOMPARE(got, fields);
     }
 
-    // A broken line is reported by its number and left out; the others come in.
+    // A broken line (invalid text, an open quote, too many fields) is
+    // reported by its number and left out; the others come in, short ones
+    // with their missing fields empty, the last one without its line end too.
     void malformedLinesAreSkipped() {
         auto line = [](const QString& AName, int AFields) {
             QStringList f(AFields, QStringLiteral("\"\""));
@@ -273,26 +275,85 @@ private slots:
         QByteArray bytes = Cp949::encode("header\r\n");
         bytes += Cp949::encode(line("하나", 22) + "\r\n");
         bytes += Cp949::encode(line("둘", 23) + "\r\n"); // line 3: one field too many
-        bytes += Cp949::encode(line("셋", 2) + "\r\n");  // line 4: too few
+        bytes += Cp949::encode(line("셋", 2) + "\r\n");  // line 4: fewer fields
         bytes += Cp949::encode(line("넷", 22) + "\r\n");
         bytes += QByteArray("\"\xff\xfe\"") + Cp949::encode(line("", 21).mid(2) + "\r\n");
         bytes += Cp949::encode("\"open\tquote\r\n"); // line 7
         bytes += Cp949::encode(line("다섯", 22) + "\r\n");
-        bytes += Cp949::encode(line("끝 없음", 22)); // no CR LF: not a line
+        bytes += Cp949::encode(line("끝 없음", 22)); // no CR LF: still a line
         const TAddrImportParse p = UF_ParseAddrFile(bytes, true);
         QStringList names;
-        for (const TAddrImportRow& r : p.Rows)
+        for (const TAddrImportRow& r : p.Rows) {
             names << r.Fields[0];
-        QCOMPARE(names, (QStringList{"하나", "넷", "다섯"}));
-        QCOMPARE(p.Rows[1].LineNo, 5);
-        QCOMPARE(p.Errors.size(), 4);
+            QCOMPARE(r.Fields.size(), 22);
+        }
+        QCOMPARE(names, (QStringList{"하나", "셋", "넷", "다섯", "끝 없음"}));
+        QCOMPARE(p.Rows[2].LineNo, 5);
+        QCOMPARE(p.Errors.size(), 3);
         QVERIFY(p.Errors[0].startsWith("3번째 줄"));
-        QVERIFY(p.Errors[1].startsWith("4번째 줄"));
-        QVERIFY(p.Errors[2].startsWith("6번째 줄"));
-        QVERIFY(p.Errors[3].startsWith("7번째 줄"));
-        // without the header rule the first line is read (and here refused)
-        QCOMPARE(UF_ParseAddrFile(bytes, false).Errors.first(),
-                 "1번째 줄: 항목 수가 1개입니다. (22개여야 합니다)");
+        QVERIFY(p.Errors[1].startsWith("6번째 줄"));
+        QVERIFY(p.Errors[2].startsWith("7번째 줄"));
+        // without the header rule the first line is read as a name alone
+        QCOMPARE(UF_ParseAddrFile(bytes, false).Rows.first().Fields.first(), "header");
+    }
+
+    // Line ends: CR LF, LF alone in a file without CR LF (outside quotes),
+    // a last line without its end; and why a file gives no rows.
+    void lineEnds_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("header");
+        QTest::addColumn<QStringList>("cells"); // "name|sex|remark" per row
+        QTest::addColumn<QString>("noRows");
+        const QByteArray example = Cp949::encode(QStringLiteral("홍길동\t남자"));
+        QTest::newRow("name and sex only, CR LF")
+            << example + "\r\n"
+            << false << QStringList{"홍길동|남자|"} << QString();
+        QTest::newRow("name and sex only, no line end")
+            << example << false << QStringList{"홍길동|남자|"} << QString();
+        QTest::newRow("LF ends") << "h\n" + example + "\n" +
+                                        Cp949::encode(QStringLiteral("김\t여자\n"))
+                                 << true << QStringList{"홍길동|남자|", "김|여자|"} << QString();
+        QByteArray quoted = Cp949::encode(QStringLiteral("\"이\"\t\"남자\""));
+        for (int i = 2; i < 21; ++i)
+            quoted += "\t\"\"";
+        quoted += "\t\"a\nb\"\n";
+        QTest::newRow("LF ends, LF inside quotes")
+            << quoted + example << false << QStringList{"이|남자|a\r\nb", "홍길동|남자|"}
+            << QString();
+        QTest::newRow("CR LF ends, lone LF stays in the field")
+            << QByteArray("x\ty\nz\r\n") << false << QStringList{"x|y\r\nz|"} << QString();
+        QTest::newRow("header only") << QByteArray("h\r\n") << true << QStringList{}
+                                     << QStringLiteral("첫번째 줄(타이틀) 외에 자료가 없습니다.");
+        QTest::newRow("only bad lines") << QByteArray(30, '\t') << false << QStringList{}
+                                        << QStringLiteral("모든 줄이 읽을 수 없는 형식입니다.");
+    }
+    void lineEnds() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, header);
+        QFETCH(QStringList, cells);
+        QFETCH(QString, noRows);
+        const TAddrImportParse p = UF_ParseAddrFile(bytes, header);
+        QStringList got;
+        for (const TAddrImportRow& r : p.Rows)
+            got << r.Fields[0] + u'|' + r.Fields[1] + u'|' + r.Fields[21];
+        QCOMPARE(got, cells);
+        QCOMPARE(p.NoRows, noRows);
+    }
+
+    // The example line with only a name and a sex is stored as a contact
+    // with those two fields: numbers 0, registration today.
+    void nameAndSexOnlyIsStored() {
+        TScriptedUi ui;
+        sql("INSERT INTO pims_env (gbn, base_code, s_value, i_value, b_value, use_yn) SELECT 21, "
+            "1, '-', 0, '0', '1' WHERE NOT EXISTS (SELECT 1 FROM pims_env WHERE gbn = 21 AND "
+            "base_code = 1)");
+        const TAddrImportParse p =
+            UF_ParseAddrFile(Cp949::encode(QStringLiteral("홍길동\t남자\r\n")), false);
+        QCOMPARE(p.Rows.size(), 1);
+        QCOMPARE(UF_StoreAddrRows(dm.get(), nullptr, {p.Rows[0].Fields}, drAsk, {}), 1);
+        QCOMPARE(scalar("SELECT sex || '/' || y || m || d || '/' || reg_date || '/' || "
+                        "IFNULL(tel1, '-') FROM pims_addr WHERE nm = '홍길동'"),
+                 QStringLiteral("남자/000/2026-05-20/"));
     }
 
     void importValues() {
