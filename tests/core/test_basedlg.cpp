@@ -1,3 +1,4 @@
+#include "core/BaseCodes.h"
 #include "core/BaseDlg.h"
 #include "core/MainDM.h"
 #include "core/grid/ColorBox.h"
@@ -482,5 +483,4 @@ private slots:
 };
 
 QTEST_MAIN(TestBaseDlg)
-#include "core/BaseCodes.h"
 #include "test_basedlg.moc"

@@ -1,4 +1,5 @@
 #include "core/AppInit.h"
+#include "core/BaseCodes.h"
 #include "core/MainDM.h"
 #include "core/lib/Clock.h"
 #include "core/lib/Cp949.h"
@@ -476,5 +477,4 @@ private slots:
 };
 
 QTEST_MAIN(TestMainDM)
-#include "core/BaseCodes.h"
 #include "test_maindm.moc"

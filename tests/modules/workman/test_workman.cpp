@@ -220,7 +220,7 @@ private slots:
         f->cbxType->setCurrentIndex(1);
         QVERIFY(f->edSearch->isVisibleTo(f) && !f->dteFrom->isVisibleTo(f));
         QCOMPARE(titles(), (QStringList{"주간회의", "회의록 작성"}));
-        f->cbxState->setCurrentIndex(f->u_StateLst.indexOf("2"));
+        f->cbxState->setCurrentIndex(static_cast<int>(f->u_StateLst.indexOf("2")));
         QCOMPARE(titles(), QStringList{"회의록 작성"});
         f->edSearch->clear();
         emit f->edSearch->editingFinished();
@@ -394,7 +394,7 @@ private slots:
         ui.expectError(QStringLiteral("refused")); // the refresh's save
         ui.expectError(QStringLiteral("refused")); // the close's save
         page();
-        f->cbxState->setCurrentIndex(f->u_StateLst.indexOf("2"));
+        f->cbxState->setCurrentIndex(static_cast<int>(f->u_StateLst.indexOf("2")));
         sql("CREATE TRIGGER refuse BEFORE INSERT ON pims_wrk BEGIN SELECT RAISE(ABORT, "
             "'refused'); END");
         f->btnNewClick();
