@@ -12,7 +12,6 @@
 #include <initializer_list>
 #include <optional>
 
-class QComboBox;
 class QWidget;
 
 // The data module of Larkspur8: the one connection, the scratch query, the
@@ -38,14 +37,6 @@ public:
     bool UF_ChgBaseValue(QWidget* AHND, const QString& AValue, int ACode);
     int UF_GetMax(QWidget* AHND, int AGbn, int ACode);
     void UP_UpdateDateTime(QWidget* AHND);
-    // Picks a code of group AGbn (codes in use, by name) into the current
-    // row of AQuery: the code into ACodeField, its name into ANameField.
-    bool UF_GetBase(TQuery* AQuery, int AGbn, const QString& ATitle, const QString& ACodeField,
-                    const QString& ANameField);
-    // Maintains code group AGbn; true when changes were saved.
-    bool UF_SetBase(int AGbn, const QString& ATitle);
-    void UP_SetCBX(QComboBox* AComboBox, QStringList& AList, int AGbn, bool AAll, int AOrd,
-                   const QString& AUseYN);
     void UP_ExportToText(QWidget* AHND, TQuery* AQuery, const QString& AFileName);
 
     // Saves the pending changes of AQueries in one transaction with the change

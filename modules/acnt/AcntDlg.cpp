@@ -1,5 +1,6 @@
 #include "modules/acnt/AcntDlg.h"
 
+#include "core/BaseCodes.h"
 #include "core/ExportGrid.h"
 #include "core/GetDateDlg.h"
 #include "core/GridPage.h"
@@ -131,8 +132,8 @@ void TdlgAcnt::showEvent(QShowEvent* AEvent) {
     TdlgPopup::showEvent(AEvent);
     if (u_Filled) return;
     u_Filled = true;
-    dm_->UP_SetCBX(cbxGrp, u_GrpLst, 11, true, 2, QStringLiteral("%"));
-    dm_->UP_SetCBX(cbxGbn, u_GbnLst, 12, true, 1, QStringLiteral("%"));
+    UP_SetCBX(*dm_, cbxGrp, u_GrpLst, 11, true, 2, QStringLiteral("%"));
+    UP_SetCBX(*dm_, cbxGbn, u_GbnLst, 12, true, 1, QStringLiteral("%"));
 }
 
 void TdlgAcnt::btnViewClick() {

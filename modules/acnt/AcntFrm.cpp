@@ -1,5 +1,6 @@
 #include "modules/acnt/AcntFrm.h"
 
+#include "core/BaseCodes.h"
 #include "core/GetDateDlg.h"
 #include "core/GridPage.h"
 #include "core/MainDM.h"
@@ -160,7 +161,7 @@ TfrmAcnt::TfrmAcnt(TdmMain* ADM, QWidget* AParent)
 
 void TfrmAcnt::fillGroups(int ACode) {
     u_Setting = true;
-    dm_->UP_SetCBX(cbxGrp, u_GrpLst, 11, false, 2, QStringLiteral("1"));
+    UP_SetCBX(*dm_, cbxGrp, u_GrpLst, 11, false, 2, QStringLiteral("1"));
     const int at = int(u_GrpLst.indexOf(QString::number(ACode)));
     if (at >= 0) cbxGrp->setCurrentIndex(at);
     u_Setting = false;
@@ -315,8 +316,8 @@ void TfrmAcnt::UP_PickCategory(int ARecNo) {
     if (!q->Active() || ARecNo < 0 || ARecNo >= q->RecordCount()) return;
     try {
         q->MoveTo(ARecNo);
-        if (dm_->UF_GetBase(q, 12, u_Title + QStringLiteral(" 분류"), QStringLiteral("gbn"),
-                            QStringLiteral("gbn_nm")))
+        if (UF_GetBase(*dm_, q, 12, u_Title + QStringLiteral(" 분류"), QStringLiteral("gbn"),
+                       QStringLiteral("gbn_nm")))
             q->Post();
     } catch (const std::exception& e) {
         q->Cancel();
@@ -338,14 +339,14 @@ void TfrmAcnt::UP_Export() {
 
 void TfrmAcnt::UP_EditGroups() {
     focusGrid();
-    if (!dm_->UF_SetBase(11, u_Title + QStringLiteral(" 종류"))) return;
+    if (!UF_SetBase(*dm_, 11, u_Title + QStringLiteral(" 종류"))) return;
     fillGroups(UF_GroupCode());
     UP_Refresh();
 }
 
 void TfrmAcnt::UP_EditCategories() {
     focusGrid();
-    dm_->UF_SetBase(12, u_Title + QStringLiteral(" 분류"));
+    UF_SetBase(*dm_, 12, u_Title + QStringLiteral(" 분류"));
 }
 
 bool TfrmAcnt::FormKeyDown(QKeyEvent* AEvent) {

@@ -1,5 +1,6 @@
 #include "modules/acnt/AcntPrtDlg.h"
 
+#include "core/BaseCodes.h"
 #include "core/GetDateDlg.h"
 #include "core/MainDM.h"
 #include "core/lib/Clock.h"
@@ -47,8 +48,8 @@ void TdlgAcntPrt::showEvent(QShowEvent* AEvent) {
     TdlgPopup::showEvent(AEvent);
     if (u_Filled) return;
     u_Filled = true;
-    dm_->UP_SetCBX(cbxGrp, u_GrpLst, 11, false, 2, QStringLiteral("%"));
-    dm_->UP_SetCBX(cbxGbn, u_GbnLst, 12, true, 1, QStringLiteral("%"));
+    UP_SetCBX(*dm_, cbxGrp, u_GrpLst, 11, false, 2, QStringLiteral("%"));
+    UP_SetCBX(*dm_, cbxGbn, u_GbnLst, 12, true, 1, QStringLiteral("%"));
     const int at = int(u_GrpLst.indexOf(QString::number(d_Grp)));
     if (at >= 0) cbxGrp->setCurrentIndex(at);
 }

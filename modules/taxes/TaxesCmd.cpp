@@ -1,4 +1,5 @@
 // The commands of the bills page: refresh, save, rows, kinds, export, prints.
+#include "core/BaseCodes.h"
 #include "core/GridPage.h"
 #include "core/MainDM.h"
 #include "core/grid/DBGrid.h"
@@ -54,8 +55,8 @@ void TfrmTaxes::btnDelClick() {
 void TfrmTaxes::UP_PickKind(int ARecNo) {
     if (!qrTaxes->Active() || ARecNo < 0 || ARecNo >= qrTaxes->RecordCount()) return;
     if (qrTaxes->RecNo() != ARecNo) qrTaxes->MoveTo(ARecNo);
-    dm_->UF_GetBase(qrTaxes, 31, u_Title + QStringLiteral(" 분류"), QStringLiteral("gbn"),
-                    QStringLiteral("gbn_nm"));
+    UF_GetBase(*dm_, qrTaxes, 31, u_Title + QStringLiteral(" 분류"), QStringLiteral("gbn"),
+               QStringLiteral("gbn_nm"));
 }
 
 void TfrmTaxes::UP_Export() {
@@ -108,7 +109,7 @@ void TfrmTaxes::UP_PrintKinds() {
 
 void TfrmTaxes::UP_EditKinds() {
     focusGrid();
-    if (!dm_->UF_SetBase(31, u_Title + QStringLiteral(" 분류"))) return;
+    if (!UF_SetBase(*dm_, 31, u_Title + QStringLiteral(" 분류"))) return;
     const int keep = UF_Kind();
     fillKinds();
     const int at = u_GbnLst.indexOf(QString::number(keep));

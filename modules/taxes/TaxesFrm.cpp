@@ -1,5 +1,6 @@
 #include "modules/taxes/TaxesFrm.h"
 
+#include "core/BaseCodes.h"
 #include "core/GetDateDlg.h"
 #include "core/GridPage.h"
 #include "core/MainDM.h"
@@ -196,7 +197,7 @@ void TfrmTaxes::buildGrid() {
 void TfrmTaxes::fillKinds() {
     const bool guard = u_Guard;
     u_Guard = true;
-    dm_->UP_SetCBX(cbxGbn, u_GbnLst, 31, true, 1, QStringLiteral("1"));
+    UP_SetCBX(*dm_, cbxGbn, u_GbnLst, 31, true, 1, QStringLiteral("1"));
     u_Guard = guard;
 }
 

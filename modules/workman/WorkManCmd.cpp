@@ -1,5 +1,6 @@
 // The commands of the work manager page: refresh, save, rows, pickers,
 // alarm, export, copy to the schedules, batch state, print, codes.
+#include "core/BaseCodes.h"
 #include "core/BaseDlg.h"
 #include "core/GridPage.h"
 #include "core/MainDM.h"
@@ -286,7 +287,7 @@ void TfrmWorkMan::UP_EditCodes(int AGbn) {
     const QString title = u_Title + (AGbn == 41   ? QStringLiteral(" 상태")
                                      : AGbn == 42 ? QStringLiteral(" 중요도")
                                                   : QStringLiteral(" 분류"));
-    if (!dm_->UF_SetBase(AGbn, title) || AGbn != 41) return;
+    if (!UF_SetBase(*dm_, AGbn, title) || AGbn != 41) return;
     if (!UP_SaveData(false)) return;
     const int keep = UF_StateCode();
     UP_SetStates();

@@ -1,5 +1,6 @@
 #include "modules/workman/WorkManFrm.h"
 
+#include "core/BaseCodes.h"
 #include "core/GetDateDlg.h"
 #include "core/GridPage.h"
 #include "core/MainDM.h"
@@ -201,8 +202,8 @@ void TfrmWorkMan::buildGrid() {
     c = add("grd_nm", TEditorKind::Ellipsis, 68, true, centre);
     cxgWork->Column(c).OnButtonClick = [this](int ARecNo) {
         if (ARecNo >= 0 && qrWork->RecNo() != ARecNo) qrWork->MoveTo(ARecNo);
-        dm_->UF_GetBase(qrWork, 42, u_Title + QStringLiteral(" 중요도"), QStringLiteral("grd"),
-                        QStringLiteral("grd_nm"));
+        UF_GetBase(*dm_, qrWork, 42, u_Title + QStringLiteral(" 중요도"), QStringLiteral("grd"),
+                   QStringLiteral("grd_nm"));
     };
     c = add("alarm_gbn", TEditorKind::Ellipsis, 72, true, centre);
     cxgWork->Column(c).Filtering = false;
@@ -212,8 +213,8 @@ void TfrmWorkMan::buildGrid() {
     c = add("gbn_nm", TEditorKind::Ellipsis, 112, false);
     cxgWork->Column(c).OnButtonClick = [this](int ARecNo) {
         if (ARecNo >= 0 && qrWork->RecNo() != ARecNo) qrWork->MoveTo(ARecNo);
-        dm_->UF_GetBase(qrWork, 43, u_Title + QStringLiteral(" 분류"), QStringLiteral("gbn"),
-                        QStringLiteral("gbn_nm"));
+        UF_GetBase(*dm_, qrWork, 43, u_Title + QStringLiteral(" 분류"), QStringLiteral("gbn"),
+                   QStringLiteral("gbn_nm"));
     };
     for (const char* f : {"s_dt", "e_dt"}) {
         c = add(f, TEditorKind::Ellipsis, 136, true, centre);

@@ -1,3 +1,4 @@
+#include "core/BaseCodes.h"
 #include "core/BaseDlg.h"
 #include "core/MainDM.h"
 #include "core/grid/ColorBox.h"
@@ -113,7 +114,7 @@ class TestBaseDlg : public QObject, public TDbFixture {
             if (dlg->isVisible()) closeDialog(dlg, TClose::AltX);
             return dlg->result();
         });
-        return dm->UF_SetBase(gbn, QStringLiteral("가계부 분류"));
+        return UF_SetBase(*dm, gbn, QStringLiteral("가계부 분류"));
     }
 
 private slots:
@@ -343,7 +344,7 @@ private slots:
             }
             return dlg->result();
         });
-        const bool got = dm->UF_GetBase(&row, 12, QStringLiteral("가계부 분류"), "gbn", "gbn_nm");
+        const bool got = UF_GetBase(*dm, &row, 12, QStringLiteral("가계부 분류"), "gbn", "gbn_nm");
         QCOMPARE(got, chosen);
         QCOMPARE(title, QStringLiteral("가계부 분류"));
         QCOMPARE(captions, (QStringList{"No.", QStringLiteral("가계부 분류")}));
@@ -436,10 +437,10 @@ private slots:
         QCOMPARE(ui.texts(TUiRequest::Info), QStringList{kSaved});
         QComboBox cbx;
         QStringList codes;
-        dm->UP_SetCBX(&cbx, codes, 12, false, 1, "1");
+        UP_SetCBX(*dm, &cbx, codes, 12, false, 1, "1");
         QVERIFY(!codes.contains("3"));
         QCOMPARE(cbx.findText(QStringLiteral("식비")), -1);
-        dm->UP_SetCBX(&cbx, codes, 12, false, 1, "%");
+        UP_SetCBX(*dm, &cbx, codes, 12, false, 1, "%");
         QVERIFY(codes.contains("3"));
         QCOMPARE(scalar("SELECT ( SELECT z.s_value FROM pims_env z WHERE z.gbn = 12 AND "
                         "z.base_code = a.c ) "

@@ -1,4 +1,5 @@
 #include "core/AppInit.h"
+#include "core/BaseCodes.h"
 #include "core/MainDM.h"
 #include "core/lib/Clock.h"
 #include "core/lib/Cp949.h"
@@ -233,17 +234,17 @@ private slots:
         TScriptedUi ui;
         QComboBox cbx;
         QStringList codes;
-        dm->UP_SetCBX(&cbx, codes, 99, true, 1, "1");
+        UP_SetCBX(*dm, &cbx, codes, 99, true, 1, "1");
         QCOMPARE(codes, QStringList{"0"});
         QCOMPARE(cbx.count(), 1);
         QCOMPARE(cbx.currentText(), QStringLiteral("전체"));
         dm->UF_ExecSQL(nullptr,
                        "UPDATE pims_env SET use_yn = '0' WHERE gbn = 11 AND base_code = 2");
-        dm->UP_SetCBX(&cbx, codes, 11, false, 2, "1");
+        UP_SetCBX(*dm, &cbx, codes, 11, false, 2, "1");
         QCOMPARE(codes, (QStringList{"3", "1"})); // by name: 신용카드, 현금
         QCOMPARE(cbx.itemText(0), QStringLiteral("신용카드"));
         QCOMPARE(cbx.property("tag").toInt(), 0);
-        dm->UP_SetCBX(&cbx, codes, 11, true, 1, "%");
+        UP_SetCBX(*dm, &cbx, codes, 11, true, 1, "%");
         QCOMPARE(codes, (QStringList{"0", "1", "2", "3"}));
     }
 
