@@ -90,12 +90,12 @@ inline TRunResult UF_RunChild(const QString& AProgram, const QStringList& AArgs,
     for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
         text.append(buf, n);
     close(out[0]);
-    r.TotalMs = (t1 - t0) / 1e6;
-    r.PeakMiB = ru.ru_maxrss / 1024.0;
+    r.TotalMs = static_cast<double>(t1 - t0) / 1e6;
+    r.PeakMiB = static_cast<double>(ru.ru_maxrss) / 1024.0;
     const qsizetype at = text.lastIndexOf("painted ");
     if (at >= 0) {
         const qint64 painted = text.mid(at + 8).trimmed().split('\n').first().toLongLong();
-        r.PaintMs = (painted - t0) / 1e6;
+        r.PaintMs = static_cast<double>(painted - t0) / 1e6;
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || r.PaintMs < 0) {
         QByteArray errText;
@@ -115,7 +115,7 @@ inline TRunResult UF_RunChild(const QString& AProgram, const QStringList& AArgs,
 }
 
 inline double UF_MsSince(const QElapsedTimer& ATimer) {
-    return ATimer.nsecsElapsed() / 1e6;
+    return static_cast<double>(ATimer.nsecsElapsed()) / 1e6;
 }
 
 inline double UF_Median(QVector<double> AValues) {

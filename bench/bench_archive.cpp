@@ -31,7 +31,7 @@ double medianMs(const std::function<void()>& ARun) {
         QElapsedTimer t;
         t.start();
         ARun();
-        ms.push_back(t.nsecsElapsed() / 1e6);
+        ms.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
     }
     std::sort(ms.begin(), ms.end());
     return ms[1];
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     writeRandom(data + "Larknote8.db", 2 << 20, 2);
     for (int i = 0; i < 40; ++i) // 40 pictures of 1 MB
         writeRandom(data + QStringLiteral("img/diary/2015/20150305_%1.photo").arg(i), 1 << 20,
-                    10 + i);
+                    static_cast<quint32>(10 + i));
 
     std::vector<int> levels{0, 1, 5};
     if (app.arguments().contains("--lzma")) levels.push_back(6);

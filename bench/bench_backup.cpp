@@ -70,8 +70,8 @@ qint64 treeSize(const QString& AFolder) {
 double cpuMs(int AWho) {
     rusage u{};
     getrusage(AWho, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
-           (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 double g_LastCpuMs = 0; // of the last timeMs
 
@@ -82,7 +82,7 @@ double timeMs(const std::function<void()>& ARun) {
     QElapsedTimer t;
     t.start();
     ARun();
-    const double ms = t.nsecsElapsed() / 1e6;
+    const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
     g_LastCpuMs = cpuMs(RUSAGE_SELF) - self + cpuMs(RUSAGE_CHILDREN) - children;
     return ms;
 }
@@ -169,10 +169,11 @@ int main(int argc, char** argv) {
         fail(e.Message);
     }
     const qint64 dataSize = treeSize(data);
-    std::printf(
-        "data folder: %.1f MB (databases %.1f MB)\n", dataSize / 1048576.0,
-        (QFileInfo(data + "Larkspur8.db").size() + QFileInfo(data + "Larknote8.db").size()) /
-            1048576.0);
+    std::printf("data folder: %.1f MB (databases %.1f MB)\n",
+                static_cast<double>(dataSize) / 1048576.0,
+                static_cast<double>(QFileInfo(data + "Larkspur8.db").size() +
+                                    QFileInfo(data + "Larknote8.db").size()) /
+                    1048576.0);
 
     const QString backups = root.path() + "/backups/";
     const QString copy = root.path() + "/copy";
@@ -248,8 +249,9 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     QDir(copy).removeRecursively();
-    std::printf("archive: %.1f MB for %.1f MB of data\n", QFileInfo(archive).size() / 1048576.0,
-                dataSize / 1048576.0);
+    std::printf("archive: %.1f MB for %.1f MB of data\n",
+                static_cast<double>(QFileInfo(archive).size()) / 1048576.0,
+                static_cast<double>(dataSize) / 1048576.0);
     std::printf("median ratio to cp -r + sync: backup %.2fx (goal 2x), restore %.2fx (goal 3x); "
                 "restore with removal to rm -r + cp -r + sync: %.2fx\n",
                 median(backupRatios), median(restoreRatios), median(replaceRatios));

@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
         for (const QDate& d : days)
             check += lunar.GetLunarI(d);
         const auto t1 = std::chrono::steady_clock::now();
-        perCall.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count() / days.size());
+        perCall.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count() /
+                          static_cast<double>(days.size()));
     }
     std::sort(perCall.begin(), perCall.end());
     std::printf("lunar table: %d years (%d-%d), %zu days\n", lunar.RecCnt(), int(lunar.StartYear()),
@@ -46,7 +47,8 @@ int main(int argc, char** argv) {
         for (const QDate& d : days)
             check += lunar.GetLunarS(d, true).size();
         const auto t1 = std::chrono::steady_clock::now();
-        perText.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count() / days.size());
+        perText.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count() /
+                          static_cast<double>(days.size()));
     }
     std::sort(perText.begin(), perText.end());
     std::printf("GetLunarS (long): median %.1f ns per conversion\n", perText[runs / 2]);

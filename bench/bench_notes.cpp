@@ -67,9 +67,11 @@ int main(int argc, char** argv) {
         db.StartTransaction();
         UP_FillDemoNotes(db, notesCount, 2000, 50000, 0);
         db.Commit();
-        std::printf("%d notes written in %.1f s, database %.1f MiB\n", notesCount,
-                    t.nsecsElapsed() / 1e9,
-                    QFileInfo(home + QStringLiteral("/data/Larknote8.db")).size() / 1048576.0);
+        std::printf(
+            "%d notes written in %.1f s, database %.1f MiB\n", notesCount,
+            static_cast<double>(t.nsecsElapsed()) / 1e9,
+            static_cast<double>(QFileInfo(home + QStringLiteral("/data/Larknote8.db")).size()) /
+                1048576.0);
     }
 
     // (a) start-up, pair by pair against the floor
@@ -136,12 +138,13 @@ int main(int argc, char** argv) {
         t.start();
         w.tvInfo->setCurrentItem(w.UF_ItemOf(seq)); // as a click on the entry does
         w.repaint();
-        selects << t.nsecsElapsed() / 1e6;
+        selects << static_cast<double>(t.nsecsElapsed()) / 1e6;
     }
     const QVariant body = w.u_List->UF_Body(big[0]);
     std::printf("selecting a note with a %.1f KB body (%.1f KB stored): median %.2f ms, max %.2f "
                 "ms\n",
-                notes::UF_UnpackBody(body).size() / 1024.0, body.toByteArray().size() / 1024.0,
-                UF_Median(selects), *std::max_element(selects.begin(), selects.end()));
+                static_cast<double>(notes::UF_UnpackBody(body).size()) / 1024.0,
+                static_cast<double>(body.toByteArray().size()) / 1024.0, UF_Median(selects),
+                *std::max_element(selects.begin(), selects.end()));
     return 0;
 }

@@ -54,14 +54,14 @@ int main(int argc, char** argv) {
         t.start();
         const int n =
             notes::UF_ReplaceAll(&d, QStringLiteral("needle"), QStringLiteral("pin needle"), 0);
-        replace << t.nsecsElapsed() / 1e6;
+        replace << static_cast<double>(t.nsecsElapsed()) / 1e6;
         if (n != 10000) {
             std::fprintf(stderr, "replaced %d, not 10000\n", n);
             return 1;
         }
     }
     std::printf("replace all, 10000 occurrences in %.2f MB of text (%d runs):\n",
-                text.toUtf8().size() / 1e6, runs);
+                static_cast<double>(text.toUtf8().size()) / 1e6, runs);
     std::printf("  median %.1f ms, quartiles %.1f .. %.1f ms (goal < 500)\n", UF_Median(replace),
                 UF_Quantile(replace, 0.25), UF_Quantile(replace, 0.75));
 
@@ -108,12 +108,12 @@ int main(int argc, char** argv) {
         const QList<int> order = notes::UF_TreeOrder(w.u_List);
         const int i = notes::UF_FindTitle(order, 0, w.u_FindTitle,
                                           [&](int ASeq) { return w.u_List->UF_TitleOf(ASeq); });
-        walk << t.nsecsElapsed() / 1e6;
+        walk << static_cast<double>(t.nsecsElapsed()) / 1e6;
         found = i < 0 ? 0 : order[i];
         w.UP_SelectSeq(1);
         t.restart();
         w.UP_FindTitle(0);
-        command << t.nsecsElapsed() / 1e6;
+        command << static_cast<double>(t.nsecsElapsed()) / 1e6;
     }
     if (w.u_List->UF_CurrentSeq() != found || !found) {
         std::fprintf(stderr, "title search did not reach the last entry\n");

@@ -81,10 +81,10 @@ TRun measure(TRepeatedMDay& ASolar, TRepeatedMDay& ALunar, QByteArray* APdf) {
     t.start();
     TLaidReport all = *ASolar.UF_Prepare();
     all.Pages += ALunar.UF_Prepare()->Pages;
-    run.LayoutMs = t.nsecsElapsed() / 1e6;
+    run.LayoutMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
     t.restart();
     const QByteArray pdf = UF_ReportPdf(all);
-    run.PdfMs = t.nsecsElapsed() / 1e6;
+    run.PdfMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
     run.Pages = int(all.Pages.size());
     run.Bytes = pdf.size();
     if (APdf) *APdf = pdf;

@@ -105,11 +105,12 @@ int main(int argc, char** argv) {
         const double read = throughput(rtf.size(), [&] { UF_ReadRtf(rtf, &target); });
         const double readU = throughput(unicode.size(), [&] { UF_ReadRtf(unicode, &target); });
         if (target.toPlainText() != doc.toPlainText()) {
-            std::fprintf(stderr, "the \\uN form of %lld KB did not read back\n", (long long)kb);
+            std::fprintf(stderr, "the \\uN form of %lld KB did not read back\n",
+                         static_cast<long long>(kb));
             ok = false;
         }
-        std::printf("%5lld KB %12.1f %12.1f %14.1f\n", (long long)(rtf.size() / 1024), write, read,
-                    readU);
+        std::printf("%5lld KB %12.1f %12.1f %14.1f\n", static_cast<long long>(rtf.size() / 1024),
+                    write, read, readU);
     }
     std::printf("goal: over 20 MB/s each way\n");
     return ok ? 0 : 1;

@@ -44,7 +44,7 @@ double batch(bool AIsReg, int& ADays) {
     QElapsedTimer t;
     t.start();
     d.btnOKClick();
-    const double ms = t.nsecsElapsed() / 1e6;
+    const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
     if (!d.r_OK) std::fprintf(stderr, "the batch run failed\n");
     return ms;
 }
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
             QElapsedTimer t;
             t.start();
             d.btnViewClick();
-            find << t.nsecsElapsed() / 1e6;
+            find << static_cast<double>(t.nsecsElapsed()) / 1e6;
             found = d.lxDate->count();
         }
         std::printf("  search \"%s\": %d days found\n", text, found);

@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
             t.start();
             board.UP_ShowMonth(d);
             board.qelCalMain->repaint();
-            ms << t.nsecsElapsed() / 1e6;
+            ms << static_cast<double>(t.nsecsElapsed()) / 1e6;
         }
     std::sort(ms.begin(), ms.end());
     std::printf("month change on ten years of demo data (%lld changes): median %.2f ms, 90th %.2f "

@@ -45,7 +45,7 @@ QString UF_ParseLine(const char* L, TLunarRec& ARec) {
     ARec.DayCnt = qint16(cnt);
     int plain = 0, leaps = 0, sum = 0;
     bool ended = false;
-    for (int k = 0; k < 13; ++k) {
+    for (std::size_t k = 0; k < ARec.MonthType.size(); ++k) {
         const char c = L[17 + k];
         if (c < '0' || c > '4')
             return QStringLiteral("%1번째 달 코드 \"%2\"가 0에서 4 사이의 숫자가 아닙니다.")
@@ -106,7 +106,7 @@ bool UF_ParseLunarTable(const QByteArray& AText, std::vector<TLunarRec>& ARows, 
         AError = QStringLiteral("음력 자료가 한 줄도 없습니다.");
         return false;
     }
-    std::vector<TLunarRec> rows(count);
+    std::vector<TLunarRec> rows(static_cast<std::size_t>(count));
     for (qsizetype i = 0; i < count; ++i) {
         const char* L = AText.constData() + i * TQelLunar::C_RecSize;
         ALine = int(i + 1);
@@ -116,20 +116,21 @@ bool UF_ParseLunarTable(const QByteArray& AText, std::vector<TLunarRec>& ARows, 
                          .arg(C_LineLen);
             return false;
         }
-        AError = UF_ParseLine(L, rows[i]);
+        TLunarRec& row = rows[static_cast<std::size_t>(i)];
+        AError = UF_ParseLine(L, row);
         if (!AError.isEmpty()) return false;
         if (i > 0) {
-            const TLunarRec& p = rows[i - 1];
-            if (rows[i].Year != p.Year + 1) {
+            const TLunarRec& p = rows[static_cast<std::size_t>(i - 1)];
+            if (row.Year != p.Year + 1) {
                 AError = QStringLiteral("연도(%1)가 앞 줄의 다음 해(%2)가 아닙니다.")
-                             .arg(rows[i].Year)
+                             .arg(row.Year)
                              .arg(p.Year + 1);
                 return false;
             }
-            if (rows[i].StartDate != p.StartDate.addDays(p.DayCnt)) {
+            if (row.StartDate != p.StartDate.addDays(p.DayCnt)) {
                 AError = QStringLiteral("시작일(%1)이 앞 줄의 시작일에 일수를 더한 날(%2)과 "
                                         "다릅니다.")
-                             .arg(rows[i].StartDate.toString(Qt::ISODate),
+                             .arg(row.StartDate.toString(Qt::ISODate),
                                   p.StartDate.addDays(p.DayCnt).toString(Qt::ISODate));
                 return false;
             }
@@ -210,12 +211,14 @@ int TQelLunar::GetLunarI(const QDate& ADate) const {
     // Every lunar new year falls in January or February of its own civil year.
     int i = ADate.year() - FStartYear;
     if (i > FCnt - 1) i = FCnt - 1;
-    if (FRowJd[i] >= jd) --i;
-    int d = int(jd - FRowJd[i]);
+    // never below 0: the first row starts the day before FStartJd
+    if (FRowJd[static_cast<std::size_t>(i)] >= jd) --i;
+    const auto row = static_cast<std::size_t>(i);
+    int d = int(jd - FRowJd[row]);
     int m = 0;
     bool leap = false;
     bool found = false;
-    for (const qint16 t : FLunarInfo[i].MonthType) {
+    for (const qint16 t : FLunarInfo[row].MonthType) {
         if (t <= 2) ++m;
         leap = t > 2;
         if (t == 0) continue;

@@ -58,8 +58,8 @@ QRect UF_PrintRect(QSize APage, QSize APic) {
 }
 
 QString UF_JpgFileName(const QString& AFileName) {
-    const int slash = qMax(AFileName.lastIndexOf(u'/'), AFileName.lastIndexOf(u'\\'));
-    const int dot = AFileName.lastIndexOf(u'.');
+    const qsizetype slash = qMax(AFileName.lastIndexOf(u'/'), AFileName.lastIndexOf(u'\\'));
+    const qsizetype dot = AFileName.lastIndexOf(u'.');
     const QString ext = dot > slash ? AFileName.mid(dot) : QString();
     if (ext.toLower() == QLatin1String(".jpg")) return AFileName;
     return (dot > slash ? AFileName.left(dot) : AFileName) + QStringLiteral(".jpg");

@@ -102,7 +102,7 @@ TReport TqrptAddr0::UF_Design() const {
     // caption and value pairs across a line of the block
     auto line = [&](int ARow, const QList<QPair<QString, TReportExpr>>& APairs) {
         const double y = top + ARow * rowH;
-        const double each = (right - left) / APairs.size();
+        const double each = (right - left) / static_cast<double>(APairs.size());
         for (int i = 0; i < APairs.size(); ++i) {
             const double x = left + i * each;
             const double capW = APairs[i].first.isEmpty() ? 0 : 17;

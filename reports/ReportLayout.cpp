@@ -58,7 +58,8 @@ void measureText(const TReportBand& ABand, int AIndex, const QString& AText, TBl
                      laidText(item, lines[i], QRectF(r.left(), r.top() + i * lh, r.width(), lh))};
             ABlock.Pieces.append(p);
         }
-        ABlock.Height = std::max(ABlock.Height, r.top() + lines.size() * lh + pad);
+        ABlock.Height =
+            std::max(ABlock.Height, r.top() + static_cast<double>(lines.size()) * lh + pad);
         return;
     }
     // a fixed text shows the lines its box has room for
@@ -66,7 +67,7 @@ void measureText(const TReportBand& ABand, int AIndex, const QString& AText, TBl
     const int room = std::max(1, int(std::floor(r.height() / lh + kEps)));
     if (lines.size() > room) lines = lines.mid(0, room);
     double top = r.top();
-    const double spare = r.height() - lines.size() * lh;
+    const double spare = r.height() - static_cast<double>(lines.size()) * lh;
     if (item.Align & Qt::AlignVCenter) top += spare / 2;
     if (item.Align & Qt::AlignBottom) top += spare;
     for (int i = 0; i < lines.size(); ++i)

@@ -237,7 +237,8 @@ void TGroupRowDelegate::paint(QPainter* APainter, const QStyleOptionViewItem& AO
     } else {
         APainter->setFont(f);
         const auto align = Qt::Alignment(AIndex.data(Qt::TextAlignmentRole).toInt());
-        APainter->drawText(AOption.rect.adjusted(3, 0, -3, 0), align | Qt::AlignVCenter,
+        APainter->drawText(AOption.rect.adjusted(3, 0, -3, 0),
+                           static_cast<int>((align | Qt::AlignVCenter).toInt()),
                            AIndex.data(Qt::DisplayRole).toString());
     }
     APainter->restore();

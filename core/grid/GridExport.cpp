@@ -37,12 +37,12 @@ bool isNumber(const QVariant& AValue) {
 // dropped for whole numbers, which the spreadsheet would end with a dot.
 QString sheetFormat(const QString& AFormat, double AValue) {
     const QString fmt = AFormat.section(u';', 0, 0);
-    const int dot = fmt.indexOf(u'.');
+    const qsizetype dot = fmt.indexOf(u'.');
     if (dot < 0) return fmt;
     // the decimals the value shows in the grid
     const QString shown = UF_FormatFloat(fmt, AValue);
-    const int p = shown.indexOf(u'.');
-    const int used = p < 0 ? 0 : int(shown.size()) - p - 1;
+    const qsizetype p = shown.indexOf(u'.');
+    const qsizetype used = p < 0 ? 0 : shown.size() - p - 1;
     if (used == 0) return fmt.left(dot);
     return fmt.left(dot) + u'.' + QString(used, u'0');
 }

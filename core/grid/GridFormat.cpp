@@ -7,7 +7,7 @@
 QString UF_FormatFloat(const QString& AFormat, double AValue) {
     if (!std::isfinite(AValue)) return QString::number(AValue);
     const QString fmt = AFormat.section(u';', 0, 0);
-    const int dot = fmt.indexOf(u'.');
+    const qsizetype dot = fmt.indexOf(u'.');
     const QString intPart = dot < 0 ? fmt : fmt.left(dot);
     const QString decPart = dot < 0 ? QString() : fmt.mid(dot + 1);
     const bool group = intPart.contains(u',');
@@ -17,7 +17,7 @@ QString UF_FormatFloat(const QString& AFormat, double AValue) {
 
     QString digits = QString::number(std::fabs(AValue), 'f', maxDec);
     QString frac;
-    if (const int p = digits.indexOf(u'.'); p >= 0) {
+    if (const qsizetype p = digits.indexOf(u'.'); p >= 0) {
         frac = digits.mid(p + 1);
         digits.truncate(p);
         while (frac.size() > minDec && frac.endsWith(u'0'))

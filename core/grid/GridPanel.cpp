@@ -130,7 +130,7 @@ void TGridFooter::paintEvent(QPaintEvent*) {
         if (t.isEmpty()) continue;
         const QRect r(dx + h->sectionViewportPosition(c) + 3, 0, h->sectionSize(c) - 6, height());
         const Qt::Alignment a = grid_->Column(c).Alignment & Qt::AlignHorizontal_Mask;
-        p.drawText(r, a | Qt::AlignVCenter, t);
+        p.drawText(r, static_cast<int>((a | Qt::AlignVCenter).toInt()), t);
     }
 }
 

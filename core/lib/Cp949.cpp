@@ -52,7 +52,7 @@ private:
 QByteArray toUcs4(const QString& text) {
     QList<uint> units = text.toUcs4();
     return QByteArray(reinterpret_cast<const char*>(units.constData()),
-                      qsizetype(units.size() * sizeof(uint)));
+                      units.size() * static_cast<qsizetype>(sizeof(uint)));
 }
 
 thread_local Converter g_enc("CP949", "UCS-4LE");

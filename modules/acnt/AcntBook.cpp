@@ -187,7 +187,7 @@ void TAcntBook::UP_CalcBalance() {
         };
         const int n = qrAcnt->RecordCount();
         std::vector<TKey> order;
-        order.reserve(n);
+        order.reserve(static_cast<std::size_t>(std::max(n, 0)));
         for (int i = 0; i < n; ++i)
             order.push_back({qrAcnt->RowValue(i, fDate).toDate().toJulianDay(),
                              qrAcnt->RowValue(i, fSeq).toLongLong(), i});

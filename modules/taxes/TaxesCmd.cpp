@@ -112,7 +112,7 @@ void TfrmTaxes::UP_EditKinds() {
     if (!UF_SetBase(*dm_, 31, u_Title + QStringLiteral(" 분류"))) return;
     const int keep = UF_Kind();
     fillKinds();
-    const int at = u_GbnLst.indexOf(QString::number(keep));
+    const int at = static_cast<int>(u_GbnLst.indexOf(QString::number(keep)));
     u_Guard = true;
     cbxGbn->setCurrentIndex(at < 0 ? 0 : at);
     u_Guard = false;

@@ -291,7 +291,7 @@ void TfrmWorkMan::UP_EditCodes(int AGbn) {
     if (!UP_SaveData(false)) return;
     const int keep = UF_StateCode();
     UP_SetStates();
-    const int at = u_StateLst.indexOf(QString::number(keep));
+    const int at = static_cast<int>(u_StateLst.indexOf(QString::number(keep)));
     u_Guard = true;
     cbxState->setCurrentIndex(at < 0 ? 0 : at);
     u_Guard = false;

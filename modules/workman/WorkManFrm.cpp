@@ -170,8 +170,8 @@ TfrmWorkMan::TfrmWorkMan(TdmMain* ADM, QWidget* AParent)
     memCont->resize(memCont->width(),
                     ini.ReadInteger(kIniSection, QStringLiteral("ContHeight"), kContHeight));
     edGap->setValue(ini.ReadInteger(kIniSection, QStringLiteral("AlarmGap"), 0));
-    const int at = u_StateLst.indexOf(
-        QString::number(ini.ReadInteger(kIniSection, QStringLiteral("State"), 0)));
+    const int at = static_cast<int>(u_StateLst.indexOf(
+        QString::number(ini.ReadInteger(kIniSection, QStringLiteral("State"), 0))));
     cbxState->setCurrentIndex(at < 0 ? 0 : at);
     u_Guard = false;
 }

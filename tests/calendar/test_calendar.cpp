@@ -158,11 +158,11 @@ private slots:
         QFETCH(int, row);
         QFETCH(int, lastRow);
         const TQelSizes s = UF_CalcCellSizes(size.width(), size.height(), fixed);
-        for (int c = 0; c < 6; ++c)
+        for (std::size_t c = 0; c < 6; ++c)
             QCOMPARE(s.ColWidths[c], col);
         QCOMPARE(s.ColWidths[6], lastCol);
         QCOMPARE(s.RowHeights[0], fixed);
-        for (int r = 1; r < 6; ++r)
+        for (std::size_t r = 1; r < 6; ++r)
             QCOMPARE(s.RowHeights[r], row);
         QCOMPARE(s.RowHeights[6], lastRow);
         auto cal = UF_Make(2024, 5, size);
@@ -289,7 +289,7 @@ private slots:
             QCOMPARE(cal->CalendarDate(), m.date);
             QCOMPARE(seenInClick, m.date);
         }
-        const int before = clicks.count();
+        const qsizetype before = clicks.count();
         QTest::keyClick(cal.get(), Qt::Key_Left); // already in the Sunday column
         cal->GoToDate(QDate(2024, 4, 30));
         QTest::keyClick(cal.get(), Qt::Key_Up); // the header row cannot be reached

@@ -272,7 +272,8 @@ void TestArchive::zipEntryByIndex() {
     QTemporaryDir dir;
     TArchiveWriter writer(TArchiveFormat::Zip);
     for (int i = 0; i < 3; ++i) {
-        writeFile(dir.filePath(QString::number(i)), randomBytes(100 + i, 10 + i));
+        writeFile(dir.filePath(QString::number(i)),
+                  randomBytes(100 + i, static_cast<quint32>(10 + i)));
         writer.AddFile(dir.filePath(QString::number(i)), QStringLiteral("%1.jpg").arg(i));
     }
     writer.SaveToFile(dir.filePath("three.zip"));

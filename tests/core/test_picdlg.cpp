@@ -277,8 +277,8 @@ private slots:
         if (!written.isEmpty()) QCOMPARE(readFile(dir + written), bytes);
         if (existing && written.isEmpty()) QCOMPARE(readFile(target), QByteArray("old"));
         // nothing but the chosen file, under the .jpg name
-        const int files = QDir(dir).entryList(QDir::Files).size();
-        QCOMPARE(files, int(existing || !written.isEmpty()));
+        const qsizetype files = QDir(dir).entryList(QDir::Files).size();
+        QCOMPARE(files, qsizetype(existing || !written.isEmpty()));
         QCOMPARE(ui.shown.first().defaultExt, QStringLiteral("jpg"));
     }
 

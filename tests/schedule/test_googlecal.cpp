@@ -58,8 +58,8 @@ struct TFakeService {
             if (page == failPage)
                 return {500, R"({"error":{"code":500,"message":"Backend Error"}})"};
             QJsonArray items;
-            for (int i = (page - 1) * pageSize; i < std::min<int>(page * pageSize, events.size());
-                 ++i)
+            for (qsizetype i = (page - 1) * pageSize;
+                 i < std::min<qsizetype>(page * pageSize, events.size()); ++i)
                 items << events[i];
             QJsonObject o{{"kind", "calendar#events"}, {"items", items}};
             if (page * pageSize < events.size())

@@ -164,7 +164,8 @@ private slots:
                 search(d, from, to, QStringLiteral("제사"));
                 QCOMPARE(items(d).size(), 4);
                 // Enter in the list returns its day
-                d->lxDate->setCurrentRow(items(d).indexOf(QStringLiteral("2020-06-01")));
+                d->lxDate->setCurrentRow(
+                    static_cast<int>(items(d).indexOf(QStringLiteral("2020-06-01"))));
                 QCOMPARE(d->memCont->toPlainText(), QStringLiteral("윤달 제사"));
                 QTest::keyClick(d->lxDate, Qt::Key_Return);
                 QVERIFY(!d->isVisible());

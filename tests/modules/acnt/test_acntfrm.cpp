@@ -78,7 +78,8 @@ private slots:
         QCOMPARE(f->memMemo->toPlainText(), QString());
         f->u_Book->qrAcnt->MoveTo(1);
         QCOMPARE(f->memMemo->toPlainText(), QString("용돈 받은 날"));
-        f->cbxGrp->setCurrentIndex(f->u_GrpLst.indexOf("2")); // saves (nothing) and reloads
+        f->cbxGrp->setCurrentIndex(
+            static_cast<int>(f->u_GrpLst.indexOf("2"))); // saves (nothing) and reloads
         QCOMPARE(f->cxgAcnt->model()->rowCount(), 1);
         QCOMPARE(f->cxgAcnt->EmptyText, QString("이전잔액: 0 원"));
         f->close();
@@ -104,7 +105,7 @@ private slots:
         if (way == "F5") {
             QTest::keyClick(f->cxgAcnt, Qt::Key_F5);
         } else if (way == "group") {
-            f->cbxGrp->setCurrentIndex(f->u_GrpLst.indexOf("2"));
+            f->cbxGrp->setCurrentIndex(static_cast<int>(f->u_GrpLst.indexOf("2")));
         } else if (way == "period") {
             f->dteFrom->setDate({2024, 4, 1});
             emit f->dteFrom->editingFinished();

@@ -112,8 +112,8 @@ private slots:
         QCOMPARE(g->FooterValue(cIn).toDouble(), 1537.0);
         QCOMPARE(g->FooterValue(cCont).toInt(), 6);
         // conditions: one account, one category, a text with a quote
-        dlg.cbxGrp->setCurrentIndex(dlg.u_GrpLst.indexOf("1"));
-        dlg.cbxGbn->setCurrentIndex(dlg.u_GbnLst.indexOf("3"));
+        dlg.cbxGrp->setCurrentIndex(static_cast<int>(dlg.u_GrpLst.indexOf("1")));
+        dlg.cbxGbn->setCurrentIndex(static_cast<int>(dlg.u_GbnLst.indexOf("3")));
         dlg.edCont->setText("it's");
         QTest::keyClick(&dlg, Qt::Key_F5);
         QCOMPARE(dlg.qrAcnt->RecordCount(), 1);

@@ -172,7 +172,7 @@ private slots:
         addPictures(*d, ui, {b});
         QCOMPARE(d->u_PicCount, 8);
         // a gap after a delete: picture 2 goes, the next is 9
-        d->cxgPhoto->SetCurrentRow(thumbs(*d).indexOf("20150310_2.thumb"));
+        d->cxgPhoto->SetCurrentRow(static_cast<int>(thumbs(*d).indexOf("20150310_2.thumb")));
         ui.answerYes();
         d->btnDelPicClick();
         QVERIFY(!QFile::exists(UF_DiaryYearDir(day) + "20150310_2.photo"));

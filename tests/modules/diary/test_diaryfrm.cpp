@@ -221,7 +221,7 @@ private slots:
             dlg.btnOKClick();
             QVERIFY(!dlg.r_OK);
         } else {
-            dlg.lstDate->setCurrentRow(dates.size() - 1);
+            dlg.lstDate->setCurrentRow(static_cast<int>(dates.size() - 1));
             QVERIFY(dlg.edTtl->text().contains(text, Qt::CaseInsensitive));
             dlg.btnOKClick();
             QCOMPARE(dlg.r_Date, QDate::fromString(dates.last(), "yyyy-MM-dd"));

@@ -166,7 +166,7 @@ private slots:
     void kindFilter() {
         TScriptedUi ui;
         page();
-        const int power = f->u_GbnLst.indexOf(QStringLiteral("1"));
+        const int power = static_cast<int>(f->u_GbnLst.indexOf(QStringLiteral("1")));
         QVERIFY(power > 0);
         QCOMPARE(f->cbxGbn->itemText(0), QStringLiteral("전체"));
         f->cbxGbn->setCurrentIndex(power);
@@ -244,10 +244,10 @@ private slots:
         QCOMPARE(t.count(QStringLiteral("전기요금")), 1);
         QCOMPARE(t.count(QStringLiteral("수도요금")), 1);
         QCOMPARE(t.count(QStringLiteral("소 계")), 2);
-        const int power = t.indexOf(QStringLiteral("전기요금"));
-        const int sub = t.indexOf(QStringLiteral("소 계"), power);
+        const qsizetype power = t.indexOf(QStringLiteral("전기요금"));
+        const qsizetype sub = t.indexOf(QStringLiteral("소 계"), power);
         QCOMPARE(t.mid(sub + 1, 4), (QStringList{"90,000", "0", "500", "50,500"}));
-        const int total = t.indexOf(QStringLiteral("총 계"));
+        const qsizetype total = t.indexOf(QStringLiteral("총 계"));
         QCOMPARE(t.mid(total + 1, 4), (QStringList{"110,000", "-1,000", "500", "69,500"}));
     }
 
@@ -278,7 +278,7 @@ private slots:
         QCOMPARE(t.count(QStringLiteral("자동이체")), view == 0 ? 1 : 0);
         if (view == 0) {
             // the remark follows its bill's line, and the next bill follows directly
-            const int remark = t.indexOf(QStringLiteral("자동이체"));
+            const qsizetype remark = t.indexOf(QStringLiteral("자동이체"));
             QCOMPARE(t.at(remark - 7), QStringLiteral("전기요금"));
             QCOMPARE(t.at(remark + 1), QStringLiteral("수도요금"));
         }

@@ -218,7 +218,7 @@ private slots:
         f->cbxType->setCurrentIndex(1);
         QVERIFY(f->edSearch->isVisibleTo(f) && !f->dteFrom->isVisibleTo(f));
         QCOMPARE(titles(), (QStringList{"주간회의", "회의록 작성"}));
-        f->cbxState->setCurrentIndex(f->u_StateLst.indexOf("2"));
+        f->cbxState->setCurrentIndex(static_cast<int>(f->u_StateLst.indexOf("2")));
         QCOMPARE(titles(), QStringList{"회의록 작성"});
         QCOMPARE(f->qrWork->SQL[5], QStringLiteral("WHERE a.ttl LIKE '%회의%' AND a.state = 2"));
         f->edSearch->clear();
@@ -356,7 +356,7 @@ private slots:
     void newTaskAndRefusedSave() {
         TScriptedUi ui;
         page();
-        f->cbxState->setCurrentIndex(f->u_StateLst.indexOf("2"));
+        f->cbxState->setCurrentIndex(static_cast<int>(f->u_StateLst.indexOf("2")));
         sql("CREATE TRIGGER refuse BEFORE INSERT ON pims_wrk BEGIN SELECT RAISE(ABORT, "
             "'refused'); END");
         f->btnNewClick();
