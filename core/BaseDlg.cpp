@@ -116,7 +116,7 @@ TdlgBase::TdlgBase(QWidget* AParent, TdmMain* ADM) : TdlgPopup(AParent), dm_(ADM
     connect(cxgBase, &QAbstractItemView::doubleClicked, this, &TdlgBase::cxgBaseDblClick);
     connect(cxgBase, &TDBGrid::EnterPressed, this, &TdlgBase::cxgBaseDblClick);
     // the grid keeps Enter and the arrows while it (or its cell editor) has the focus
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    u_FocusConn = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && now->window() == this)
             Tag = now == cxgBase || cxgBase->isAncestorOf(now) ? 1 : 0;
     });

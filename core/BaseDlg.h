@@ -1,5 +1,6 @@
 #pragma once
 #include "core/PopupDlg.h"
+#include "core/lib/ScopedConnection.h"
 
 class QPushButton;
 class TDBGrid;
@@ -57,4 +58,6 @@ private:
     TdmMain* dm_;
     bool u_Prepared = false;
     bool u_Opened = false;
+    // the focus watch on the application, ended before the window is torn down
+    TScopedConnection u_FocusConn;
 };

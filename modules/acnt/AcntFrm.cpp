@@ -142,13 +142,14 @@ TfrmAcnt::TfrmAcnt(TdmMain* ADM, QWidget* AParent)
         }
     });
     connect(u_Book, &TAcntBook::MemoChanged, this, &TfrmAcnt::showMemo);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* AOld, QWidget* ANow) {
-        auto inside = [this](QWidget* W) {
-            return W && (W == cxgAcnt || cxgAcnt->isAncestorOf(W) || W == memMemo ||
-                         memMemo->isAncestorOf(W) || (cbxGrp->view() && W == cbxGrp->view()));
-        };
-        if (inside(AOld) != inside(ANow) && OnMainTag) OnMainTag(inside(ANow) ? 1 : 0);
-    });
+    u_FocusConn =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* AOld, QWidget* ANow) {
+            auto inside = [this](QWidget* W) {
+                return W && (W == cxgAcnt || cxgAcnt->isAncestorOf(W) || W == memMemo ||
+                             memMemo->isAncestorOf(W) || (cbxGrp->view() && W == cbxGrp->view()));
+            };
+            if (inside(AOld) != inside(ANow) && OnMainTag) OnMainTag(inside(ANow) ? 1 : 0);
+        });
 
     TIniFile ini(UF_UserIniPath());
     u_RemarkHeight = ini.ReadInteger(kIniSection, QStringLiteral("RemarkHeight"), 162);

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/ChildFrm.h"
+#include "core/lib/ScopedConnection.h"
 
 #include <QDate>
 #include <QStringList>
@@ -73,4 +74,6 @@ private:
     int u_LoadedGrp = -1;       // combo position of the rows shown
     QDate u_EditFrom, u_EditTo; // the period of the rows shown
     int u_RemarkHeight = 162;
+    // the focus watch on the application, ended before the window is torn down
+    TScopedConnection u_FocusConn;
 };

@@ -62,12 +62,17 @@ void TAddrPhotoBox::mouseDoubleClickEvent(QMouseEvent* AEvent) {
 }
 
 void TAddrCombo::showPopup() {
+    u_Open = true;
     if (OnPopup) OnPopup(true);
     QComboBox::showPopup();
 }
 
 void TAddrCombo::hidePopup() {
     QComboBox::hidePopup();
+    // Qt also calls this while the owner window is torn down, when the
+    // callback's owner is already gone: report only a popup we reported open.
+    if (!u_Open) return;
+    u_Open = false;
     if (OnPopup) OnPopup(false);
 }
 
@@ -119,7 +124,7 @@ TfrmAddr::TfrmAddr(TdmMain* ADM, QWidget* AParent)
     connect(qrAddr, &TQuery::CurrentChanged, this, [this] {
         if (!u_Updating) UP_ShowPhoto();
     });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ANow) {
+    u_FocusConn = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ANow) {
         if (!isAncestorOf(ANow) && ANow != this) return;
         const bool keys = ANow && (ANow == cxgAddr || cxgAddr->isAncestorOf(ANow) ||
                                    ANow == memRemark || memRemark->isAncestorOf(ANow));

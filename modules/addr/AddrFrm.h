@@ -1,5 +1,6 @@
 #pragma once
 #include "core/ChildFrm.h"
+#include "core/lib/ScopedConnection.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -49,6 +50,9 @@ public:
     std::function<void(bool AOpen)> OnPopup;
     void showPopup() override;
     void hidePopup() override;
+
+private:
+    bool u_Open = false;
 };
 
 // The address book page: the contacts filtered by a search text, the
@@ -129,4 +133,6 @@ private:
     TAddrBinder* bind_;
     bool u_Updating = false;
     int u_MainTag = 0;
+    // the focus watch on the application, ended before the window is torn down
+    TScopedConnection u_FocusConn;
 };

@@ -172,7 +172,7 @@ TdlgAddrImport::TdlgAddrImport(TdmMain* ADM, QWidget* AParent) : TdlgPopup(APare
     connect(btnFile, &QPushButton::clicked, this, &TdlgAddrImport::btnFileClick);
     connect(btnStore, &QPushButton::clicked, this, &TdlgAddrImport::btnStoreClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ANow) {
+    u_FocusConn = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ANow) {
         if (!isAncestorOf(ANow)) return;
         Tag = ANow == cxgImport || cxgImport->isAncestorOf(ANow) ? 1 : 0;
     });

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/PopupDlg.h"
+#include "core/lib/ScopedConnection.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>
@@ -56,4 +57,6 @@ protected:
 
 private:
     TdmMain* dm_;
+    // the focus watch on the application, ended before the window is torn down
+    TScopedConnection u_FocusConn;
 };

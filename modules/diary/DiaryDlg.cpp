@@ -199,7 +199,7 @@ TdlgDiary::TdlgDiary(TdmMain* ADM, QWidget* AParent)
     connect(btnDelPic, &QPushButton::clicked, this, &TdlgDiary::btnDelPicClick);
     connect(cxgPhoto, &TCardView::CardActivated, this, &TdlgDiary::UP_ViewPicture);
     // the body and the pictures keep Enter and the arrows
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ANow) {
+    u_FocusConn = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ANow) {
         Tag = ANow && (ANow == redCont || ANow == cxgPhoto) ? 1 : 0;
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/PopupDlg.h"
+#include "core/lib/ScopedConnection.h"
 #include "modules/diary/DiaryStore.h"
 
 #include <QDate>
@@ -81,4 +82,6 @@ private:
     QString u_Passwd;
     bool u_Loading = false;
     bool u_Shown = false;
+    // the focus watch on the application, ended before the window is torn down
+    TScopedConnection u_FocusConn;
 };

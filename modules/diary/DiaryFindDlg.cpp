@@ -79,7 +79,7 @@ TdlgDiaryFind::TdlgDiaryFind(TdmMain* ADM, QWidget* AParent)
     connect(lstDate, &QListWidget::currentRowChanged, this, [this] { preview(); });
     connect(lstDate, &QListWidget::itemActivated, this, &TdlgDiaryFind::btnOKClick);
     // the date list and the body keep Enter and the arrows
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ANow) {
+    u_FocusConn = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ANow) {
         Tag = ANow && (ANow == lstDate || ANow == redCont) ? 1 : 0;
     });
 }

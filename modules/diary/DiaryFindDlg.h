@@ -1,5 +1,6 @@
 #pragma once
 #include "core/PopupDlg.h"
+#include "core/lib/ScopedConnection.h"
 
 #include <QDate>
 
@@ -41,4 +42,6 @@ protected:
 private:
     void preview();
     bool u_Filling = false;
+    // the focus watch on the application, ended before the window is torn down
+    TScopedConnection u_FocusConn;
 };

@@ -141,13 +141,14 @@ TfrmDiary::TfrmDiary(TdmMain* ADM, QWidget* AParent)
             if (u_Setting) return;
             if (dteFrom->date() != u_EditFrom || dteTo->date() != u_EditTo) UP_Refresh();
         });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* AOld, QWidget* ANow) {
-        auto inLists = [this](QWidget* W) {
-            return W && (W == cxgDiary || W == cxgPhoto || cxgDiary->isAncestorOf(W) ||
-                         cxgPhoto->isAncestorOf(W));
-        };
-        if (inLists(AOld) != inLists(ANow) && OnMainTag) OnMainTag(inLists(ANow) ? 1 : 0);
-    });
+    u_FocusConn =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* AOld, QWidget* ANow) {
+            auto inLists = [this](QWidget* W) {
+                return W && (W == cxgDiary || W == cxgPhoto || cxgDiary->isAncestorOf(W) ||
+                             cxgPhoto->isAncestorOf(W));
+            };
+            if (inLists(AOld) != inLists(ANow) && OnMainTag) OnMainTag(inLists(ANow) ? 1 : 0);
+        });
 
     const QDate today = UF_Today();
     setPeriodQuietly(today.addMonths(-1), today);

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/ChildFrm.h"
+#include "core/lib/ScopedConnection.h"
 
 #include <QDate>
 #include <functional>
@@ -66,4 +67,6 @@ private:
     bool u_Updating = false; // display updates held back while refreshing
     bool u_Setting = false;  // the window itself sets the period
     QDate u_EditFrom, u_EditTo;
+    // the focus watch on the application, ended before the window is torn down
+    TScopedConnection u_FocusConn;
 };

@@ -118,17 +118,18 @@ TfrmTaxes::TfrmTaxes(TdmMain* ADM, QWidget* AParent)
     // every group is shown expanded whenever the grouping changes
     connect(cxgTaxes, &TDBGrid::GroupingChanged, this, [this] { UP_ExpandAll(true); });
     connect(memRemark, &QPlainTextEdit::textChanged, this, &TfrmTaxes::remarkTyped);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* AOld, QWidget* ANow) {
-        auto inside = [this](QWidget* W) {
-            return W && (W == cxgTaxes || cxgTaxes->isAncestorOf(W) || W == memRemark ||
-                         memRemark->isAncestorOf(W));
-        };
-        if (inside(AOld) != inside(ANow) && OnMainTag) OnMainTag(inside(ANow) ? 1 : 0);
-        // typing into the remark edits the focused row
-        if (ANow && (ANow == memRemark || memRemark->isAncestorOf(ANow)) && qrTaxes->Active() &&
-            !qrTaxes->IsEmpty() && qrTaxes->State() == TQuery::dsBrowse)
-            qrTaxes->Edit();
-    });
+    u_FocusConn =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* AOld, QWidget* ANow) {
+            auto inside = [this](QWidget* W) {
+                return W && (W == cxgTaxes || cxgTaxes->isAncestorOf(W) || W == memRemark ||
+                             memRemark->isAncestorOf(W));
+            };
+            if (inside(AOld) != inside(ANow) && OnMainTag) OnMainTag(inside(ANow) ? 1 : 0);
+            // typing into the remark edits the focused row
+            if (ANow && (ANow == memRemark || memRemark->isAncestorOf(ANow)) && qrTaxes->Active() &&
+                !qrTaxes->IsEmpty() && qrTaxes->State() == TQuery::dsBrowse)
+                qrTaxes->Edit();
+        });
 
     const auto month = UF_MonthRange(UF_Today());
     dteFrom->setDate(month.first);

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/ChildFrm.h"
+#include "core/lib/ScopedConnection.h"
 #include "modules/taxes/TaxesCalc.h"
 
 #include <QDate>
@@ -85,4 +86,6 @@ private:
     bool u_Guard = false;   // the window itself changes the combos or the period
     bool u_Loading = false; // the remark is being filled from the row
     QDate u_EditFrom, u_EditTo;
+    // the focus watch on the application, ended before the window is torn down
+    TScopedConnection u_FocusConn;
 };

@@ -149,16 +149,17 @@ TfrmWorkMan::TfrmWorkMan(TdmMain* ADM, QWidget* AParent)
     qrWork->AfterPost = [this](TQuery&) { updateCount(); };
     qrWork->AfterDelete = [this](TQuery&) { updateCount(); };
     connect(memCont, &QPlainTextEdit::textChanged, this, &TfrmWorkMan::memoTyped);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* AOld, QWidget* ANow) {
-        auto inside = [this](QWidget* W) {
-            return W && (W == cxgWork || cxgWork->isAncestorOf(W) || W == memCont ||
-                         memCont->isAncestorOf(W));
-        };
-        if (inside(AOld) != inside(ANow) && OnMainTag) OnMainTag(inside(ANow) ? 1 : 0);
-        if (ANow && (ANow == memCont || memCont->isAncestorOf(ANow)) && qrWork->Active() &&
-            !qrWork->IsEmpty() && qrWork->State() == TQuery::dsBrowse)
-            qrWork->Edit();
-    });
+    u_FocusConn =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* AOld, QWidget* ANow) {
+            auto inside = [this](QWidget* W) {
+                return W && (W == cxgWork || cxgWork->isAncestorOf(W) || W == memCont ||
+                             memCont->isAncestorOf(W));
+            };
+            if (inside(AOld) != inside(ANow) && OnMainTag) OnMainTag(inside(ANow) ? 1 : 0);
+            if (ANow && (ANow == memCont || memCont->isAncestorOf(ANow)) && qrWork->Active() &&
+                !qrWork->IsEmpty() && qrWork->State() == TQuery::dsBrowse)
+                qrWork->Edit();
+        });
 
     UP_SetStates();
     dteFrom->setDate(UF_Today());

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/ChildFrm.h"
 #include "core/grid/GridStyle.h"
+#include "core/lib/ScopedConnection.h"
 #include "modules/workman/WorkManLogic.h"
 #include <memory>
 
@@ -110,4 +111,6 @@ private:
     bool u_Loading = false;
     QDate u_EditFrom, u_EditTo;
     QString u_EditSearch;
+    // the focus watch on the application, ended before the window is torn down
+    TScopedConnection u_FocusConn;
 };
