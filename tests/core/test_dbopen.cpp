@@ -67,6 +67,7 @@ private slots:
         QVERIFY(db.ReadOnly());
         {
             TScriptedUi ui;
+            ui.expectError(QStringLiteral("읽기 전용 파일입니다"));
             UP_WarnReadOnly("Larkspur Diary 8", db);
             QCOMPARE(ui.texts(TUiRequest::Error),
                      QStringList{"읽기 전용 파일입니다: " + spurDb() +
@@ -92,6 +93,7 @@ private slots:
         const QString pages = UF_Scalar(dm->dbMain, "PRAGMA page_count");
         dm->dbMain.ExecSQL("PRAGMA max_page_count = " + pages);
         TScriptedUi ui;
+        ui.expectError(QStringLiteral("디스크 공간이 부족합니다"));
         const QString big = QString(20000, u'가');
         QCOMPARE(dm->UF_ExecSQL(nullptr, "INSERT INTO pims_schym ( ym, cont ) VALUES ( "
                                          "'2099-01', '" +

@@ -656,6 +656,7 @@ void TestBackup::staleLeftoversRemoved() {
     writeFile(a + "old2.7z.XyZ789", "killed backup");
     setOld(a + "old2.7z.XyZ789");
     TScriptedUi ui;
+    ui.expectInfo("백업이 완료되었습니다!");
     pressBackup();
     QCOMPARE(ui.texts(TUiRequest::Info), QStringList{"백업이 완료되었습니다!"});
     QVERIFY(!QFileInfo::exists(a + "old2.7z.XyZ789"));
@@ -700,6 +701,7 @@ void TestBackup::damagedDatabaseIsNamed() {
     }
     TScriptedUi ui;
     ui.answerYes();
+    ui.expectInfo("백업이 완료되었습니다!");
     pressBackup();
     QCOMPARE(ui.texts(TUiRequest::Info), QStringList{"백업이 완료되었습니다!"});
     QCOMPARE(filesIn(a), QStringList{"larkspur8data_20261212_143007_손상.7z"});
@@ -745,6 +747,7 @@ void TestBackup::fullDisk() {
     if (what == "backup") {
         writeSettings(1, true, C_DefaultBackupName, {a});
         TScriptedUi ui;
+        ui.expectError("다음 폴더에는 백업하지 못했습니다!");
         {
             TFullDisk disk;
             pressBackup();
@@ -776,6 +779,7 @@ void TestBackup::fullDisk() {
     } else {
         const QString file = a + "export.txt";
         TScriptedUi ui;
+        ui.expectError(full + file);
         {
             TFullDisk disk;
             QVERIFY(!UF_WriteFileSafely(nullptr, "내보내기", file, "some text"));
