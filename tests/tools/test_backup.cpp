@@ -152,6 +152,16 @@ class TestBackup : public QObject {
         };
         return t;
     }
+    // The error of a restore of AArchive that must be refused.
+    ERestoreError refusedRestore(const QString& AArchive) {
+        try {
+            UP_RestoreBackup(AArchive, target());
+        } catch (const ERestoreError& e) {
+            return e;
+        }
+        QTest::qFail("the restore was not refused", __FILE__, __LINE__);
+        return ERestoreError("", "");
+    }
     QString makeBackup() {
         TBackupContent content(data(), G_ImgPath, UF_DbKey());
         const QString archive = folder("a") + "backup.7z";
@@ -547,12 +557,7 @@ void TestBackup::folderInTheWayKeepsData() {
     QVERIFY(QFile::remove(G_ImgPath + "addr/12.jpg"));
     writeFile(G_ImgPath + "addr/12.jpg/mine.jpg", "the user's own file");
     const QMap<QString, QByteArray> before = readTree(data());
-    ERestoreError error("", "");
-    try {
-        UP_RestoreBackup(archive, target());
-    } catch (const ERestoreError& e) {
-        error = e;
-    }
+    const ERestoreError error = refusedRestore(archive);
     QCOMPARE(error.Text, QString("복구 도중 오류가 발생하여 기존 자료로 되돌렸습니다!"));
     QVERIFY2(error.Detail.contains("a folder of this name is in the way"),
              qPrintable(error.Detail));
@@ -576,12 +581,7 @@ void TestBackup::restoreRefusesBombs() {
     QFile::remove(zeros);
     setMonthNote("백업 후");
     const QMap<QString, QByteArray> before = readTree(data());
-    ERestoreError error("", "");
-    try {
-        UP_RestoreBackup(archive, target());
-    } catch (const ERestoreError& e) {
-        error = e;
-    }
+    const ERestoreError error = refusedRestore(archive);
     QCOMPARE(error.Text, QString("백업 파일을 복구할 수 없습니다! 기존 자료는 그대로 유지됩니다."));
     QVERIFY2(error.Detail.contains("decompression bomb"), qPrintable(error.Detail));
     QCOMPARE(readTree(data()), before);
@@ -720,12 +720,7 @@ void TestBackup::restoreRefusesDamagedDatabase() {
     w.SaveToFile(archive);
     setMonthNote("백업 후");
     const QMap<QString, QByteArray> before = readTree(data());
-    ERestoreError error("", "");
-    try {
-        UP_RestoreBackup(archive, target());
-    } catch (const ERestoreError& e) {
-        error = e;
-    }
+    const ERestoreError error = refusedRestore(archive);
     QCOMPARE(error.Text, QString("백업 파일을 복구할 수 없습니다! 기존 자료는 그대로 유지됩니다."));
     QVERIFY2(error.Detail.contains("손상되었습니다") && error.Detail.contains("Larknote8.db"),
              qPrintable(error.Detail));
