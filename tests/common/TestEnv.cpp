@@ -90,7 +90,9 @@ protected:
 };
 
 void installModalWatcher() {
-    qApp->installEventFilter(new TModalWatcher(qApp));
+    // suites without windows run on a QCoreApplication: no qApp cast here
+    QCoreApplication* app = QCoreApplication::instance();
+    app->installEventFilter(new TModalWatcher(app));
 }
 Q_COREAPP_STARTUP_FUNCTION(installModalWatcher)
 } // namespace
