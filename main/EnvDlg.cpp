@@ -7,6 +7,7 @@
 #include "tools/FolderList.h"
 
 #include <QCheckBox>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -128,11 +129,26 @@ void TdlgEnv::showFont() {
     pnFont->setText(u_Font.family() + QStringLiteral(", ") + QString::number(u_Font.pointSize()));
 }
 
+QFont TdlgEnv::UF_DialogFont() const {
+    // The dialog lists installed families only: given a stored name that is
+    // substituted (굴림체), it would fall on its first entry and style. Open
+    // it on the family the text is drawn with, at the stored size, plain.
+    const int size = u_Font.pointSize() > 0 ? u_Font.pointSize() : 9;
+    QFont f(QFontInfo(QFont(u_Font.family(), size)).family(), size);
+    f.setWeight(QFont::Normal);
+    f.setItalic(false);
+    f.setStyleName(QString());
+    return f;
+}
+
 void TdlgEnv::btnFontClick() {
-    QFont f = u_Font;
+    const QFont offered = UF_DialogFont();
+    QFont f = offered;
     if (!UF_FontDialog(this, f)) return;
-    // name and size only; the style stays plain
-    u_Font = QFont(f.family(), f.pointSize() > 0 ? f.pointSize() : u_Font.pointSize());
+    // name and size only; the style stays plain. The stored name stays when
+    // the family was left as offered, so 굴림체 is not replaced by its stand-in.
+    const QString family = f.family() == offered.family() ? u_Font.family() : f.family();
+    u_Font = QFont(family, f.pointSize() > 0 ? f.pointSize() : u_Font.pointSize());
     showFont();
 }
 

@@ -39,7 +39,10 @@ public:
     QPushButton* btnOK;
     QPushButton* btnCancel;
     TFolderListCtl* u_Folders;
-    QFont u_Font; // the font of the font dialog
+    QFont u_Font; // the font of the font dialog, by its stored name
+
+    // The font the font dialog opens on.
+    QFont UF_DialogFont() const;
 
 public slots:
     void btnFontClick();

@@ -17,14 +17,14 @@ constexpr TCol kCols[6] = {{"ttl", "작업명", 0, 62},       {"s_dt", "시작�
 QStringList UF_WorkManSQL() {
     return {QStringLiteral("SELECT a.seq, a.ttl, a.state, a.grd, a.gbn, a.tchk_yn, a.s_dt, a.e_dt, "
                            "a.alarm_gbn, a.cont,"),
-            QStringLiteral("( SELECT z.s_value FROM pims_env z WHERE z.gbn = 41 AND z.base_code = "
-                           "a.state ) AS state_nm,"),
+            // the names in the order of the text export: kind, grade, state
+            QStringLiteral("( SELECT z.s_value FROM pims_env z WHERE z.gbn = 43 AND z.base_code = "
+                           "a.gbn ) AS gbn_nm,"),
             QStringLiteral("( SELECT z.s_value FROM pims_env z WHERE z.gbn = 42 AND z.base_code = "
                            "a.grd ) AS grd_nm,"),
-            QStringLiteral("( SELECT z.s_value FROM pims_env z WHERE z.gbn = 43 AND z.base_code = "
-                           "a.gbn ) AS gbn_nm"),
-            QStringLiteral("FROM pims_wrk a"),
-            QString(),
+            QStringLiteral("( SELECT z.s_value FROM pims_env z WHERE z.gbn = 41 AND z.base_code = "
+                           "a.state ) AS state_nm"),
+            QStringLiteral("FROM pims_wrk a"), QString(),
             QStringLiteral("ORDER BY a.s_dt, a.e_dt, a.ttl")};
 }
 

@@ -39,6 +39,8 @@ struct TGridColumn {
     QColor TextColor;
     // Display of numbers, e.g. "#,##0.##" (see UF_FormatFloat); empty: as stored.
     QString DisplayFormat;
+    // The text shown for a stored value, when set (an edit mask's look).
+    std::function<QString(const QVariant& AValue)> OnGetText;
 
     // Header filter button (when the grid shows them) and grouping.
     bool Filtering = true;

@@ -52,6 +52,7 @@ QVariant TGridModel::data(const QModelIndex& AIndex, int ARole) const {
         case TEditorKind::Color:
             return UF_ColorCellText(TQueryModel::data(AIndex, Qt::EditRole));
         default:
+            if (c.OnGetText) return c.OnGetText(TQueryModel::data(AIndex, Qt::EditRole));
             return UF_CellText(TQueryModel::data(AIndex, Qt::EditRole), c.DisplayFormat);
         }
     case Qt::ForegroundRole:

@@ -1,6 +1,9 @@
 #include "modules/workman/WorkGrid.h"
 
+#include "core/grid/Editors.h"
+
 #include <QApplication>
+#include <QComboBox>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -31,6 +34,42 @@ private:
         return grid_->TDBGrid::itemDelegateForIndex(AIndex);
     }
     TWorkGrid* grid_;
+};
+
+class TWorkGrid::TListEditor : public TGridDelegate {
+public:
+    TListEditor(TWorkGrid* AGrid, const QStringList& AItems)
+        : TGridDelegate(AGrid), items_(AItems) {}
+    void setEditorData(QWidget* AEditor, const QModelIndex& AIndex) const override {
+        auto* c = static_cast<QComboBox*>(AEditor);
+        c->setCurrentIndex(qMax(0, c->findText(AIndex.data(Qt::EditRole).toString())));
+    }
+    void setModelData(QWidget* AEditor, QAbstractItemModel* AModel,
+                      const QModelIndex& AIndex) const override {
+        const QString v = static_cast<QComboBox*>(AEditor)->currentText();
+        if (v != AIndex.data(Qt::EditRole).toString()) AModel->setData(AIndex, v, Qt::EditRole);
+    }
+
+protected:
+    QWidget* MakeEditor(QWidget* AParent, const QModelIndex&) const override {
+        auto* c = new QComboBox(AParent);
+        c->addItems(items_);
+        c->setFocusPolicy(Qt::StrongFocus);
+        // a choice is posted at once, as the grid's check boxes are
+        connect(c, &QComboBox::activated, this,
+                [this, c] { emit const_cast<TListEditor*>(this)->commitData(c); });
+        return c;
+    }
+    bool eventFilter(QObject* AObj, QEvent* AEvent) override {
+        if (AEvent->type() == QEvent::Wheel && qobject_cast<QComboBox*>(AObj)) {
+            AEvent->ignore();
+            return true;
+        }
+        return TGridDelegate::eventFilter(AObj, AEvent);
+    }
+
+private:
+    QStringList items_;
 };
 
 TWorkGrid::TWorkGrid(QWidget* AParent) : TDBGrid(AParent), painter_(new TRowPainter(this)) {
@@ -75,8 +114,18 @@ void TWorkGrid::paintEvent(QPaintEvent* AEvent) {
     painting_ = false;
 }
 
+void TWorkGrid::SetListColumn(int AColumn, const QStringList& AItems) {
+    delete list_;
+    list_ = new TListEditor(this, AItems);
+    listColumn_ = AColumn;
+    // the view is told of its commits and closes as of any column's editor
+    connect(list_, &QAbstractItemDelegate::commitData, this, &TWorkGrid::commitData);
+    connect(list_, &QAbstractItemDelegate::closeEditor, this, &TWorkGrid::closeEditor);
+}
+
 QAbstractItemDelegate* TWorkGrid::itemDelegateForIndex(const QModelIndex& AIndex) const {
     // only the painting goes through the row look; editing stays with the columns' editors
     if (painting_) return painter_;
+    if (list_ && AIndex.column() == listColumn_ && !Grouped()) return list_;
     return TDBGrid::itemDelegateForIndex(AIndex);
 }

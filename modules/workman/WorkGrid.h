@@ -20,6 +20,9 @@ public:
     void UP_ClearColumnStyles();
     // Background and text colour a cell is painted with.
     void UP_CellColors(const QModelIndex& AIndex, QColor& ABack, QColor& AText) const;
+    // A column edited by a fixed drop-down list of AItems (no typing; the
+    // mouse wheel does not change it).
+    void SetListColumn(int AColumn, const QStringList& AItems);
 
 protected:
     void paintEvent(QPaintEvent* AEvent) override;
@@ -27,7 +30,10 @@ protected:
 
 private:
     class TRowPainter;
+    class TListEditor;
     TRowPainter* painter_;
+    TListEditor* list_ = nullptr;
+    int listColumn_ = -1;
     bool painting_ = false;
     TGridStyle clear_; // the editors paint no background of their own
     const TGridStyle* content_ = nullptr;

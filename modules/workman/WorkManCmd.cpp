@@ -22,7 +22,6 @@
 #include <QCursor>
 #include <QDateEdit>
 #include <QLineEdit>
-#include <QMenu>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -110,23 +109,6 @@ void TfrmWorkMan::UP_PickDateTime(int ARecNo, const QString& AField) {
     } catch (const std::exception& e) {
         UP_ShowSaveError(this, u_Title, e);
     }
-}
-
-void TfrmWorkMan::UP_PickAlarm(int ARecNo) {
-    if (!qrWork->Active() || ARecNo < 0 || ARecNo >= qrWork->RecordCount()) return;
-    if (qrWork->RecNo() != ARecNo) qrWork->MoveTo(ARecNo);
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    for (const QString& v : {C_AlarmNone, C_AlarmStart, C_AlarmEnd})
-        menu->addAction(v, this, [this, v, ARecNo] {
-            if (!qrWork->Active() || ARecNo >= qrWork->RecordCount()) return;
-            if (qrWork->RecNo() != ARecNo) qrWork->MoveTo(ARecNo);
-            qrWork->FieldByName(QStringLiteral("alarm_gbn")).SetValue(v);
-        });
-    const int col = cxgWork->ColumnIndex(QStringLiteral("alarm_gbn"));
-    const QRect cell =
-        cxgWork->visualRect(cxgWork->model()->index(qMax(0, cxgWork->currentIndex().row()), col));
-    menu->popup(cxgWork->viewport()->mapToGlobal(cell.bottomLeft()));
 }
 
 void TfrmWorkMan::UP_SetAlarm(bool AOn) {
@@ -284,12 +266,7 @@ void TfrmWorkMan::UP_EditCodes(int AGbn) {
                                                   : QStringLiteral(" 분류"));
     if (!UF_SetBase(*dm_, AGbn, title) || AGbn != 41) return;
     if (!UP_SaveData(false)) return;
-    const int keep = UF_StateCode();
-    UP_SetStates();
-    const int at = static_cast<int>(u_StateLst.indexOf(QString::number(keep)));
-    u_Guard = true;
-    cbxState->setCurrentIndex(at < 0 ? 0 : at);
-    u_Guard = false;
+    UP_SetStates(); // the filter is back on "전체"
     UP_Refresh();
     cxgWork->viewport()->update();
 }

@@ -215,9 +215,9 @@ void TfrmWorkMan::buildGrid() {
         UF_GetBase(*dm_, qrWork, 42, u_Title + QStringLiteral(" 중요도"), QStringLiteral("grd"),
                    QStringLiteral("grd_nm"));
     };
-    c = add("alarm_gbn", TEditorKind::Ellipsis, 72, true, centre);
+    c = add("alarm_gbn", TEditorKind::Text, 72, true, centre);
     cxgWork->Column(c).Filtering = false;
-    cxgWork->Column(c).OnButtonClick = [this](int ARecNo) { UP_PickAlarm(ARecNo); };
+    cxgWork->SetListColumn(c, {C_AlarmNone, C_AlarmStart, C_AlarmEnd});
     c = add("ttl", TEditorKind::Text, 180, false);
     cxgWork->Column(c).MaxLength = 250;
     c = add("gbn_nm", TEditorKind::Ellipsis, 112, false);
@@ -229,6 +229,9 @@ void TfrmWorkMan::buildGrid() {
     for (const char* f : {"s_dt", "e_dt"}) {
         c = add(f, TEditorKind::Ellipsis, 136, true, centre);
         cxgWork->Column(c).Filtering = false;
+        cxgWork->Column(c).OnGetText = [](const QVariant& AValue) {
+            return UF_WrkMaskText(AValue.toString());
+        };
         const QString field = QLatin1String(f);
         cxgWork->Column(c).OnButtonClick = [this, field](int ARecNo) {
             UP_PickDateTime(ARecNo, field);

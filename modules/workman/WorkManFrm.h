@@ -70,7 +70,6 @@ public:
     void btnSaveClick() { UP_SaveData(true); }
     void UP_PickState(int ARecNo);
     void UP_PickDateTime(int ARecNo, const QString& AField);
-    void UP_PickAlarm(int ARecNo);
     void UP_SetAlarm(bool AOn);
     void UP_AlarmTick();
     void UP_Export();

@@ -21,6 +21,16 @@ QString UF_WrkStamp(const QDateTime& AValue) {
     return AValue.toString(kStamp);
 }
 
+QString UF_WrkMaskText(const QString& AStored) {
+    if (AStored.trimmed().isEmpty()) return QString();
+    static const QString mask = QStringLiteral("0000-00-00 00:00");
+    QString out = mask;
+    for (int i = 0; i < mask.size(); ++i)
+        if (mask[i] == u'0')
+            out[i] = i < AStored.size() && AStored[i].isDigit() ? AStored[i] : u'_';
+    return out;
+}
+
 QDateTime UF_WrkParse(const QString& AText) {
     const QString t = AText.trimmed();
     QDateTime d = QDateTime::fromString(t.left(16), kStamp);
@@ -76,13 +86,16 @@ bool TStateStyles::UF_RowColors(const QString& AStateName, bool ALate, QColor& A
 }
 
 void TWorkAlarm::UP_Start(const QDateTime& ANow) {
-    last_ = minuteOf(ANow).addSecs(-60);
+    // the minute of switching on counts as looked at: the first tick
+    // announces its own minute, never the one before it
+    last_ = minuteOf(ANow);
 }
 
 QStringList TWorkAlarm::UF_Check(const QList<TAlarmTask>& ATasks, const QDateTime& ANow,
                                  int ALead) {
     const QDateTime now = minuteOf(ANow);
-    if (!last_.isValid() || last_ > now) UP_Start(ANow); // first look, or the clock went back
+    // never started, or the clock went back: look at this minute alone
+    if (!last_.isValid() || last_ > now) last_ = now.addSecs(-60);
     QStringList lines;
     if (last_ == now) return lines;
     const qint64 lead = qint64(ALead) * 60;

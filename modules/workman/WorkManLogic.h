@@ -14,6 +14,10 @@ inline const QString C_AlarmStart = QStringLiteral("시작기준");
 inline const QString C_AlarmEnd = QStringLiteral("종료기준");
 
 QString UF_WrkStamp(const QDateTime& AValue);
+// A task time as its column shows it, through the edit mask
+// "!0000/99/99 90:00;1;_" (date separator "-"): each digit in its place, a
+// blank "_" where the text has none; empty stays empty.
+QString UF_WrkMaskText(const QString& AStored);
 // The moment a task time stands for; invalid when the text cannot be read.
 QDateTime UF_WrkParse(const QString& AText);
 
@@ -62,7 +66,8 @@ struct TAlarmTask {
 // announces nothing twice.
 class TWorkAlarm {
 public:
-    // Starts watching from the minute of ANow (inclusive).
+    // Starts watching after the minute of ANow: the first check announces
+    // the minutes that follow it.
     void UP_Start(const QDateTime& ANow);
     // The announcement lines due by ANow; remembers ANow's minute as checked.
     QStringList UF_Check(const QList<TAlarmTask>& ATasks, const QDateTime& ANow, int ALead);

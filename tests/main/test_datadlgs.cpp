@@ -20,6 +20,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -48,6 +50,8 @@ class TestDataDlgs : public QObject, public TDbFixture {
     }
 
 private slots:
+    // as at start-up, before the first window asks for a font
+    void initTestCase() { UP_InitFonts(); }
     void init() {
         UP_OpenDb();
         UP_SetNow(QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
@@ -103,14 +107,14 @@ private slots:
         d.ckxAutoFileName->setChecked(false);
         d.edFileName->setText("내 백업");
         d.ckxUseFontStyle->setChecked(false);
-        QFont chosen("NanumGothic", 11);
+        QFont chosen("NanumGothicCoding", 11);
         chosen.setBold(true);
         TUiAnswer font;
         font.accepted = true;
         font.font = chosen;
         ui.answer(TUiRequest::Font, font);
         d.btnFont->click();
-        QCOMPARE(d.pnFont->text(), QStringLiteral("NanumGothic, 11"));
+        QCOMPARE(d.pnFont->text(), QStringLiteral("NanumGothicCoding, 11"));
         ui.answerYes(); // remove the first folder
         d.btnDelFolder->click();
         ui.chooseFolder(folder("new"));
@@ -128,7 +132,7 @@ private slots:
 
         const TIniFile ini(UF_UserIniPath());
         QCOMPARE(ini.ReadBool("Setup", "AlertFin", true), false);
-        QCOMPARE(ini.ReadString("Setup", "FontName", ""), QStringLiteral("NanumGothic"));
+        QCOMPARE(ini.ReadString("Setup", "FontName", ""), QStringLiteral("NanumGothicCoding"));
         QCOMPARE(ini.ReadInteger("Setup", "FontSize", 0), 11);
         QCOMPARE(ini.ReadInteger("Setup", "MonthSchSize", 0), monthSaved);
         QCOMPARE(ini.ReadInteger("Setup", "WeekSchSize", 0), weekSaved);
@@ -140,6 +144,57 @@ private slots:
         QCOMPARE(ini.ReadString("BackupFolder", "Folder1", "?"), QString());
         QCOMPARE(ini.ReadString("BackupFolder", "Folder2", ""), folder("new"));
         QVERIFY(!ini.ValueExists("BackupFolder", "Folder3"));
+    }
+
+    // The stored family is not installed here: the dialog must open on the
+    // family the memo text is really drawn with, at the stored size, plain.
+    void envFontDialogOpensOnFamilyInUse_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("pickOther");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("substituted, kept")
+            << QStringLiteral("굴림체") << false << QStringLiteral("굴림체");
+        QTest::newRow("substituted, changed")
+            << QStringLiteral("굴림체") << true << QStringLiteral("NanumGothicCoding");
+        QTest::newRow("installed")
+            << QStringLiteral("NanumGothicCoding") << false << QStringLiteral("NanumGothicCoding");
+    }
+    void envFontDialogOpensOnFamilyInUse() {
+        QFETCH(QString, stored);
+        QFETCH(bool, pickOther);
+        QFETCH(QString, written);
+        QVERIFY(!QFontDatabase::hasFamily(QStringLiteral("굴림체")));
+        {
+            TIniFile ini(UF_UserIniPath());
+            ini.WriteString("Setup", "FontName", stored);
+            ini.WriteInteger("Setup", "FontSize", 12);
+        }
+        TScriptedUi ui;
+        TdlgEnv d;
+        d.show();
+        QCOMPARE(d.pnFont->text(), stored + QStringLiteral(", 12"));
+        ui.answer(TUiRequest::Font, TUiAnswer{}); // cancelled: nothing changes
+        d.btnFont->click();
+        QCOMPARE(d.pnFont->text(), stored + QStringLiteral(", 12"));
+        QCOMPARE(ui.shown.size(), 1);
+        const QFont offered = ui.shown.first().font;
+        const QString inUse = QFontInfo(QFont(stored, 12)).family();
+        QVERIFY(QFontDatabase::families().contains(offered.family())); // as the dialog lists it
+        QCOMPARE(offered.family(), inUse);
+        QCOMPARE(offered.pointSize(), 12);
+        QVERIFY(!offered.bold() && !offered.italic());
+        QCOMPARE(offered.weight(), QFont::Normal);
+        TUiAnswer font; // the size changed, the family as offered or another
+        font.accepted = true;
+        font.font = QFont(pickOther ? QStringLiteral("NanumGothicCoding") : offered.family(), 14);
+        ui.answer(TUiRequest::Font, font);
+        d.btnFont->click();
+        QCOMPARE(d.pnFont->text(), written + QStringLiteral(", 14"));
+        ui.expectInfo(QStringLiteral("일부 기능은 다시 시작해야지만 적용됩니다!"));
+        d.btnOK->click();
+        const TIniFile ini(UF_UserIniPath());
+        QCOMPARE(ini.ReadString("Setup", "FontName", ""), written);
+        QCOMPARE(ini.ReadInteger("Setup", "FontSize", 0), 14);
     }
 
     void envRemovingLastFolderLeavesCountZero() {

@@ -3,6 +3,7 @@
 #include "core/MainDM.h"
 #include "core/grid/DBGrid.h"
 #include "core/lib/Clock.h"
+#include "core/lib/Cp949.h"
 #include "core/lib/LarkLib.h"
 #include "modules/workman/AlarmSound.h"
 #include "modules/workman/WorkGrid.h"
@@ -12,6 +13,7 @@
 #include "tests/common/ScriptedUi.h"
 #include "tests/common/TestEnv.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -26,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 namespace {
 const QDate kDay(2024, 5, 20);
@@ -148,9 +151,11 @@ private slots:
         QCOMPARE(UF_AddLine(text, QStringLiteral("회의")), result);
     }
 
-    // Lead 0: the start is announced in its own minute, once.
+    // Lead 0: the start is announced in its own minute, once; the minute of
+    // switching on is not announced by the first tick.
     void alarmWithoutLead() {
-        const QList<TAlarmTask> tasks{{"점검", C_AlarmStart, "2024-05-20 09:00", ""}};
+        const QList<TAlarmTask> tasks{{"점검", C_AlarmStart, "2024-05-20 09:00", ""},
+                                      {"지난", C_AlarmStart, "2024-05-20 08:58", ""}};
         TWorkAlarm a;
         a.UP_Start(at(8, 58, 10));
         QVERIFY(a.UF_Check(tasks, at(8, 59, 10), 0).isEmpty());
@@ -414,6 +419,120 @@ private slots:
         QVERIFY(f->close());
         QCOMPARE(scalar("SELECT ttl || state FROM pims_wrk WHERE seq = 101"),
                  QStringLiteral("새 작업2"));
+    }
+
+    // The text export: the names after the memo, kind first, each under its header.
+    void exportOrder() {
+        task(1, "보고서", 1, "2024-05-20 09:00", "2024-05-20 10:00", "시작기준");
+        TScriptedUi ui;
+        page();
+        const QString out = inst->file("work.txt");
+        ui.chooseSaveFile(out);
+        ui.expectInfo(QStringLiteral("자료변환이 완료되었습니다!"));
+        f->itmExport->trigger();
+        QFile file(out);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = Cp949::decode(file.readAll()).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.value(0),
+                 QStringLiteral("해야할 일\t지연체크\t시작일시\t종료일시\t알람설정\t"
+                                "내 용\t분 류\t중요도\t상 태"));
+        const QString kind =
+            scalar("SELECT s_value FROM pims_env WHERE gbn = 43 AND base_code = 1");
+        const QString grade =
+            scalar("SELECT s_value FROM pims_env WHERE gbn = 42 AND base_code = 1");
+        const QString state =
+            scalar("SELECT s_value FROM pims_env WHERE gbn = 41 AND base_code = 1");
+        QVERIFY(kind != grade && grade != state);
+        QCOMPARE(lines.value(1).split(u'\t').mid(5),
+                 (QStringList{"\"\"", '"' + kind + '"', '"' + grade + '"', '"' + state + '"'}));
+    }
+
+    // The alarm column is a fixed list; a choice is posted to the task, the
+    // wheel leaves it alone. The time columns show the edit mask's look.
+    void alarmListAndMask() {
+        task(1, "보고서", 1, "2024-05-20 09:00", "", "-");
+        task(2, "날짜만", 1, "2024-05-20", "2024-05-20 1", "-");
+        TScriptedUi ui;
+        page();
+        TWorkGrid* g = f->cxgWork;
+        const int alarm = g->ColumnIndex("alarm_gbn");
+        const int start = g->ColumnIndex("s_dt"), end = g->ColumnIndex("e_dt");
+        auto shown = [&](int ARow, int ACol) {
+            return g->model()->index(ARow, ACol).data(Qt::DisplayRole).toString();
+        };
+        const int r1 = rowOf("보고서"), r2 = rowOf("날짜만");
+        QCOMPARE(shown(r1, start), QStringLiteral("2024-05-20 09:00"));
+        QCOMPARE(shown(r1, end), QString());
+        QCOMPARE(shown(r2, start), QStringLiteral("2024-05-20 __:__"));
+        QCOMPARE(shown(r2, end), QStringLiteral("2024-05-20 1_:__"));
+        QCOMPARE(f->qrWork->RowValue(r2, f->qrWork->FieldIndex("s_dt")).toString(),
+                 QStringLiteral("2024-05-20")); // the stored text is left as it is
+
+        g->setFocus();
+        const QModelIndex cell = g->model()->index(r1, alarm);
+        g->setCurrentIndex(cell);
+        g->edit(cell);
+        auto* box = g->viewport()->findChild<QComboBox*>();
+        QVERIFY(box);
+        QVERIFY(!box->isEditable());
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i)
+            items << box->itemText(i);
+        QCOMPARE(items, (QStringList{"-", "시작기준", "종료기준"}));
+        QCOMPARE(box->currentText(), QStringLiteral("-"));
+        QWheelEvent wheel(QPointF(5, 5), box->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box, &wheel);
+        QCOMPARE(box->currentText(), QStringLiteral("-"));
+        box->setCurrentIndex(2);
+        emit box->activated(2);
+        QCOMPARE(f->qrWork->RowValue(r1, f->qrWork->FieldIndex("alarm_gbn")).toString(),
+                 QStringLiteral("종료기준"));
+        ui.expectInfo(QStringLiteral("저장 되었습니다!"));
+        f->btnSaveClick();
+        QCOMPARE(scalar("SELECT alarm_gbn FROM pims_wrk WHERE seq = 1"),
+                 QStringLiteral("종료기준"));
+    }
+
+    // After the states were edited the filter shows every state again.
+    void stateEditResetsFilter() {
+        task(1, "대기", 1, "2024-05-20 09:00", "");
+        task(2, "진행", 2, "2024-05-20 10:00", "");
+        TScriptedUi ui;
+        page();
+        f->cbxState->setCurrentIndex(static_cast<int>(f->u_StateLst.indexOf("2")));
+        QCOMPARE(titles(), QStringList{"진행"});
+        ui.onModal([](QDialog* d) {
+            auto* b = static_cast<TdlgBase*>(d);
+            b->qrMaster->Locate("base_code", 2);
+            b->qrMaster->Edit();
+            b->qrMaster->FieldByName("s_value").SetValue(QStringLiteral("진행 중"));
+            b->qrMaster->Post();
+            b->close(); // closing saves
+            return b->result();
+        });
+        f->itmState->trigger();
+        QCOMPARE(scalar("SELECT s_value FROM pims_env WHERE gbn = 41 AND base_code = 2"),
+                 QStringLiteral("진행 중"));
+        QCOMPARE(f->cbxState->currentIndex(), 0);
+        QCOMPARE(f->cbxState->currentText(), QStringLiteral("전체"));
+        QCOMPARE(titles(), (QStringList{"대기", "진행"}));
+    }
+
+    // Switched on at 08:50:30 with lead 10: the first tick (08:51:30) looks at
+    // 08:51 only, so the 09:00 start is not announced, the 09:01 one is.
+    void alarmStartsAtSwitchOn() {
+        task(1, "점검", 1, "2024-05-20 09:00", "", "시작기준");
+        task(2, "정리", 1, "2024-05-20 09:01", "", "시작기준");
+        TScriptedUi ui;
+        page();
+        f->edGap->setValue(10);
+        UP_SetNow(at(8, 50, 30));
+        f->ckxAlarm->setChecked(true);
+        UP_SetNow(at(8, 51, 30));
+        ui.expectInfo(QStringLiteral("\"정리\" 작업 시작시간입니다!"));
+        f->UP_AlarmTick();
+        QCOMPARE(ui.texts(TUiRequest::Info), QStringList{"\"정리\" 작업 시작시간입니다!"});
     }
 
     // The print lists the view's tasks, each text under its task only where it has one.
