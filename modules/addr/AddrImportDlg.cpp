@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -67,6 +69,58 @@ public:
 private:
     QStringList items_;
 };
+
+// The import grid: Enter moves on to the next cell (also out of an open
+// editor, whose value is kept); an empty grid says so.
+class TImportGrid : public QTableView {
+public:
+    using QTableView::QTableView;
+    void MoveNextCell() {
+        const QModelIndex cur = currentIndex();
+        if (!cur.isValid() || !model()) return;
+        int row = cur.row(), col = cur.column() + 1;
+        if (col >= model()->columnCount()) {
+            if (row + 1 >= model()->rowCount()) return;
+            ++row;
+            col = 0;
+        }
+        setCurrentIndex(model()->index(row, col));
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* AEvent) override {
+        const bool enter = AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter;
+        if (enter && (AEvent->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+            state() != EditingState) {
+            MoveNextCell();
+            AEvent->accept();
+            return;
+        }
+        QTableView::keyPressEvent(AEvent);
+    }
+    void closeEditor(QWidget* AEditor, QAbstractItemDelegate::EndEditHint AHint) override {
+        // an editor's delegate ends with "submit" when Enter was pressed in it
+        QTableView::closeEditor(AEditor, AHint == QAbstractItemDelegate::SubmitModelCache
+                                             ? QAbstractItemDelegate::NoHint
+                                             : AHint);
+        if (AHint == QAbstractItemDelegate::SubmitModelCache) MoveNextCell();
+    }
+    void paintEvent(QPaintEvent* AEvent) override {
+        QTableView::paintEvent(AEvent);
+        if (model() && model()->rowCount() > 0) return;
+        QPainter p(viewport());
+        p.setPen(QColor(0x80, 0x80, 0x80));
+        p.drawText(viewport()->rect().adjusted(4, 8, -4, 0), Qt::AlignHCenter | Qt::AlignTop,
+                   QStringLiteral("<표시할 자료가 없습니다!>"));
+    }
+};
+
+// Room for ADigits digits in a cell of AView (its font, the cell's margins).
+int UF_DigitsWidth(const QTableView* AView, int ADigits) {
+    const int margin =
+        2 * (AView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, AView) + 1) + 2;
+    return AView->fontMetrics().horizontalAdvance(QString(ADigits, u'8')) + margin;
+}
 } // namespace
 
 TAddrImportModel::TAddrImportModel(QObject* AParent) : QAbstractTableModel(AParent) {}
@@ -146,15 +200,21 @@ TdlgAddrImport::TdlgAddrImport(TdmMain* ADM, QWidget* AParent) : TdlgPopup(APare
         b->setAutoDefault(false);
 
     tblImport = new TAddrImportModel(this);
-    cxgImport = new QTableView(this);
+    cxgImport = new TImportGrid(this);
     cxgImport->setModel(tblImport);
     cxgImport->verticalHeader()->setDefaultSectionSize(22);
     cxgImport->verticalHeader()->setMinimumSectionSize(22);
     cxgImport->horizontalHeader()->setFixedHeight(22);
     cxgImport->setSortingEnabled(false);
     cxgImport->horizontalHeader()->setSectionsMovable(false);
+    // year, month and day are never cut short: at least as wide as their
+    // digits in the font in use
+    cxgImport->setTextElideMode(Qt::ElideNone);
     for (int i = 0; i < kColumnCount; ++i)
-        cxgImport->setColumnWidth(i, kColumns[i].Width);
+        cxgImport->setColumnWidth(
+            i, i >= 2 && i <= 4
+                   ? std::max(kColumns[i].Width, UF_DigitsWidth(cxgImport, i == 2 ? 4 : 2))
+                   : kColumns[i].Width);
     cxgImport->setItemDelegateForColumn(
         1, new TListDelegate({QStringLiteral("남자"), QStringLiteral("여자")}, cxgImport));
     cxgImport->setItemDelegateForColumn(

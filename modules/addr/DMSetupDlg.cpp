@@ -7,11 +7,33 @@
 
 #include <QDoubleSpinBox>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+
+namespace {
+// A length in millimetres: keeps the digits it was given (34.625 stays
+// 34.625) and shows no trailing zeros.
+class TMmBox : public QDoubleSpinBox {
+public:
+    explicit TMmBox(QWidget* AParent) : QDoubleSpinBox(AParent) { setDecimals(6); }
+
+protected:
+    QString textFromValue(double AValue) const override {
+        QString t = locale().toString(AValue, 'f', decimals());
+        const QString point = locale().decimalPoint();
+        if (t.contains(point)) {
+            while (t.endsWith(u'0'))
+                t.chop(1);
+            if (t.endsWith(point)) t.chop(point.size());
+        }
+        return t;
+    }
+};
+} // namespace
 
 TdlgDMSetup::TdlgDMSetup(QWidget* AParent) : TdlgPopup(AParent) {
     setObjectName(QStringLiteral("dlgDMSetup"));
@@ -24,8 +46,7 @@ TdlgDMSetup::TdlgDMSetup(QWidget* AParent) : TdlgPopup(AParent) {
     };
     auto mm = [&](const QString& ACaption, int AX, int AY) {
         label(ACaption, AX, AY);
-        auto* e = new QDoubleSpinBox(this);
-        e->setDecimals(1);
+        auto* e = new TMmBox(this);
         e->setRange(0, 2000);
         e->setAlignment(Qt::AlignRight);
         e->setButtonSymbols(QAbstractSpinBox::NoButtons);
@@ -87,13 +108,11 @@ void TdlgDMSetup::showEvent(QShowEvent* AEvent) {
     edTop->setValue(s.TopMargin);
     edBottom->setValue(s.BottomMargin);
     edTitle->setText(s.Title);
+    // the stored font, else 굴림체 (or the family drawn for it here), else the first
+    u_FontName = s.FontName;
     int f = cbxFontName->findText(s.FontName);
     if (f < 0) f = cbxFontName->findText(QStringLiteral("굴림체"));
-    if (f < 0 && !s.FontName.isEmpty()) {
-        // a family substituted on this system is still offered under its own name
-        cbxFontName->insertItem(0, s.FontName);
-        f = 0;
-    }
+    if (f < 0) f = cbxFontName->findText(QFontInfo(QFont(QStringLiteral("굴림체"))).family());
     cbxFontName->setCurrentIndex(std::max(0, f));
     const int size = cbxFontSize->findText(QString::number(s.FontSize));
     cbxFontSize->setCurrentIndex(size >= 0 ? size : 2);
@@ -112,6 +131,9 @@ void TdlgDMSetup::btnOKClick() {
     s.BottomMargin = edBottom->value();
     s.Title = edTitle->text();
     s.FontName = cbxFontName->currentText();
+    // a stored name drawn with the family left selected (굴림체 here) is kept
+    if (!u_FontName.isEmpty() && s.FontName == QFontInfo(QFont(u_FontName)).family())
+        s.FontName = u_FontName;
     s.FontSize = cbxFontSize->currentText().toInt();
     if (!s.UF_Write(UF_UserIniPath())) {
         UP_MsgError(this, G_AppTitle, QStringLiteral("설정 파일을 저장하지 못했습니다!"),

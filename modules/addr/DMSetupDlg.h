@@ -27,4 +27,5 @@ protected:
 
 private:
     bool u_Shown = false;
+    QString u_FontName; // as stored
 };

@@ -5,6 +5,7 @@
 #include "core/PicDlg.h"
 #include "core/grid/DBGrid.h"
 #include "core/lib/Clock.h"
+#include "core/lib/Cp949.h"
 #include "core/lib/IniFile.h"
 #include "core/lib/LarkLib.h"
 #include "modules/addr/AddrFrm.h"
@@ -21,6 +22,9 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -78,6 +82,8 @@ class TestAddrFrm : public QObject, public TDbFixture {
     }
 
 private slots:
+    // as at start-up: the fonts named by the data stand for installed ones
+    void initTestCase() { UP_InitFonts(); }
     void init() {
         UP_OpenDb();
         UP_SetNow(QDateTime(today, QTime(10, 0)));
@@ -405,6 +411,61 @@ private slots:
         QCOMPARE(ui.shown.last().detail, QStringLiteral("첫번째 줄(타이틀) 외에 자료가 없습니다."));
     }
 
+    // The import grid: its empty state, birthday cells shown whole, and
+    // Enter moving on to the next cell, out of an open editor too.
+    void importGridLookAndEnter() {
+        TScriptedUi ui;
+        TdlgAddrImport dlg(dm.get());
+        dlg.resize(900, 520);
+        dlg.show();
+        dlg.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        QTableView* g = dlg.cxgImport;
+        auto greyPixels = [g] {
+            const QImage shot = g->viewport()->grab().toImage();
+            int n = 0;
+            for (int y = 0; y < 40 && y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    n += qGray(shot.pixel(x, y)) < 200; // the text, anti-aliased
+            return n;
+        };
+        QVERIFY(greyPixels() > 20); // "<표시할 자료가 없습니다!>"
+
+        QFile out(inst->file("two.txt"));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(Cp949::encode(QStringLiteral("제목\r\n홍길동\t남자\t1985\t12\t25\r\n"
+                                               "김영희\t여자\t1990\t3\t7\r\n")));
+        out.close();
+        QVERIFY(dlg.UF_LoadFile(out.fileName()));
+        QCOMPARE(dlg.tblImport->rowCount(), 2);
+        QCOMPARE(g->textElideMode(), Qt::ElideNone);
+        const QFontMetrics fm = g->fontMetrics();
+        QVERIFY(g->columnWidth(2) >= fm.horizontalAdvance(QStringLiteral("1985")) + 6);
+        for (int c : {3, 4})
+            QVERIFY(g->columnWidth(c) >= fm.horizontalAdvance(QStringLiteral("25")) + 6);
+
+        g->setFocus();
+        g->setCurrentIndex(dlg.tblImport->index(0, 0));
+        QTest::keyClick(g, Qt::Key_Return);
+        QCOMPARE(g->currentIndex(), dlg.tblImport->index(0, 1));
+        g->setCurrentIndex(dlg.tblImport->index(0, 21));
+        QTest::keyClick(g, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(g->currentIndex(), dlg.tblImport->index(1, 0));
+        // typed into the year of the second row, then Enter
+        g->setCurrentIndex(dlg.tblImport->index(1, 2));
+        g->edit(g->currentIndex());
+        auto* ed = g->viewport()->findChild<QLineEdit*>();
+        QVERIFY(ed);
+        ed->setText(QStringLiteral("1991"));
+        QTest::keyClick(ed, Qt::Key_Return);
+        // the editor hands its value over once the key is done
+        QTRY_COMPARE(dlg.tblImport->index(1, 2).data().toString(), QStringLiteral("1991"));
+        QTRY_COMPARE(g->currentIndex(), dlg.tblImport->index(1, 3));
+        QVERIFY(!g->viewport()->findChild<QLineEdit*>() ||
+                !g->viewport()->findChild<QLineEdit*>()->isVisible());
+        QVERIFY(dlg.isVisible()); // Enter did not close or confirm the dialog
+    }
+
     void printAsksFirst() {
         TScriptedUi ui;
         contact(1, "가");
@@ -422,6 +483,50 @@ private slots:
         ui.onModal([](QDialog*) { return 0; });
         f->itmPrint0->trigger();
         QCOMPARE(ui.pending(), 0);
+    }
+
+    // Millimetres keep the stored digits; a stored font that is not
+    // installed falls back to 굴림체 as drawn here, nothing is added to the list.
+    void labelSettingsPrecisionAndFont_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("selected"); // empty: the family drawn for 굴림체
+        QTest::addColumn<QString>("written");
+        const QString standIn = QFontInfo(QFont(QStringLiteral("굴림체"))).family();
+        QTest::newRow("substituted default") << "굴림체" << standIn << "굴림체";
+        QTest::newRow("missing") << "없는글꼴" << standIn << standIn;
+        QTest::newRow("installed") << "NanumGothicCoding"
+                                   << "NanumGothicCoding"
+                                   << "NanumGothicCoding";
+    }
+    void labelSettingsPrecisionAndFont() {
+        QFETCH(QString, stored);
+        QFETCH(QString, selected);
+        QFETCH(QString, written);
+        QVERIFY(!QFontDatabase::families().contains(QStringLiteral("굴림체")));
+        TScriptedUi ui;
+        TDMSettings s;
+        s.LabelHeight = 34.625;
+        s.LeftMargin = 7.25;
+        s.FontName = stored;
+        QVERIFY(s.UF_Write(UF_UserIniPath()));
+        TdlgDMSetup dlg;
+        dlg.show();
+        const QLocale l = dlg.edLabelHeight->locale();
+        QCOMPARE(dlg.edLabelHeight->value(), 34.625);
+        QCOMPARE(dlg.edLabelHeight->text(), l.toString(34.625, 'f', 3));
+        QCOMPARE(dlg.edLeft->text(), l.toString(7.25, 'f', 2));
+        QCOMPARE(dlg.edWidth->text(), QStringLiteral("210"));
+        QCOMPARE(dlg.cbxFontName->count(), QFontDatabase::families().size());
+        QCOMPARE(dlg.cbxFontName->findText(stored) >= 0,
+                 QFontDatabase::families().contains(stored));
+        QCOMPARE(dlg.cbxFontName->currentText(), selected);
+        ui.expectInfo(QStringLiteral("DM 용지 설정값이 저장되었습니다!"));
+        dlg.btnOKClick();
+        const TDMSettings back = TDMSettings::UF_Read(UF_UserIniPath());
+        QCOMPARE(back.LabelHeight, 34.625);
+        QCOMPARE(back.LeftMargin, 7.25);
+        QCOMPARE(back.Width, 210.0);
+        QCOMPARE(back.FontName, written);
     }
 
     void labelSettingsDialog() {
