@@ -76,7 +76,6 @@ TdlgDiaryFind::TdlgDiaryFind(TdmMain* ADM, QWidget* AParent)
     connect(btnView, &QPushButton::clicked, this, &TdlgDiaryFind::btnViewClick);
     connect(btnOK, &QPushButton::clicked, this, &TdlgDiaryFind::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(edFind, &QLineEdit::returnPressed, this, &TdlgDiaryFind::btnViewClick);
     connect(lstDate, &QListWidget::currentRowChanged, this, [this] { preview(); });
     connect(lstDate, &QListWidget::itemActivated, this, &TdlgDiaryFind::btnOKClick);
     // the date list and the body keep Enter and the arrows

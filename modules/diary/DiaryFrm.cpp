@@ -81,7 +81,7 @@ TfrmDiary::TfrmDiary(TdmMain* ADM, QWidget* AParent)
 
     cxgDiary = new TCardView(this);
     cxgDiary->EmptyText = QStringLiteral("<표시할 일기가 없습니다!>");
-    cxgDiary->CardWidth = 400;
+    cxgDiary->CardWidth = 800;
     cxgDiary->SetDataSet(qrDiary);
     auto field = [this](const QString& AName, TCardField::TKind AKind, int ALine, int AWidth,
                         Qt::Alignment AAlign, bool ABold) {

@@ -229,6 +229,46 @@ private slots:
         }
     }
 
+    // Enter in the search text moves on to the next control and searches
+    // nothing; Enter in the date list confirms the date.
+    void findEnterKeys() {
+        TScriptedUi ui;
+        entry(QDate(2015, 3, 1), QStringLiteral("산책"));
+        TdlgDiaryFind dlg(dm.get());
+        dlg.show();
+        dlg.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        dlg.edFind->setFocus();
+        dlg.edFind->setText(QStringLiteral("산책"));
+        QTest::keyClick(dlg.edFind, Qt::Key_Return);
+        QCOMPARE(dlg.focusWidget(), dlg.ckxCase);
+        QCOMPARE(dlg.lstDate->count(), 0);
+        QVERIFY(!dlg.qrFind->Active());
+        QVERIFY(dlg.isVisible() && !dlg.r_OK);
+        QVERIFY(ui.shown.isEmpty());
+        QTest::keyClick(dlg.btnView, Qt::Key_Space);
+        QCOMPARE(dlg.lstDate->count(), 1);
+        QCOMPARE(dlg.focusWidget(), dlg.lstDate);
+        QTest::keyClick(dlg.lstDate, Qt::Key_Return);
+        QVERIFY(dlg.r_OK);
+        QCOMPARE(dlg.r_Date, QDate(2015, 3, 1));
+        QVERIFY(!dlg.isVisible());
+    }
+
+    // Cards are 800 wide at least, stretched when the list is wider.
+    void cardWidth() {
+        TScriptedUi ui;
+        entry(today, QStringLiteral("오늘"));
+        auto f = page();
+        const QModelIndex card = f->cxgDiary->model()->index(0, 0);
+        f->resize(700, 600);
+        QTRY_COMPARE(f->cxgDiary->visualRect(card).width(), 800);
+        f->resize(1400, 600);
+        QTRY_VERIFY(f->cxgDiary->viewport()->width() > 801);
+        // the whole width of the list (its last pixel or not)
+        QTRY_VERIFY(f->cxgDiary->visualRect(card).width() >= f->cxgDiary->viewport()->width() - 1);
+    }
+
     void findWidensPeriodAndFocusesEntry() {
         TScriptedUi ui;
         entry(QDate(2014, 6, 1), QStringLiteral("여름"));
