@@ -21,6 +21,7 @@ QString shownText(const TGridColumn& AColumn, const QVariant& AValue) {
     case TEditorKind::Color:
         return UF_ColorCellText(AValue);
     default:
+        if (AColumn.OnGetText) return AColumn.OnGetText(AValue);
         return UF_CellText(AValue, AColumn.DisplayFormat);
     }
 }

@@ -6,7 +6,24 @@
 
 QString UF_FormatFloat(const QString& AFormat, double AValue) {
     if (!std::isfinite(AValue)) return QString::number(AValue);
-    const QString fmt = AFormat.section(u';', 0, 0);
+    QString fmt = AFormat.section(u';', 0, 0);
+    // a quoted text before or after the number ("₩"#,##0) is shown as it is,
+    // after the sign
+    QString prefix, suffix;
+    if (fmt.startsWith(u'"')) {
+        const qsizetype end = fmt.indexOf(u'"', 1);
+        if (end > 0) {
+            prefix = fmt.mid(1, end - 1);
+            fmt = fmt.mid(end + 1);
+        }
+    }
+    if (fmt.endsWith(u'"')) {
+        const qsizetype start = fmt.lastIndexOf(u'"', fmt.size() - 2);
+        if (start >= 0) {
+            suffix = fmt.mid(start + 1, fmt.size() - start - 2);
+            fmt.truncate(start);
+        }
+    }
     const qsizetype dot = fmt.indexOf(u'.');
     const QString intPart = dot < 0 ? fmt : fmt.left(dot);
     const QString decPart = dot < 0 ? QString() : fmt.mid(dot + 1);
@@ -34,6 +51,7 @@ QString UF_FormatFloat(const QString& AFormat, double AValue) {
     if (out.isEmpty()) out = QStringLiteral("0");
     const bool zero = std::all_of(out.cbegin(), out.cend(),
                                   [](QChar c) { return c == u'0' || c == u',' || c == u'.'; });
+    out = prefix + out + suffix;
     if (AValue < 0 && !zero) out.prepend(u'-');
     return out;
 }

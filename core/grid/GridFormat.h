@@ -4,7 +4,8 @@
 
 // A number in a display format of the grids: "#,##0", "#,##0.##", "0.00",
 // "#,##0.00" ... A ',' groups thousands; after the '.' each '0' is a digit
-// always shown and each '#' a digit shown when not zero.
+// always shown and each '#' a digit shown when not zero. A quoted text at
+// the start or end ("₩"#,##0) is shown around the number, after its sign.
 QString UF_FormatFloat(const QString& AFormat, double AValue);
 
 // Evaluates a calculator expression: numbers (thousands separators allowed),

@@ -17,10 +17,17 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+QString UF_KoreanCurrencyFormat() {
+    // the currency of a Korean system: its sign before the amount, whole won
+    return u'"' + QLocale(QLocale::Korean, QLocale::SouthKorea).currencySymbol() +
+           QStringLiteral("\"#,##0");
+}
 
 TdlgAcnt::TdlgAcnt(TdmMain* ADM, QWidget* AParent)
     : TdlgPopup(AParent), qrAcnt(new TQuery(&ADM->dbMain, this)), dm_(ADM) {
@@ -106,7 +113,7 @@ TdlgAcnt::TdlgAcnt(TdmMain* ADM, QWidget* AParent)
         TGridColumn c = column(f, cap, 96);
         c.Alignment = Qt::AlignRight | Qt::AlignVCenter;
         c.TextColor = color;
-        c.DisplayFormat = QStringLiteral("#,##0");
+        c.DisplayFormat = UF_KoreanCurrencyFormat();
         c.Filtering = false;
         c.Grouping = false;
         c.GroupSummary = TSummaryKind::Sum;

@@ -15,6 +15,9 @@ class TGridPanel;
 class TdmMain;
 class TQuery;
 
+// The display format of amounts in the statistics: "₩"#,##0.
+QString UF_KoreanCurrencyFormat();
+
 // The cash book statistics: the rows of every account under the chosen
 // conditions in a read-only grid that the user groups by any column (year
 // and month give monthly totals), with counts and sums per group and in the

@@ -146,6 +146,9 @@ private slots:
         QTest::newRow("no negative zero") << "#,##0.##" << -0.001 << "0";
         QTest::newRow("fixed decimals") << "0.00" << 3.5 << "3.50";
         QTest::newRow("below a thousand") << "#,##0" << 999.0 << "999";
+        QTest::newRow("currency sign") << "\"₩\"#,##0" << 26000.0 << "₩26,000";
+        QTest::newRow("currency, negative") << "\"₩\"#,##0" << -1500.0 << "-₩1,500";
+        QTest::newRow("unit after") << "#,##0\" 원\"" << 1500.0 << "1,500 원";
     }
     void formatFloat() {
         QFETCH(QString, format);

@@ -1,5 +1,7 @@
 #include "core/MainDM.h"
 #include "core/grid/DBGrid.h"
+#include "core/grid/GridExport.h"
+#include "core/grid/GridFormat.h"
 #include "core/grid/GroupModel.h"
 #include "core/lib/Clock.h"
 #include "modules/acnt/AcntDlg.h"
@@ -129,6 +131,44 @@ private slots:
         QFile x(file);
         QVERIFY(x.open(QIODevice::ReadOnly));
         QVERIFY(x.read(2) == "PK");
+    }
+
+    // Amounts in the Korean currency format, on screen and in the export
+    // (numbers with that format, sums as plain numbers).
+    void statisticsCurrency() {
+        fixture();
+        sql("INSERT INTO pims_acnt VALUES (2, 2, '2024-05-20', 1, '환불', 0, -1234567, 0)");
+        TScriptedUi ui;
+        TdlgAcnt dlg(dm.get());
+        dlg.show();
+        dlg.dteFrom->setDate({2024, 5, 1});
+        dlg.dteTo->setDate({2024, 5, 31});
+        dlg.btnViewClick();
+        TDBGrid* g = dlg.cxgAcnt;
+        const int cIn = g->ColumnIndex("i_amt"), cOut = g->ColumnIndex("o_amt");
+        const QString won = QStringLiteral("₩");
+        QCOMPARE(UF_KoreanCurrencyFormat(), '"' + won + QStringLiteral("\"#,##0"));
+        QStringList in, out;
+        for (int r = 0; r < dlg.qrAcnt->RecordCount(); ++r) {
+            in << g->model()->index(r, cIn).data().toString();
+            out << g->CellText(r, cOut);
+        }
+        QCOMPARE(in, (QStringList{"₩0", "₩0", "₩500", "₩7", "₩0"}));
+        QCOMPARE(out, (QStringList{"₩100", won + UF_FormatFloat("#,##0", 4.5), "₩0", "₩0",
+                                   "-₩1,234,567"}));
+        const QVector<TGridLine> lines = UF_GridLines(g);
+        const TGridLine& first = lines.at(1);
+        const int iIn = static_cast<int>(lines.at(0).Texts.indexOf("수 입"));
+        QCOMPARE(first.Texts.at(iIn), QStringLiteral("₩0"));
+        QCOMPARE(first.Formats.at(iIn), UF_KoreanCurrencyFormat());
+        QCOMPARE(first.Values.at(iIn).toDouble(), 0.0);
+        QCOMPARE(lines.last().Kind, TGridLine::Footer);
+        QCOMPARE(lines.last().Texts.at(iIn), QStringLiteral("507"));
+        // the spreadsheet holds the format
+        const QString file = inst->file("won.xlsx");
+        ui.chooseSaveFile(file);
+        QCOMPARE(dlg.UP_ExportExcel(), file);
+        QVERIFY(QFile::exists(file));
     }
 };
 
