@@ -7,6 +7,7 @@
 #include "tools/FolderList.h"
 
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -137,7 +138,14 @@ QFont TdlgEnv::UF_DialogFont() const {
     QFont f(QFontInfo(QFont(u_Font.family(), size)).family(), size);
     f.setWeight(QFont::Normal);
     f.setItalic(false);
-    f.setStyleName(QString());
+    // named after the family's own plain face: the dialog looks the style up
+    // by name, and the translated "Normal" matches none of its entries
+    for (const QString& style : QFontDatabase::styles(f.family()))
+        if (QFontDatabase::weight(f.family(), style) == QFont::Normal &&
+            !QFontDatabase::italic(f.family(), style)) {
+            f.setStyleName(style);
+            break;
+        }
     return f;
 }
 

@@ -184,6 +184,10 @@ private slots:
         QCOMPARE(offered.pointSize(), 12);
         QVERIFY(!offered.bold() && !offered.italic());
         QCOMPARE(offered.weight(), QFont::Normal);
+        // the style the dialog selects is the family's plain face by its own name
+        QVERIFY(QFontDatabase::styles(offered.family()).contains(offered.styleName()));
+        QCOMPARE(QFontDatabase::weight(offered.family(), offered.styleName()), int(QFont::Normal));
+        QVERIFY(!QFontDatabase::italic(offered.family(), offered.styleName()));
         TUiAnswer font; // the size changed, the family as offered or another
         font.accepted = true;
         font.font = QFont(pickOther ? QStringLiteral("NanumGothicCoding") : offered.family(), 14);
