@@ -4,6 +4,7 @@
 #include "core/db/Database.h"
 #include "core/db/Statement.h"
 #include "notes/NoteDM.h"
+#include "notes/NoteSearch.h"
 
 #include <algorithm>
 #include <functional>
@@ -82,6 +83,7 @@ void TNoteList::UP_Close() {
     strays_.clear();
     known_.clear();
     loaded_.clear();
+    titles_.clear();
     all_ = false;
     dirty_ = true;
 }
@@ -293,6 +295,103 @@ bool TNoteList::UF_IsFolder(int ASeq) const {
 int TNoteList::UF_CurrentSeq() const {
     if (!qrList->Active() || qrList->IsEmpty()) return 0;
     return const_cast<TQuery*>(qrList)->FieldByName(kSeq).AsInteger();
+}
+
+QString TNoteList::titleFor(int ASeq) const {
+    if (auto it = rows_.constFind(ASeq); it != rows_.constEnd())
+        return qrList->RowValue(it.value(), qrList->FieldIndex(kTtl)).toString();
+    return titles_.value(ASeq);
+}
+
+QList<int> TNoteList::pathOf(int ASeq) const {
+    QList<int> path;
+    const qsizetype most = base_.size() + rows_.size();
+    for (int s = ASeq; s != 0 && path.size() <= most; s = UF_ParentOf(s))
+        path.prepend(s);
+    return path;
+}
+
+bool TNoteList::beforeSibling(int A, int B) const {
+    const QString ta = titleFor(A), tb = titleFor(B);
+    if (const int c = ta.toCaseFolded().compare(tb.toCaseFolded()); c != 0) return c < 0;
+    if (const int c = ta.compare(tb); c != 0) return c < 0;
+    return A < B;
+}
+
+bool TNoteList::UF_Before(int A, int B) const {
+    index();
+    const QList<int> pa = pathOf(A), pb = pathOf(B);
+    for (qsizetype i = 0; i < pa.size() && i < pb.size(); ++i)
+        if (pa[i] != pb[i]) return beforeSibling(pa[i], pb[i]);
+    return pa.size() < pb.size(); // a parent comes before its children
+}
+
+QList<int> TNoteList::UF_FindTitles(const QString& ALowerText) const {
+    if (!qrList->Active()) return {};
+    index();
+    auto holds = [&](const QString& ATitle) { return UF_LowerLatin(ATitle).contains(ALowerText); };
+    QList<int> hits;
+    // the stored titles: LIKE ignores the case of A-Z, as the search does (a
+    // wider folding would only let more rows through to the check below)
+    QString pattern = ALowerText;
+    pattern.replace(u'\\', QStringLiteral("\\\\"))
+        .replace(u'%', QStringLiteral("\\%"))
+        .replace(u'_', QStringLiteral("\\_"));
+    TStatement st(&DM->dbMain,
+                  QStringLiteral("SELECT seq, ttl FROM info_cont "
+                                 "WHERE ttl LIKE :pattern ESCAPE '\\' OR ttl IS NULL"));
+    st.Bind([&](const QString&) { return QVariant(u'%' + pattern + u'%'); });
+    while (st.Step()) {
+        const int seq = int(st.ColumnInt(0));
+        if (known_.contains(seq) || !exists(seq)) continue; // the list's row decides
+        const QString ttl = st.Column(1).toString();
+        if (!holds(ttl)) continue;
+        titles_.insert(seq, ttl);
+        hits << seq;
+    }
+    // what the list holds, unsaved titles and new entries included
+    for (auto it = rows_.cbegin(); it != rows_.cend(); ++it)
+        if (holds(qrList->RowValue(it.value(), qrList->FieldIndex(kTtl)).toString()))
+            hits << it.key();
+    // the folders above the hits, for their order among their siblings
+    QSet<int> wanted;
+    for (int s : std::as_const(hits))
+        for (int up : pathOf(s))
+            if (!rows_.contains(up) && !titles_.contains(up)) wanted.insert(up);
+    if (!wanted.isEmpty()) {
+        QStringList keys;
+        for (int s : std::as_const(wanted))
+            keys << QString::number(s);
+        TStatement t(&DM->dbMain, QStringLiteral("SELECT seq, ttl FROM info_cont WHERE seq IN (%1)")
+                                      .arg(keys.join(u',')));
+        while (t.Step())
+            titles_.insert(int(t.ColumnInt(0)), t.Column(1).toString());
+    }
+    // each hit's way down from the top, read once
+    std::vector<std::pair<QList<int>, int>> ways;
+    ways.reserve(size_t(hits.size()));
+    for (int s : std::as_const(hits))
+        ways.emplace_back(pathOf(s), s);
+    QHash<int, QString> folded;
+    auto fold = [&](int ASeq) -> const QString& {
+        auto it = folded.find(ASeq);
+        if (it == folded.end()) it = folded.insert(ASeq, titleFor(ASeq).toCaseFolded());
+        return it.value();
+    };
+    std::sort(ways.begin(), ways.end(), [&](const auto& a, const auto& b) {
+        const QList<int>&pa = a.first, &pb = b.first;
+        for (qsizetype i = 0; i < pa.size() && i < pb.size(); ++i) {
+            if (pa[i] == pb[i]) continue;
+            if (const int c = fold(pa[i]).compare(fold(pb[i])); c != 0) return c < 0;
+            return beforeSibling(pa[i], pb[i]);
+        }
+        return pa.size() < pb.size();
+    });
+    QList<int> out;
+    out.reserve(hits.size());
+    for (const auto& w : ways)
+        out << w.second;
+    return out;
 }
 
 int TNoteList::UP_Append(int AParent) {

@@ -52,6 +52,12 @@ public:
     QString UF_TitleOf(int ASeq) const;
     bool UF_IsFolder(int ASeq) const;
     int UF_CurrentSeq() const; // 0 when there is no current row
+    // The entries whose title, lower-cased (A-Z only), holds ALowerText, in
+    // tree order: one query over the stored titles, the list's rows for what
+    // was read or changed since; no folder's rows are read.
+    QList<int> UF_FindTitles(const QString& ALowerText) const;
+    // Whether entry A comes before entry B in tree order.
+    bool UF_Before(int A, int B) const;
 
     // Appends a new entry under AParent, posted into the cache and current; its key.
     int UP_Append(int AParent);
@@ -97,8 +103,13 @@ private:
     mutable QHash<int, QList<int>> rowKids_; // parent as shown -> children with a row
     mutable QHash<int, QList<int>> sorted_;  // parent -> children by title
     mutable int knownInBase_ = 0;            // keys read at open that have had a row
-    bool exists(int ASeq) const;             // after index()
-    int upOf(int ASeq) const;                // up_seq as it stands, after index()
+    // Titles of entries without a row, read for the title search.
+    mutable QHash<int, QString> titles_;
+    QString titleFor(int ASeq) const;       // row, else titles_, after index()
+    QList<int> pathOf(int ASeq) const;      // from the top down to ASeq
+    bool beforeSibling(int A, int B) const; // the children's order of UF_Children
+    bool exists(int ASeq) const;            // after index()
+    int upOf(int ASeq) const;               // up_seq as it stands, after index()
     // Children as shown, in no order, rows read or not; after index().
     QList<int> kidsOf(int AParent) const;
     mutable bool dirty_ = true;
