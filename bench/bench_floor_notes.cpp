@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     QWidget w;
     auto* tree = new TTree;
     tree->setHeaderHidden(true);
+    tree->setUniformRowHeights(true);
     auto* edit = new QTextEdit;
     auto* box = new QHBoxLayout(&w);
     box->addWidget(tree, 1);
