@@ -1,6 +1,7 @@
-// Grabs the main window of either program as it first shows, to compare the
-// look before and after a change pixel for pixel. Usage:
-//   build/bench/bench_grab spur|notes OUT.png INSTALLATION
+// Grabs the main window of either program (or the bills page, a module
+// window with a splitter) as it first shows, to compare the look before and
+// after a change pixel for pixel. Usage:
+//   build/bench/bench_grab spur|notes|taxes OUT.png INSTALLATION
 //   build/bench/bench_grab --compare A.png B.png
 // INSTALLATION is set up at its first use (a demo one for spur) and kept, so
 // two builds grab the same data; the clock is fixed. Offscreen unless
@@ -11,6 +12,7 @@
 #include "core/lib/Clock.h"
 #include "core/platform/SingleInstance.h"
 #include "main/MainFrm.h"
+#include "modules/taxes/TaxesFrm.h"
 #include "notes/NoteDM.h"
 #include "notes/VudiZivaFrm.h"
 #include "setup/SetupDb.h"
@@ -62,7 +64,7 @@ int main(int argc, char** argv) {
         return compare(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
     if (argc != 4) {
-        std::fprintf(stderr, "usage: bench_grab spur|notes OUT.png INSTALLATION\n"
+        std::fprintf(stderr, "usage: bench_grab spur|notes|taxes OUT.png INSTALLATION\n"
                              "       bench_grab --compare A.png B.png\n");
         return 2;
     }
@@ -78,7 +80,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screen.fileName()));
     }
     QApplication app(argc, argv);
-    const bool spur = QByteArray(argv[1]) == "spur";
+    const QByteArray what = argv[1];
+    const bool spur = what != "notes";
     const QString home = QDir(QString::fromLocal8Bit(argv[3])).absolutePath();
     QString report;
     if (!QFileInfo::exists(home + QStringLiteral("/data")) &&
@@ -94,7 +97,17 @@ int main(int argc, char** argv) {
     if (!UF_StartGuard(guard, QStringLiteral("_grab"), QStringLiteral("grab"))) return 1;
     UP_InitAppGlobals();
     QPixmap shot;
-    if (spur) {
+    if (what == "taxes") {
+        TdmMain dm;
+        auto* w = new TfrmTaxes(&dm);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->resize(1280, 720);
+        w->show();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        shot = w->grab();
+        delete w;
+    } else if (spur) {
         TdmMain dm;
         auto* w = new TfrmMain;
         w->resize(1280, 720);
