@@ -46,4 +46,5 @@ int main(int argc, char** argv) {
     // the last save and end without tearing the rest down
     dm.reset();
     UP_FastExit(rc);
+    return rc;
 }

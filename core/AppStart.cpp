@@ -6,6 +6,7 @@
 #include "core/platform/SingleInstance.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFont>
 #include <cstdio>
@@ -39,6 +40,9 @@ void UP_WarnReadOnly(const QString& ATitle, const TDatabase& ADb) {
 }
 
 void UP_FastExit(int ACode) {
+    if (const QClipboard* c = QGuiApplication::clipboard();
+        c && (c->ownsClipboard() || c->ownsSelection()))
+        return;
     std::fflush(nullptr);
     std::_Exit(ACode);
 }
