@@ -27,8 +27,7 @@ int main(int argc, char** argv) {
     // a restore cut off in its swap is undone before any database is opened
     UP_InitAppGlobals();
     const QString interrupted = UF_PrepareDataFolder(G_AppPath, UF_DbKey());
-    if (!interrupted.isEmpty())
-        UP_MsgFailure(nullptr, title, TFailure::Data, interrupted);
+    if (!interrupted.isEmpty()) UP_MsgFailure(nullptr, title, TFailure::Data, interrupted);
 
     std::unique_ptr<notes::TdmMain> dm;
     try {
@@ -46,5 +45,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsSet("LARKSPUR_QUIT_AFTER_PAINT"))
         main->OnFirstPaint = [] { UP_QuitAfterFirstPaint(); };
     main->show();
-    return app.exec();
+    const int rc = app.exec();
+    // every window has been through its leave step: close the database after
+    // the last save and end without tearing the rest down
+    dm.reset();
+    UP_FastExit(rc);
+    return rc;
 }

@@ -26,8 +26,7 @@ int main(int argc, char** argv) {
     // a restore cut off in its swap is undone before any database is opened
     UP_InitAppGlobals();
     const QString interrupted = UF_PrepareDataFolder(G_AppPath, UF_DbKey());
-    if (!interrupted.isEmpty())
-        UP_MsgFailure(nullptr, title, TFailure::Data, interrupted);
+    if (!interrupted.isEmpty()) UP_MsgFailure(nullptr, title, TFailure::Data, interrupted);
 
     std::unique_ptr<TdmMain> dm;
     try {
@@ -43,5 +42,9 @@ int main(int argc, char** argv) {
     main->setAttribute(Qt::WA_DeleteOnClose);
     main->show();
     const int rc = app.exec();
+    // every window has been through its leave step: close the database after
+    // the last save and end without tearing the rest down
+    dm.reset();
+    UP_FastExit(rc);
     return rc;
 }

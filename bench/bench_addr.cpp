@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
         page.repaint();
         opens << UF_MsSince(t);
     }
-    std::printf("address page opened on %d contacts: median %.1f ms\n", n, UF_Median(opens));
+    std::printf("address page opened on %d contacts: median %.1f ms (goal < 300 ms)\n", n,
+                UF_Median(opens));
 
     // (b) re-filter
     TfrmAddr page(&dm);
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
             if (k == 1) shown = page.qrAddr->RecordCount();
         }
     std::printf("re-filtered by a search text (all kinds, \"테헤란로 12\" shows %d): median %.2f "
-                "ms, max %.2f ms\n",
+                "ms, max %.2f ms (goal < 30 ms)\n",
                 shown, UF_Median(filters), *std::max_element(filters.begin(), filters.end()));
 
     // (c) export, then import of the whole file into an empty book
@@ -120,7 +121,7 @@ int main(int argc, char** argv) {
     count.SQL = {"SELECT COUNT(*) FROM pims_addr"};
     count.Open();
     std::printf("import of an exported file of %d lines: read %.0f ms, read and stored %.0f ms "
-                "(%lld contacts stored)\n",
+                "(%lld contacts stored; goal: read and stored < 2 s)\n",
                 dlg.tblImport->rowCount(), readMs, allMs,
                 static_cast<long long>(count.Fields(0).AsLargeInt()));
     return 0;

@@ -1,10 +1,14 @@
 // The notes program on 20,000 notes with bodies of 2 to 50 KB of formatted
-// Korean RTF, in folders: (a) start to the first painted window against the
-// bare-window floor (goal: within 1.5 times), with peak memory; (b) selecting
-// a note with a body of about 50 KB, repaint included (goal: under 20 ms).
-// Usage: build/bench/bench_notes [--pairs N] [--notes N] [FOLDER]
+// Korean RTF, in folders: (a) the whole process and its first paint against
+// the notes floor (bench_floor_notes: the same database opened, the tree's top
+// level beside a text view), with peak memory (goal: 1.3 and 1.15 times);
+// (b) selecting a note with a body of about 50 KB, repaint included (goal:
+// under 20 ms). Usage:
+//   build/bench/bench_notes [--pairs N] [--notes N] [--callgrind]
+//                           [--callgrind-out DIR] [--start-only] [FOLDER]
 // FOLDER: an installation to use, filled at its first use and kept.
-#include "bench/BenchUtil.h"
+// --callgrind runs each start once under callgrind and prints instructions.
+#include "bench/BenchPairs.h"
 #include "core/AppInit.h"
 #include "core/db/Database.h"
 #include "notes/NoteBody.h"
@@ -22,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <clocale>
 
 namespace {
@@ -41,12 +46,20 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int pairs = 11, notesCount = 20000;
+    int pairs = 21, notesCount = 20000;
+    bool callgrind = false, startOnly = false;
+    QString keep;
     const QStringList args = app.arguments().mid(1);
     QString home;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--pairs") && i + 1 < args.size())
             pairs = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--callgrind"))
+            callgrind = true;
+        else if (args[i] == QLatin1String("--callgrind-out") && i + 1 < args.size())
+            callgrind = true, keep = QDir(args[++i]).absolutePath();
+        else if (args[i] == QLatin1String("--start-only"))
+            startOnly = true;
         else if (args[i] == QLatin1String("--notes") && i + 1 < args.size())
             notesCount = std::max(10, args[++i].toInt());
         else
@@ -75,51 +88,47 @@ int main(int argc, char** argv) {
                 1048576.0);
     }
 
+    // how the bodies compress: stored against their RTF, and their plain text
+    {
+        TDatabase db;
+        db.Open(home + QStringLiteral("/data/Larknote8.db"), UF_DbKey());
+        TQuery q(&db);
+        q.SQL = {QStringLiteral("SELECT cont FROM info_cont WHERE cont IS NOT NULL LIMIT 200")};
+        q.Open();
+        double stored = 0, rtf = 0, plain = 0, plainPacked = 0;
+        for (; !q.Eof(); q.Next()) {
+            const QByteArray value = q.Fields(0).Value().toByteArray();
+            const QByteArray text = notes::UF_UnpackBody(value);
+            stored += double(value.size());
+            rtf += double(text.size());
+            QTextDocument doc;
+            notes::UP_LoadText(text, &doc);
+            const QByteArray utf8 = doc.toPlainText().toUtf8();
+            bool ok = false;
+            plain += double(utf8.size());
+            plainPacked += double(notes::UF_Deflate(utf8, &ok).size());
+        }
+        std::printf("bodies compress %.1f:1 as stored RTF, their plain text %.1f:1 (zlib)\n",
+                    rtf / std::max(1.0, stored), plain / std::max(1.0, plainPacked));
+    }
+
     // (a) start-up, pair by pair against the floor
     const QString benchDir = QCoreApplication::applicationDirPath();
     const QString notes = benchDir + QStringLiteral("/../bin/Larknote8");
-    const QString floor = benchDir + QStringLiteral("/bench_bare_window");
+    const QString floor = benchDir + QStringLiteral("/bench_floor_notes");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LARKSPUR_HOME"), QDir(home).absolutePath());
     env.insert(QStringLiteral("LARKSPUR_QUIT_AFTER_PAINT"), QStringLiteral("1"));
-    QFile screen(tmp.filePath(QStringLiteral("screen.json")));
-    if (!screen.open(QIODevice::WriteOnly) ||
-        screen.write(R"({ "screens": [ { "name": "desk", "x": 0, "y": 0, "width": 1920,)"
-                     R"( "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1 } ] })") <
-            0)
-        return 1;
-    screen.close();
-    if (env.value(QStringLiteral("QT_QPA_PLATFORM")) == QLatin1String("offscreen"))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"),
-                   QStringLiteral("offscreen:configfile=") + screen.fileName());
-    for (int i = 0; i < 2; ++i) // caches warm
-        for (const QString& p : {notes, floor})
-            if (const TRunResult r = UF_RunChild(p, {}, env); !r.Ok) {
-                std::fprintf(stderr, "%s\n", qPrintable(r.Error));
-                return 1;
-            }
-    QVector<double> fPaint, nPaint, fPeak, nPeak, ratio;
-    for (int i = 0; i < pairs; ++i) {
-        const bool floorFirst = i % 2 == 0;
-        TRunResult a = UF_RunChild(floorFirst ? floor : notes, {}, env);
-        TRunResult b = UF_RunChild(floorFirst ? notes : floor, {}, env);
-        if (!floorFirst) std::swap(a, b);
-        if (!a.Ok || !b.Ok) {
-            std::fprintf(stderr, "%s\n", qPrintable(a.Ok ? b.Error : a.Error));
-            return 1;
-        }
-        fPaint << a.PaintMs;
-        nPaint << b.PaintMs;
-        fPeak << a.PeakMiB;
-        nPeak << b.PeakMiB;
-        ratio << b.PaintMs / a.PaintMs;
-    }
-    std::printf("start to the first painted window, %d pairs (medians):\n", pairs);
-    std::printf("  floor %.1f ms, Larknote8 %.1f ms, ratio %.2f (quartiles %.2f .. %.2f)\n",
-                UF_Median(fPaint), UF_Median(nPaint), UF_Median(ratio), UF_Quantile(ratio, 0.25),
-                UF_Quantile(ratio, 0.75));
-    std::printf("  peak memory: floor %.1f MiB, Larknote8 %.1f MiB\n", UF_Median(fPeak),
-                UF_Median(nPeak));
+    env.insert(QStringLiteral("LARKSPUR_FLOOR_KEY"), UF_DbKey());
+    if (!UF_DesktopScreen(env, tmp)) return 1;
+    TPairSeries f, n;
+    if (!UF_RunPairs(floor, notes, env, pairs, f, n)) return 1;
+    std::printf("start-up on %d notes against the notes floor, %d pairs\n", notesCount, pairs);
+    UP_PrintPairs("Larknote8", f, n);
+    std::printf("  goal: whole process and peak memory at most 1.3 and 1.15 times the floor\n");
+    if (callgrind) UP_CallgrindPair("Larknote8", floor, notes, env, keep);
+
+    if (startOnly) return 0;
 
     // (b) selecting a note with a large body, in this process
     qputenv("LARKSPUR_HOME", home.toUtf8());

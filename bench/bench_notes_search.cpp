@@ -1,8 +1,8 @@
 // Searching in the notes program: (a) "모두바꾸기" of a word that occurs
 // 10,000 times in a body of about 1 MB (goal: under 500 ms); (b) title search
 // over 20,000 entries in folders, from the first entry to a title that only
-// the last entry in tree order holds (goal: under 50 ms), as the walk alone
-// and as the window's command, which first opens every folder.
+// the last entry in tree order holds, the first search of a session (goal:
+// under 50 ms) and the same search again.
 // Usage: build/bench/bench_notes_search [--runs N]
 #include "bench/BenchInstall.h"
 #include "bench/BenchUtil.h"
@@ -95,35 +95,36 @@ int main(int argc, char** argv) {
         }
         db.Commit();
     }
-    notes::TdmMain dm;
-    notes::TfrmVudiZiva w(&dm);
-    w.setAttribute(Qt::WA_DeleteOnClose, false);
-    w.resize(1280, 720);
-    w.show();
-    QApplication::processEvents();
-    w.u_Find->u_FindTitle = QStringLiteral("target");
-    QVector<double> walk, command;
-    int found = 0;
+    // each run a new session: the window opened, then its first title search
+    QVector<double> first, again;
+    int found = 0, count = 0;
     for (int r = 0; r < runs; ++r) {
+        notes::TdmMain dm;
+        notes::TfrmVudiZiva w(&dm);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.resize(1280, 720);
+        w.show();
+        QApplication::processEvents();
+        w.u_Find->u_FindTitle = QStringLiteral("target");
         QElapsedTimer t;
         t.start();
-        const QList<int> order = notes::UF_TreeOrder(w.u_List);
-        const int i = notes::UF_FindTitle(order, 0, w.u_Find->u_FindTitle,
-                                          [&](int ASeq) { return w.u_List->UF_TitleOf(ASeq); });
-        walk << static_cast<double>(t.nsecsElapsed()) / 1e6;
-        found = i < 0 ? 0 : order[i];
+        w.u_Find->UP_FindTitle(0);
+        first << static_cast<double>(t.nsecsElapsed()) / 1e6;
+        found = w.u_List->UF_CurrentSeq();
         w.u_Tree->UP_SelectSeq(1);
         t.restart();
         w.u_Find->UP_FindTitle(0);
-        command << static_cast<double>(t.nsecsElapsed()) / 1e6;
+        again << static_cast<double>(t.nsecsElapsed()) / 1e6;
+        count = w.u_List->UF_Count();
+        if (found != 20000 || w.u_List->UF_CurrentSeq() != found) {
+            std::fprintf(stderr, "title search did not reach the last entry\n");
+            return 1;
+        }
     }
-    if (w.u_List->UF_CurrentSeq() != found || !found) {
-        std::fprintf(stderr, "title search did not reach the last entry\n");
-        return 1;
-    }
-    std::printf("title search over %d entries (%d runs):\n", w.u_List->UF_Count(), runs);
-    std::printf("  walk and match: median %.1f ms (goal < 50)\n", UF_Median(walk));
-    std::printf("  the command, every folder opened: median %.1f ms, first %.1f ms\n",
-                UF_Median(command), command.first());
+    std::printf("title search over %d entries to the one title that holds it (%d runs):\n", count,
+                runs);
+    std::printf("  first search of a session: median %.1f ms, max %.1f ms (goal < 50)\n",
+                UF_Median(first), *std::max_element(first.begin(), first.end()));
+    std::printf("  the same search again: median %.1f ms\n", UF_Median(again));
     return 0;
 }

@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
             paints << UF_MsSince(t);
         }
         std::printf("work manager, %d tasks loaded: alarm tick median %.3f ms (max %.3f), full "
-                    "grid repaint median %.2f ms\n",
+                    "grid repaint median %.2f ms (goals < 5 ms and < 10 ms)\n",
                     page.qrWork->RecordCount(), UF_Median(ticks),
                     *std::max_element(ticks.begin(), ticks.end()), UF_Median(paints));
         page.UP_SetAlarm(false);
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
         delete page;
     }
     std::printf("bills page grouped by kind over ten years (%d bills, %d lines): open to first "
-                "paint median %.1f ms\n",
+                "paint median %.1f ms (goal < 100 ms)\n",
                 rows, lines, UF_Median(opens));
     return 0;
 }

@@ -6,8 +6,11 @@
 #include "core/platform/SingleInstance.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFont>
+#include <cstdio>
+#include <cstdlib>
 
 bool UF_StartGuard(TSingleInstance& AGuard, const QString& ASuffix, const QString& ATitle) {
     UP_InitFonts();
@@ -34,4 +37,12 @@ void UP_WarnReadOnly(const QString& ATitle, const TDatabase& ADb) {
     UP_MsgError(nullptr, ATitle,
                 QStringLiteral("읽기 전용 파일입니다: %1\r\n변경한 내용은 저장되지 않습니다.")
                     .arg(QDir::toNativeSeparators(ADb.FileName())));
+}
+
+void UP_FastExit(int ACode) {
+    if (const QClipboard* c = QGuiApplication::clipboard();
+        c && (c->ownsClipboard() || c->ownsSelection()))
+        return;
+    std::fflush(nullptr);
+    std::_Exit(ACode);
 }

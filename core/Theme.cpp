@@ -44,6 +44,15 @@ void UP_ApplyTheme(QWidget* AWindow, bool ASplitters) {
                        "QPushButton:hover { border-color: %3; }\n"
                        "QPushButton:disabled { color: %4; }\n")
             .arg(hex(G_ClrButton), hex(G_ClrBorder), hex(G_ClrHot), hex(G_ClrDisabledText));
+    // the window's splitters as they are now, marked so that the one sheet of
+    // the window reaches them: a sheet of their own would style everything in
+    // them a second time
+    if (ASplitters) {
+        for (QSplitter* sp : AWindow->findChildren<QSplitter*>())
+            sp->setProperty("larkHandle", true);
+        css += QStringLiteral("QSplitter[larkHandle=\"true\"]::handle { background: %1; }\n")
+                   .arg(hex(G_ClrTitle));
+    }
     AWindow->setStyleSheet(css);
 
     for (QPushButton* b : AWindow->findChildren<QPushButton*>()) {
@@ -57,8 +66,4 @@ void UP_ApplyTheme(QWidget* AWindow, bool ASplitters) {
         m->setFont(memoFont);
     for (QTextEdit* m : AWindow->findChildren<QTextEdit*>())
         m->setFont(memoFont);
-    if (ASplitters)
-        for (QSplitter* s : AWindow->findChildren<QSplitter*>())
-            s->setStyleSheet(
-                QStringLiteral("QSplitter::handle { background: %1; }").arg(hex(G_ClrTitle)));
 }

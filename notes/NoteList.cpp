@@ -4,6 +4,7 @@
 #include "core/db/Database.h"
 #include "core/db/Statement.h"
 #include "notes/NoteDM.h"
+#include "notes/NoteSearch.h"
 
 #include <algorithm>
 #include <functional>
@@ -42,31 +43,24 @@ TNoteList::TNoteList(TdmMain* ADM, QObject* AParent) : QObject(AParent), DM(ADM)
 
 void TNoteList::UP_Open() {
     UP_Close();
-    // the shape of the tree: keys and parents only, from the small index, in
-    // the order of the parents
+    // per parent the number of its entries and whether it exists, from the
+    // small index: the count, the child flags and the entries whose parent is
+    // missing, without the keys of every entry
     TStatement st(&DM->dbMain,
-                  QStringLiteral("SELECT seq, up_seq FROM info_cont ORDER BY up_seq, seq"));
-    int up = 0, from = 0;
+                  QStringLiteral("SELECT g.up_seq, g.n, EXISTS (SELECT 1 FROM info_cont p "
+                                 "WHERE p.seq = g.up_seq) FROM (SELECT up_seq, count(*) AS n "
+                                 "FROM info_cont GROUP BY up_seq) g"));
     while (st.Step()) {
-        const int seq = int(st.ColumnInt(0)), parent = int(st.ColumnInt(1));
-        if (parent != up && int(baseKids_.size()) > from) {
-            baseRange_.insert(up, {from, int(baseKids_.size())});
-            from = int(baseKids_.size());
-        }
-        up = parent;
-        baseKids_.push_back(seq);
+        const int up = int(st.ColumnInt(0)), n = int(st.ColumnInt(1));
+        dbCount_ += n;
+        dbParents_.insert(up, n);
+        if (up != 0 && !st.ColumnInt(2)) strays_ << up;
     }
-    if (int(baseKids_.size()) > from) baseRange_.insert(up, {from, int(baseKids_.size())});
-    base_.reserve(qsizetype(baseKids_.size()));
-    for (auto it = baseRange_.cbegin(); it != baseRange_.cend(); ++it)
-        for (int i = it->first; i < it->second; ++i)
-            base_.insert(baseKids_[size_t(i)], it.key());
-    for (auto it = baseRange_.cbegin(); it != baseRange_.cend(); ++it)
-        if (it.key() != 0 && !base_.contains(it.key())) strays_ << it.key();
     qrList->SetParam(kUpSeq, 0);
     qrList->Open();
     for (int r = 0; r < qrList->RecordCount(); ++r)
         known_.insert(UF_SeqAt(r));
+    knownFromDb_ = int(known_.size());
     dirty_ = true;
     loadChildren(0); // the entries whose parent is missing join the top level
     u_Seq = DM->UF_GetMax(nullptr, QStringLiteral("info_cont"), kSeq, QString());
@@ -76,12 +70,17 @@ void TNoteList::UP_Open() {
 void TNoteList::UP_Close() {
     qrList->Close();
     bodies_.clear();
+    shape_ = false;
     base_.clear();
     baseKids_.clear();
     baseRange_.clear();
     strays_.clear();
+    dbParents_.clear();
+    dbCount_ = 0;
+    knownFromDb_ = 0;
     known_.clear();
     loaded_.clear();
+    titles_.clear();
     all_ = false;
     dirty_ = true;
 }
@@ -98,6 +97,7 @@ bool TNoteList::fetch(const QStringList& ASQL) const {
         const int seq = AValues[seqF].toInt();
         if (known_.contains(seq)) return false;
         known_.insert(seq);
+        ++knownFromDb_;
         return true;
     });
     if (added) dirty_ = true;
@@ -127,12 +127,34 @@ void TNoteList::UP_LoadAll() const {
     all_ = true;
 }
 
+void TNoteList::shape() const {
+    if (shape_) return;
+    shape_ = true;
+    // keys and parents only, from the small index, in the order of the parents
+    TStatement st(&DM->dbMain,
+                  QStringLiteral("SELECT seq, up_seq FROM info_cont ORDER BY up_seq, seq"));
+    int up = 0, from = 0;
+    while (st.Step()) {
+        const int seq = int(st.ColumnInt(0)), parent = int(st.ColumnInt(1));
+        if (parent != up && int(baseKids_.size()) > from) {
+            baseRange_.insert(up, {from, int(baseKids_.size())});
+            from = int(baseKids_.size());
+        }
+        up = parent;
+        baseKids_.push_back(seq);
+    }
+    if (int(baseKids_.size()) > from) baseRange_.insert(up, {from, int(baseKids_.size())});
+    base_.reserve(qsizetype(baseKids_.size()));
+    for (auto it = baseRange_.cbegin(); it != baseRange_.cend(); ++it)
+        for (int i = it->first; i < it->second; ++i)
+            base_.insert(baseKids_[size_t(i)], it.key());
+}
+
 void TNoteList::index() const {
     if (!dirty_) return;
     rows_.clear();
     rowKids_.clear();
     sorted_.clear();
-    knownInBase_ = 0;
     if (!qrList->Active()) {
         dirty_ = false;
         return;
@@ -142,8 +164,6 @@ void TNoteList::index() const {
     rows_.reserve(n);
     for (int r = 0; r < n; ++r)
         rows_.insert(qrList->RowValue(r, seqF).toInt(), r);
-    for (int s : std::as_const(known_))
-        if (base_.contains(s)) ++knownInBase_;
     dirty_ = false;
     // a parent that no longer exists leaves its entries at the top level
     for (int r = 0; r < n; ++r) {
@@ -153,12 +173,17 @@ void TNoteList::index() const {
 }
 
 bool TNoteList::exists(int ASeq) const {
-    return rows_.contains(ASeq) || (base_.contains(ASeq) && !known_.contains(ASeq));
+    if (rows_.contains(ASeq)) return true;
+    // a key without a row: the shape says, unless it cannot be there
+    if (ASeq == 0 || all_ || known_.contains(ASeq) || strays_.contains(ASeq)) return false;
+    shape();
+    return base_.contains(ASeq);
 }
 
 int TNoteList::upOf(int ASeq) const {
     if (auto it = rows_.constFind(ASeq); it != rows_.constEnd())
         return qrList->RowValue(it.value(), qrList->FieldIndex(kUpSeq)).toInt();
+    shape();
     return base_.value(ASeq, 0);
 }
 
@@ -166,6 +191,9 @@ QList<int> TNoteList::kidsOf(int AParent) const {
     QList<int> out = rowKids_.value(AParent);
     // entries without a row are where they were read: under their parent,
     // or at the top when that parent does not exist
+    // what was read of a parent has its rows
+    if (all_ || loaded_.contains(AParent)) return out;
+    shape();
     auto fromBase = [&](int AUp) {
         const auto it = baseRange_.constFind(AUp);
         if (it == baseRange_.constEnd()) return;
@@ -181,7 +209,8 @@ QList<int> TNoteList::kidsOf(int AParent) const {
 
 int TNoteList::UF_Count() const {
     index();
-    return int(base_.size()) - knownInBase_ + int(rows_.size());
+    // the entries at open, less those read since (deleted ones too), plus the rows
+    return dbCount_ - knownFromDb_ + int(rows_.size());
 }
 
 QList<int> TNoteList::UF_Children(int AParent) const {
@@ -220,6 +249,9 @@ QList<int> TNoteList::UF_Children(int AParent) const {
 bool TNoteList::UF_HasChildren(int ASeq) const {
     index();
     if (rowKids_.contains(ASeq)) return true;
+    if (all_ || loaded_.contains(ASeq)) return false;
+    // children not read yet are all unread: the count per parent says
+    if (!shape_) return dbParents_.contains(ASeq);
     const auto it = baseRange_.constFind(ASeq);
     if (it == baseRange_.constEnd()) return false;
     for (int i = it->first; i < it->second; ++i)
@@ -248,7 +280,7 @@ QList<int> TNoteList::UF_Subtree(int ASeq) const {
 bool TNoteList::UF_InSubtree(int AInner, int AOuter) const {
     index();
     // walk up from AInner; the guard stops a damaged file's cycle
-    const qsizetype most = base_.size() + rows_.size();
+    const qsizetype most = qsizetype(dbCount_) + rows_.size();
     for (int s = AInner, guard = 0; s != 0 && guard <= most; s = UF_ParentOf(s), ++guard)
         if (s == AOuter) return true;
     return false;
@@ -293,6 +325,103 @@ bool TNoteList::UF_IsFolder(int ASeq) const {
 int TNoteList::UF_CurrentSeq() const {
     if (!qrList->Active() || qrList->IsEmpty()) return 0;
     return const_cast<TQuery*>(qrList)->FieldByName(kSeq).AsInteger();
+}
+
+QString TNoteList::titleFor(int ASeq) const {
+    if (auto it = rows_.constFind(ASeq); it != rows_.constEnd())
+        return qrList->RowValue(it.value(), qrList->FieldIndex(kTtl)).toString();
+    return titles_.value(ASeq);
+}
+
+QList<int> TNoteList::pathOf(int ASeq) const {
+    QList<int> path;
+    const qsizetype most = qsizetype(dbCount_) + rows_.size();
+    for (int s = ASeq; s != 0 && path.size() <= most; s = UF_ParentOf(s))
+        path.prepend(s);
+    return path;
+}
+
+bool TNoteList::beforeSibling(int A, int B) const {
+    const QString ta = titleFor(A), tb = titleFor(B);
+    if (const int c = ta.toCaseFolded().compare(tb.toCaseFolded()); c != 0) return c < 0;
+    if (const int c = ta.compare(tb); c != 0) return c < 0;
+    return A < B;
+}
+
+bool TNoteList::UF_Before(int A, int B) const {
+    index();
+    const QList<int> pa = pathOf(A), pb = pathOf(B);
+    for (qsizetype i = 0; i < pa.size() && i < pb.size(); ++i)
+        if (pa[i] != pb[i]) return beforeSibling(pa[i], pb[i]);
+    return pa.size() < pb.size(); // a parent comes before its children
+}
+
+QList<int> TNoteList::UF_FindTitles(const QString& ALowerText) const {
+    if (!qrList->Active()) return {};
+    index();
+    auto holds = [&](const QString& ATitle) { return UF_LowerLatin(ATitle).contains(ALowerText); };
+    QList<int> hits;
+    // the stored titles: LIKE ignores the case of A-Z, as the search does (a
+    // wider folding would only let more rows through to the check below)
+    QString pattern = ALowerText;
+    pattern.replace(u'\\', QStringLiteral("\\\\"))
+        .replace(u'%', QStringLiteral("\\%"))
+        .replace(u'_', QStringLiteral("\\_"));
+    TStatement st(&DM->dbMain,
+                  QStringLiteral("SELECT seq, ttl FROM info_cont "
+                                 "WHERE ttl LIKE :pattern ESCAPE '\\' OR ttl IS NULL"));
+    st.Bind([&](const QString&) { return QVariant(u'%' + pattern + u'%'); });
+    while (st.Step()) {
+        const int seq = int(st.ColumnInt(0));
+        if (known_.contains(seq) || !exists(seq)) continue; // the list's row decides
+        const QString ttl = st.Column(1).toString();
+        if (!holds(ttl)) continue;
+        titles_.insert(seq, ttl);
+        hits << seq;
+    }
+    // what the list holds, unsaved titles and new entries included
+    for (auto it = rows_.cbegin(); it != rows_.cend(); ++it)
+        if (holds(qrList->RowValue(it.value(), qrList->FieldIndex(kTtl)).toString()))
+            hits << it.key();
+    // the folders above the hits, for their order among their siblings
+    QSet<int> wanted;
+    for (int s : std::as_const(hits))
+        for (int up : pathOf(s))
+            if (!rows_.contains(up) && !titles_.contains(up)) wanted.insert(up);
+    if (!wanted.isEmpty()) {
+        QStringList keys;
+        for (int s : std::as_const(wanted))
+            keys << QString::number(s);
+        TStatement t(&DM->dbMain, QStringLiteral("SELECT seq, ttl FROM info_cont WHERE seq IN (%1)")
+                                      .arg(keys.join(u',')));
+        while (t.Step())
+            titles_.insert(int(t.ColumnInt(0)), t.Column(1).toString());
+    }
+    // each hit's way down from the top, read once
+    std::vector<std::pair<QList<int>, int>> ways;
+    ways.reserve(size_t(hits.size()));
+    for (int s : std::as_const(hits))
+        ways.emplace_back(pathOf(s), s);
+    QHash<int, QString> folded;
+    auto fold = [&](int ASeq) -> const QString& {
+        auto it = folded.find(ASeq);
+        if (it == folded.end()) it = folded.insert(ASeq, titleFor(ASeq).toCaseFolded());
+        return it.value();
+    };
+    std::sort(ways.begin(), ways.end(), [&](const auto& a, const auto& b) {
+        const QList<int>&pa = a.first, &pb = b.first;
+        for (qsizetype i = 0; i < pa.size() && i < pb.size(); ++i) {
+            if (pa[i] == pb[i]) continue;
+            if (const int c = fold(pa[i]).compare(fold(pb[i])); c != 0) return c < 0;
+            return beforeSibling(pa[i], pb[i]);
+        }
+        return pa.size() < pb.size();
+    });
+    QList<int> out;
+    out.reserve(hits.size());
+    for (const auto& w : ways)
+        out << w.second;
+    return out;
 }
 
 int TNoteList::UP_Append(int AParent) {

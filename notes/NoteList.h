@@ -16,10 +16,12 @@ class TdmMain;
 // The entries of info_cont as the notes window edits them: the list query
 // (every column but the bodies, with cached updates), the bodies changed
 // since the last save, the tree built from seq/up_seq with siblings in
-// title order, and the tree operations. The shape of the whole tree (keys
-// and parents) is read at open; the rows of a folder's children join the
-// list query when they are first needed, the top level at open. Bodies are
-// read one entry at a time, when an entry is shown or a command needs it.
+// title order, and the tree operations. At open only the top level's rows
+// and the number of entries under each parent are read; the rows of a
+// folder's children join the list query when they are first needed, and the
+// shape of the whole tree (keys and parents) is read when something needs
+// an entry that has no row yet. Bodies are read one entry at a time, when
+// an entry is shown or a command needs it.
 class TNoteList : public QObject {
     Q_OBJECT
 public:
@@ -52,6 +54,12 @@ public:
     QString UF_TitleOf(int ASeq) const;
     bool UF_IsFolder(int ASeq) const;
     int UF_CurrentSeq() const; // 0 when there is no current row
+    // The entries whose title, lower-cased (A-Z only), holds ALowerText, in
+    // tree order: one query over the stored titles, the list's rows for what
+    // was read or changed since; no folder's rows are read.
+    QList<int> UF_FindTitles(const QString& ALowerText) const;
+    // Whether entry A comes before entry B in tree order.
+    bool UF_Before(int A, int B) const;
 
     // Appends a new entry under AParent, posted into the cache and current; its key.
     int UP_Append(int AParent);
@@ -83,12 +91,19 @@ private:
     // Adds the rows of ASQL that are not in the list yet; true when any were.
     bool fetch(const QStringList& ASQL) const;
     QHash<int, QVariant> bodies_; // seq -> stored value, unsaved
-    // The tree as read at open: parent of each key, and each parent's
-    // children as a range of baseKids_.
-    QHash<int, int> base_;
-    std::vector<int> baseKids_;
-    QHash<int, std::pair<int, int>> baseRange_;
-    QList<int> strays_;        // parents that do not exist, whose entries go to the top
+    // Read at open: the entries, the number under each parent, and the
+    // parents that do not exist, whose entries go to the top.
+    int dbCount_ = 0;
+    QHash<int, int> dbParents_;
+    QList<int> strays_;
+    mutable int knownFromDb_ = 0; // keys read from the file into the list
+    // The shape as stored, read on first need: parent of each key, and each
+    // parent's children as a range of baseKids_.
+    void shape() const;
+    mutable bool shape_ = false;
+    mutable QHash<int, int> base_;
+    mutable std::vector<int> baseKids_;
+    mutable QHash<int, std::pair<int, int>> baseRange_;
     mutable QSet<int> known_;  // keys that have had a row in the list query
     mutable QSet<int> loaded_; // parents whose children's rows are read
     mutable bool all_ = false; // every row is read
@@ -96,9 +111,13 @@ private:
     mutable QHash<int, int> rows_;           // seq -> row
     mutable QHash<int, QList<int>> rowKids_; // parent as shown -> children with a row
     mutable QHash<int, QList<int>> sorted_;  // parent -> children by title
-    mutable int knownInBase_ = 0;            // keys read at open that have had a row
-    bool exists(int ASeq) const;             // after index()
-    int upOf(int ASeq) const;                // up_seq as it stands, after index()
+    // Titles of entries without a row, read for the title search.
+    mutable QHash<int, QString> titles_;
+    QString titleFor(int ASeq) const;       // row, else titles_, after index()
+    QList<int> pathOf(int ASeq) const;      // from the top down to ASeq
+    bool beforeSibling(int A, int B) const; // the children's order of UF_Children
+    bool exists(int ASeq) const;            // after index()
+    int upOf(int ASeq) const;               // up_seq as it stands, after index()
     // Children as shown, in no order, rows read or not; after index().
     QList<int> kidsOf(int AParent) const;
     mutable bool dirty_ = true;

@@ -1,10 +1,6 @@
 #include "notes/NoteSearch.h"
 
-#include "notes/NoteList.h"
-
-#include <QSet>
 #include <QTextDocument>
-#include <algorithm>
 
 namespace notes {
 
@@ -56,31 +52,6 @@ QString UF_LowerLatin(const QString& AText) {
     for (QChar& c : out)
         if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + 32);
     return out;
-}
-
-QList<int> UF_TreeOrder(const TNoteList* AList) {
-    QList<int> out;
-    QSet<int> seen; // a damaged file's cycle is walked once
-    AList->UP_LoadAll();
-    QList<int> stack = AList->UF_Children(0);
-    std::reverse(stack.begin(), stack.end());
-    while (!stack.isEmpty()) {
-        const int seq = stack.takeLast();
-        if (seen.contains(seq)) continue;
-        seen.insert(seq);
-        out << seq;
-        const QList<int> kids = AList->UF_Children(seq);
-        for (auto it = kids.rbegin(); it != kids.rend(); ++it)
-            stack << *it;
-    }
-    return out;
-}
-
-int UF_FindTitle(const QList<int>& AOrder, int AStart, const QString& ALowerText,
-                 const std::function<QString(int)>& ATitle) {
-    for (int i = std::max(AStart, 0); i < AOrder.size(); ++i)
-        if (UF_LowerLatin(ATitle(AOrder[i])).contains(ALowerText)) return i;
-    return -1;
 }
 
 } // namespace notes

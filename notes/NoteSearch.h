@@ -2,15 +2,12 @@
 #include <QList>
 #include <QString>
 #include <QTextCursor>
-#include <functional>
 
 class QTextDocument;
 
-// Searching the notes: text in a body (find, replace one, replace all) and
-// titles over the whole tree.
+// Searching the notes: text in a body (find, replace one, replace all), and
+// the case rule of the title search.
 namespace notes {
-
-class TNoteList;
 
 // Bits of the search options.
 inline constexpr int C_SearchWholeWord = 1;
@@ -29,11 +26,5 @@ void UP_ReplaceSelection(QTextCursor& ACursor, const QString& AText);
 
 // Lower case for A-Z only; other characters stay as they are.
 QString UF_LowerLatin(const QString& AText);
-// Every entry in the order the fully expanded tree shows them.
-QList<int> UF_TreeOrder(const TNoteList* AList);
-// Index in AOrder of the first entry from AStart whose title, lower-cased
-// (A-Z only), contains ALowerText; -1 when none.
-int UF_FindTitle(const QList<int>& AOrder, int AStart, const QString& ALowerText,
-                 const std::function<QString(int)>& ATitle);
 
 } // namespace notes

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace notes {
 
@@ -31,18 +32,18 @@ void TVudiZivaFind::UP_AskFindTitle() {
 }
 
 void TVudiZivaFind::UP_FindTitleNext() {
-    const QList<int> order = UF_TreeOrder(u_List);
-    UP_FindTitle(int(order.indexOf(u_List->UF_CurrentSeq())) + 1);
+    UP_FindTitle(u_List->UF_CurrentSeq());
 }
 
-void TVudiZivaFind::UP_FindTitle(int AStart) {
+void TVudiZivaFind::UP_FindTitle(int AAfter) {
     if (!u_List->qrList->Active() || u_List->qrList->IsEmpty()) return;
-    u_Tree->UP_ExpandAll();
-    const QList<int> order = UF_TreeOrder(u_List);
-    const int i = UF_FindTitle(order, AStart, u_FindTitle,
-                               [this](int ASeq) { return u_List->UF_TitleOf(ASeq); });
-    if (i < 0) return;
-    const int seq = order[i];
+    // only the hits are looked at; the tree opens the way down to the one shown
+    const QList<int> hits = u_List->UF_FindTitles(u_FindTitle);
+    const auto it = std::find_if(hits.cbegin(), hits.cend(), [&](int ASeq) {
+        return AAfter == 0 || u_List->UF_Before(AAfter, ASeq);
+    });
+    if (it == hits.cend()) return;
+    const int seq = *it;
     if (seq != u_List->UF_CurrentSeq()) {
         u_Editor->UF_PostRow();
         u_Tree->UP_SelectSeq(seq);

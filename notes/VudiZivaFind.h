@@ -25,8 +25,9 @@ public:
     QString u_FindTitle;   // lower-cased
 
     void UP_AskFindTitle();
-    // Selects the first entry in tree order from AStart whose title holds u_FindTitle.
-    void UP_FindTitle(int AStart);
+    // Selects the first entry in tree order after entry AAfter (0: from the
+    // first entry) whose title holds u_FindTitle.
+    void UP_FindTitle(int AAfter);
     void UP_FindTitleNext();
     void UP_ShowFindDlg(bool AReplace);
     // Finds u_FindText after the selection; false when not found (said).

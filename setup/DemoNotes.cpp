@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <random>
 #include <stdexcept>
@@ -26,21 +27,70 @@ const char* const kTitles[] = {
     "회의 내용 정리", "장보기 목록",   "읽은 책 요약",  "여행 준비물", "된장찌개 끓이는 법",
     "운동 기록",      "아이디어 메모", "전화번호 정리", "계약서 검토", "수리 일정",
     "강의 노트",      "주간 계획",     "선물 목록",     "병원 예약",   "보험 정리"};
-const char* const kSentences[] = {"오늘 회의에서 다음 분기 계획을 정리하였습니다.",
-                                  "준비물은 여권, 충전기, 우산, 상비약입니다.",
-                                  "된장 두 큰술을 풀고 애호박과 두부를 넣어 끓입니다.",
-                                  "이 책의 핵심은 작은 습관이 큰 변화를 만든다는 것입니다.",
-                                  "다음 주 화요일까지 견적서를 보내 주기로 하였습니다.",
-                                  "아침 운동 삼십 분, 저녁 산책 한 시간을 목표로 합니다.",
-                                  "보일러 점검은 시월 첫째 주 토요일로 예약하였습니다.",
-                                  "Meeting notes: budget review, schedule, follow-up items.",
-                                  "적금 만기일과 이율을 확인하고 새 통장을 알아볼 것.",
-                                  "아이 학교 상담은 목요일 오후 네 시입니다."};
+// Words the note bodies are made of: sentences of a subject, an object and a
+// verb with particles, times, dates, amounts and made-up names, so bodies
+// vary and compress about as much as written Korean does.
+const char* const kSubjects[] = {"나",     "우리",   "아이",   "남편", "아내", "어머니", "아버지",
+                                 "팀장님", "동료",   "선생님", "친구", "이웃", "고객",   "의사",
+                                 "회사",   "학교",   "가족",   "언니", "형",   "동생",   "삼촌",
+                                 "이모",   "사장님", "과장님", "손님"};
+const char* const kObjects[] = {
+    "회의",     "보고서",   "견적서", "계약서", "장보기", "운동",   "산책", "여행",
+    "예약",     "청소",     "빨래",   "숙제",   "공부",   "독서",   "요리", "김치",
+    "된장찌개", "보일러",   "자동차", "보험",   "적금",   "통장",   "세금", "공과금",
+    "전기요금", "가스요금", "택배",   "선물",   "편지",   "사진",   "일정", "약속",
+    "계획",     "예산",     "영수증", "서류",   "노트북", "휴대폰", "우산", "여권",
+    "충전기",   "상비약",   "두부",   "애호박", "고등어", "사과",   "배추", "감자"};
+const char* const kAdverbs[] = {"오늘",   "내일",   "어제",      "모레",     "아침에", "저녁에",
+                                "오후에", "주말에", "다음 주에", "지난달에", "천천히", "빨리",
+                                "꼭",     "다시",   "함께",      "혼자",     "미리",   "조금",
+                                "많이",   "겨우",   "드디어",    "반드시",   "일찍",   "늦게"};
+const char* const kVerbs[] = {
+    "정리하였습니다",    "확인하였습니다", "보냈습니다", "준비합니다",  "끝냈다",
+    "시작하기로 하였다", "미루었다",       "예약하였다", "받았습니다",  "샀다",
+    "만들었다",          "고쳤다",         "읽었다",     "적어 두었다", "알아볼 것",
+    "물어보기로 했다",   "취소하였다",     "바꾸었다",   "챙겼다",      "다녀왔다",
+    "기다리는 중이다",   "검토해야 한다",  "부탁하였다", "정하였다",    "연락하였다"};
+const char* const kLinks[] = {"그리고", "그래서", "하지만", "그런데",     "또한",
+                              "다만",   "특히",   "먼저",   "마지막으로", "참고로"};
+const char16_t kSyllables[] =
+    u"가나다라마바사아자차카타파하고노도로모보소오조초코토포호구누두루무부수"
+    u"우주추쿠투푸후기니디리미비시이지치키티피히강남동서민준연훈현영희철성"
+    u"태경은정혜선";
 
 class TNoteFiller {
 public:
     explicit TNoteFiller(TDatabase& ADb) : db_(ADb), rng_(20261212) {}
     int pick(int n) { return int(rng_() % unsigned(n)); }
+    bool chance(int APercent) { return pick(100) < APercent; }
+
+    template <size_t N> QString word(const char* const (&AWords)[N]) {
+        return QString::fromUtf8(AWords[pick(int(N))]);
+    }
+    QString name() {
+        QString out;
+        for (int i = 2 + pick(2); i > 0; --i)
+            out += QChar(kSyllables[pick(int(std::size(kSyllables)) - 1)]);
+        return out;
+    }
+    // The particle after a final consonant (AWith) or a final vowel (AWithout).
+    static QString particle(const QString& AWord, const char* AWith, const char* AWithout) {
+        const int c = AWord.isEmpty() ? 0 : AWord.back().unicode() - 0xAC00;
+        return AWord + QString::fromUtf8(c >= 0 && c < 11172 && c % 28 ? AWith : AWithout);
+    }
+    QString sentence() {
+        QStringList s;
+        if (chance(50)) s << word(kAdverbs);
+        s << particle(chance(80) ? word(kSubjects) : name() + QStringLiteral(" 씨"), "은", "는");
+        if (chance(30)) s << QStringLiteral("%1월 %2일에").arg(1 + pick(12)).arg(1 + pick(28));
+        if (chance(30)) s << name() + QStringLiteral("에서");
+        s << particle(word(kObjects), "을", "를");
+        if (chance(30)) s << QStringLiteral("%1원에").arg((1 + pick(999)) * 100);
+        if (chance(40)) s << word(kAdverbs);
+        s << word(kVerbs);
+        QString out = s.join(u' ') + u'.';
+        return chance(20) ? word(kLinks) + u' ' + out : out;
+    }
 
     // Korean as \uN with a '?' for readers without Unicode.
     static void text(QByteArray& AOut, const QString& AText) {
@@ -68,21 +118,21 @@ public:
             switch (pick(6)) {
             case 0:
                 out += "\\b ";
-                text(out, QString::fromUtf8(kSentences[pick(10)]));
+                text(out, sentence());
                 out += "\\b0 ";
                 break;
             case 1:
                 out += "\\cf2 ";
-                text(out, QString::fromUtf8(kSentences[pick(10)]));
+                text(out, sentence());
                 out += "\\cf0 ";
                 break;
             case 2:
                 out += "\\i\\fs24 ";
-                text(out, QString::fromUtf8(kSentences[pick(10)]));
+                text(out, sentence());
                 out += "\\i0\\fs20 ";
                 break;
             default:
-                text(out, QString::fromUtf8(kSentences[pick(10)]));
+                text(out, sentence());
                 out += ' ';
             }
             if (pick(3) == 0) out += "\\par\n";

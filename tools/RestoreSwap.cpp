@@ -372,9 +372,11 @@ struct TSwapRecovery {
                 }
             }
         }
+        // without a journal there is nothing to check here: the program opens
+        // its database next, and the leftovers' removal checks the set itself
         QString why;
-        if (!UF_DataSetOpens(AAppFolder, AKey, why)) {
-            if (result.Found) result.Problem = why;
+        if (result.Found && !UF_DataSetOpens(AAppFolder, AKey, why)) {
+            result.Problem = why;
             return result;
         }
         UP_RemoveRestoreLeftovers(AAppFolder, AKey);

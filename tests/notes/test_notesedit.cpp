@@ -203,8 +203,8 @@ private slots:
         QCOMPARE(f->u_Editor->redMaster->toPlainText(), QString("abc abc"));
     }
 
-    // Title search expands collapsed folders, ignores Latin case, and "제목 계속
-    // 찾기" goes on from the selected entry.
+    // Title search opens the way to a hit in a collapsed folder, ignores Latin
+    // case, and "제목 계속 찾기" goes on from the selected entry.
     void titleSearch() {
         entry(1, 0, "a folder", {}, true);
         entry(2, 1, "inner", {}, true);
@@ -218,6 +218,8 @@ private slots:
         f->itmFindTitle->trigger();
         QCOMPARE(ui.shown.last().text, QStringLiteral("찾고자하는 \"제목\"을 입력하세요!"));
         QCOMPARE(f->u_List->UF_CurrentSeq(), 3);
+        QVERIFY(f->u_Tree->UF_ItemOf(2)->isExpanded());
+        QCOMPARE(f->u_Tree->tvInfo->currentItem(), f->u_Tree->UF_ItemOf(3));
         QCOMPARE(f->u_Find->u_FindTitle, QString("deep"));
         f->itmFindTitleNext->trigger();
         QCOMPARE(f->u_List->UF_CurrentSeq(), 5);
@@ -225,13 +227,45 @@ private slots:
         QCOMPARE(f->u_List->UF_CurrentSeq(), 5);
     }
 
-    void titleOrderAndLowerCase() {
-        QCOMPARE(notes::UF_LowerLatin("ABC가Ä"), QStringLiteral("abc가Ä"));
-        const QList<int> order{7, 8, 9};
-        const auto title = [](int s) { return QStringLiteral("t%1X").arg(s); };
-        QCOMPARE(notes::UF_FindTitle(order, 0, "8x", title), 1);
-        QCOMPARE(notes::UF_FindTitle(order, 2, "8x", title), -1);
+    // The hits come in the order the tree shows them (siblings by title, a
+    // folder before what it holds, entries of a missing parent at the top),
+    // unsaved titles count and stored ones they replace do not, deleted entries
+    // are not found, and LIKE's wildcards are plain characters.
+    void titleSearchOrder() {
+        entry(10, 0, "z folder", {}, true);
+        entry(11, 10, "B x");
+        entry(12, 10, "a x");
+        entry(13, 0, "x folder", {}, true);
+        entry(14, 13, "m", {}, true);
+        entry(15, 14, "deep x");
+        entry(16, 99, "orphan x"); // its parent does not exist
+        entry(17, 0, "old title");
+        entry(18, 0, "gone x");
+        entry(19, 0, "50% off_x");
+        entry(20, 0, "50 off");
+        auto f = window();
+        notes::TNoteList* l = f->u_List;
+        QCOMPARE(l->UF_FindTitles("x"), (QList<int>{19, 18, 16, 13, 15, 12, 11}));
+        QCOMPARE(l->UF_FindTitles("% off_"), (QList<int>{19}));
+        QCOMPARE(l->UF_FindTitles("no such"), QList<int>());
+        // an unsaved rename and an unsaved delete
+        f->u_Tree->UP_SelectSeq(17);
+        f->u_Editor->UP_SetTitle("new X title");
+        QVERIFY(f->u_Editor->UF_PostRow());
+        f->u_List->UP_Delete(18);
+        QCOMPARE(l->UF_FindTitles("x"), (QList<int>{19, 17, 16, 13, 15, 12, 11}));
+        QCOMPARE(l->UF_FindTitles("old t"), QList<int>());
+        QVERIFY(l->UF_Before(13, 15));
+        QVERIFY(!l->UF_Before(15, 13));
+        QVERIFY(l->UF_Before(12, 11));
+        // the next search from an entry that is no hit itself
+        f->u_Tree->UP_SelectSeq(14);
+        f->u_Find->u_FindTitle = "x";
+        f->itmFindTitleNext->trigger();
+        QCOMPARE(l->UF_CurrentSeq(), 15);
     }
+
+    void lowerLatin() { QCOMPARE(notes::UF_LowerLatin("ABC가Ä"), QStringLiteral("abc가Ä")); }
 
     void dateText_data() {
         QTest::addColumn<QDateTime>("at");

@@ -196,6 +196,30 @@ private slots:
         QCOMPARE(list.UF_Count(), 5);
     }
 
+    // The keys of entries without a row are read only when needed, and then
+    // agree with what was saved before: counts, child flags, the top level.
+    void shapeReadAfterSaving() {
+        entry(1, 0, "a", true);
+        entry(2, 1, "a1");
+        entry(3, 1, "a2", true);
+        entry(4, 3, "a21");
+        entry(5, 99, "s"); // its parent is gone
+        TNoteList list(dm.get());
+        list.UP_Open();
+        QCOMPARE(list.UF_Count(), 5);
+        QCOMPARE(list.UF_Children(0), (QList<int>{1, 5}));
+        QVERIFY(list.UF_HasChildren(1) && !list.UF_HasChildren(5));
+        QCOMPARE(list.UP_Append(0), 6);
+        list.UP_Delete(5);
+        list.UP_Apply();
+        QCOMPARE(list.UF_Count(), 5);
+        QCOMPARE(list.UF_ParentOf(4), 3); // reads the keys now
+        QCOMPARE(list.UF_Count(), 5);
+        QCOMPARE(list.UF_Children(0), (QList<int>{6, 1})); // "<제목…" sorts first
+        QCOMPARE(list.UF_Subtree(1), (QList<int>{1, 2, 3, 4}));
+        QVERIFY(list.UF_HasChildren(3) && !list.UF_HasChildren(6));
+    }
+
     void moveRules() {
         entry(1, 0, "folder", true);
         entry(2, 1, "child", true);
