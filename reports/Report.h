@@ -75,6 +75,9 @@ struct TReportItem {
     // it needs, continuing in the next column or page; a stretching rule
     // follows the band's height. Other texts print on their rect's lines.
     bool Stretch = false;
+    // Of a stretching text: the font each of its lines prints in; it may
+    // take a style marker off the line.
+    std::function<QFont(QString& ALine)> LineFont;
 
     static TReportItem UF_Text(const QRectF& ARect, const TReportExpr& AValue, const QFont& AFont,
                                Qt::Alignment AAlign = Qt::AlignLeft | Qt::AlignTop);

@@ -51,11 +51,22 @@ void measureText(const TReportBand& ABand, int AIndex, const QString& AText, TBl
     const QRectF& r = item.Rect;
     const double lh = UF_LineHeight(item.Font);
     if (item.Stretch) {
-        const QStringList lines = UF_BreakText(AText, item.Font, r.width(), true);
+        QStringList lines;
+        QList<QFont> fonts;
+        if (item.LineFont) {
+            for (QString source : UF_BreakText(AText, item.Font, r.width(), false)) {
+                const QFont f = item.LineFont(source);
+                for (const QString& l : UF_BreakText(source, f, r.width(), true))
+                    lines << l, fonts << f;
+            }
+        } else {
+            lines = UF_BreakText(AText, item.Font, r.width(), true);
+        }
         const double pad = std::max(0.0, ABand.Height - r.bottom());
         for (int i = 0; i < lines.size(); ++i) {
             TPiece p{TPiece::Line, AIndex, r.top(), pad,
                      laidText(item, lines[i], QRectF(r.left(), r.top() + i * lh, r.width(), lh))};
+            if (i < fonts.size()) p.Item.Font = fonts[i];
             ABlock.Pieces.append(p);
         }
         ABlock.Height =

@@ -1,4 +1,5 @@
 #include "calendar/QelCalendar.h"
+#include "calendar/QelCalendarRules.h"
 #include "core/MainDM.h"
 #include "core/lib/Clock.h"
 #include "core/lib/LarkLib.h"
@@ -221,6 +222,50 @@ private slots:
         QStringList body = bodyTexts(laid);
         QCOMPARE(body.removeAll(heading), 2);
         QCOMPARE(body, expected);
+    }
+
+    // Style markers print as the calendar shows them: taken off the line,
+    // which prints bold, italic, underlined or struck out; with the styles
+    // switched off the line prints as typed.
+    void scheduleLineStyles_data() {
+        QTest::addColumn<bool>("use");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QList<int>>("styles");
+        const QList<int> plain{0, 0, 0, 0, 0};
+        QTest::newRow("styles") << true
+                                << QStringList{"독서 모임", "보고서 마감", "공과금 납부", "취소",
+                                               "보통"}
+                                << QList<int>{fsItalic, fsBold, fsUnderline, fsStrikeOut, 0};
+        QTest::newRow("off") << false
+                             << QStringList{"~독서 모임", "+보고서 마감", "_공과금 납부", "-취소",
+                                            "보통"}
+                             << plain;
+    }
+    void scheduleLineStyles() {
+        QFETCH(bool, use);
+        QFETCH(QStringList, texts);
+        QFETCH(QList<int>, styles);
+        TQelCalendar cal;
+        cal.SetYear(2015);
+        cal.SetMonth(3);
+        cal.SetUseFontStyle(use);
+        TQelData day = cal.GetData(QDate(2015, 3, 10));
+        day.Text3 = QStringLiteral("~독서 모임\n+보고서 마감\n_공과금 납부\n-취소\n보통");
+        cal.SetData(QDate(2015, 3, 10), day);
+        TqrptSchedule r;
+        r.UP_FillFrom(cal);
+        const TLaidReport laid = prepare(r);
+        QList<const TLaidItem*> lines;
+        for (const TLaidItem& i : laid.Pages[0].Items)
+            if (i.Kind == TReportItem::Text && texts.contains(i.Text)) lines << &i;
+        QCOMPARE(lines.size(), texts.size());
+        for (int n = 0; n < texts.size(); ++n) {
+            const QFont& f = lines[n]->Font;
+            QCOMPARE(lines[n]->Text, texts[n]);
+            QCOMPARE((f.bold() ? fsBold : 0) | (f.italic() ? fsItalic : 0) |
+                         (f.underline() ? fsUnderline : 0) | (f.strikeOut() ? fsStrikeOut : 0),
+                     styles[n]);
+        }
     }
 
     // The 42 days of the grid in date order down the left column, then the
