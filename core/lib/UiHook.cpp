@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -81,6 +82,7 @@ int messageBox(QWidget* owner, QMessageBox::Icon icon, const TUiRequest& r,
                QMessageBox::StandardButtons buttons) {
     QMessageBox box(icon, r.caption, r.text, buttons, owner);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    UP_FitTitle(&box);
     int res = box.exec();
     switch (res) {
     case QMessageBox::Yes:
@@ -156,6 +158,19 @@ TUiAnswer realAnswer(const TUiRequest& r, QWidget* owner) {
 }
 
 } // namespace
+
+void UP_FitTitle(QMessageBox* ABox) {
+    // the title bar's font is the window manager's; a bold one of the box's
+    // size, and room for the icon and the three buttons, is a fair measure
+    QFont f = ABox->font();
+    f.setBold(true);
+    const int need = QFontMetrics(f).horizontalAdvance(ABox->windowTitle()) + 150;
+    auto* grid = qobject_cast<QGridLayout*>(ABox->layout());
+    if (!grid) return;
+    // the box sizes itself to its layout when shown
+    grid->addItem(new QSpacerItem(need, 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
 
 TUiHandler UF_SetUiHandler(TUiHandler handler) {
     TUiHandler old = std::move(handlerSlot());
