@@ -296,13 +296,7 @@ int TQelCalendar::UF_BaseStyle() const {
 
 const QFont& TQelCalendar::UF_Font(int AStyle) const {
     std::optional<QFont>& f = FFonts[size_t(AStyle & 15)];
-    if (!f) {
-        f = font();
-        f->setBold(AStyle & fsBold);
-        f->setItalic(AStyle & fsItalic);
-        f->setUnderline(AStyle & fsUnderline);
-        f->setStrikeOut(AStyle & fsStrikeOut);
-    }
+    if (!f) f = UF_StyledFont(font(), AStyle);
     return *f;
 }
 

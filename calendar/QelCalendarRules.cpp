@@ -49,6 +49,14 @@ QString UF_LunarCellText(int ALunar, int AIndex) {
         .arg(day);
 }
 
+QFont UF_StyledFont(QFont AFont, int AStyle) {
+    AFont.setBold(AStyle & fsBold);
+    AFont.setItalic(AStyle & fsItalic);
+    AFont.setUnderline(AStyle & fsUnderline);
+    AFont.setStrikeOut(AStyle & fsStrikeOut);
+    return AFont;
+}
+
 int UF_LineStyle(QString& ALine, bool AUseFontStyle, int ABaseStyle) {
     if (!AUseFontStyle || ALine.isEmpty()) return ABaseStyle;
     int style;

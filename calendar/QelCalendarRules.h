@@ -1,6 +1,7 @@
 #pragma once
 #include <QColor>
 #include <QDate>
+#include <QFont>
 #include <QString>
 #include <array>
 
@@ -37,6 +38,8 @@ enum TQelFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 
 // With AUseFontStyle a leading "+", "~", "_" or "-" selects bold, italic,
 // underline or strike-out and is removed from ALine; otherwise ABaseStyle.
 int UF_LineStyle(QString& ALine, bool AUseFontStyle, int ABaseStyle);
+// AFont with exactly the style bits AStyle.
+QFont UF_StyledFont(QFont AFont, int AStyle);
 
 // Colour of a day number: days outside the month in AInvalid, days off in
 // ASun, else by column (Sunday ASun, Saturday ASat, other days AText).

@@ -25,16 +25,19 @@ const QString kSection = QStringLiteral("TdlgSetWallSize");
 constexpr int kBorder = 5;  // PMain's border width
 constexpr int kMargin = 20; // title and calendar margins when switched on
 
-// "Black (#000000)": the HTML colours by name, every value in hexadecimal.
+// "검정 (#000000)": the HTML colours by their Korean names, every value in
+// hexadecimal.
 void nameColors(TColorBox* ABox) {
     static const QList<QPair<int, QString>> names = [] {
+        static const std::pair<const char*, const char16_t*> html[] = {
+            {"white", u"흰색"}, {"silver", u"은색"}, {"gray", u"회색"},    {"black", u"검정"},
+            {"red", u"빨강"},   {"maroon", u"밤색"}, {"yellow", u"노랑"},  {"olive", u"올리브"},
+            {"lime", u"라임"},  {"green", u"초록"},  {"aqua", u"하늘색"},  {"teal", u"청록"},
+            {"blue", u"파랑"},  {"navy", u"남색"},   {"fuchsia", u"자홍"}, {"purple", u"보라"}};
         QList<QPair<int, QString>> out;
-        for (const char* n :
-             {"White", "Silver", "Gray", "Black", "Red", "Maroon", "Yellow", "Olive", "Lime",
-              "Green", "Aqua", "Teal", "Blue", "Navy", "Fuchsia", "Purple"})
-            out << qMakePair(
-                UF_ColorToInt(QColor::fromString(QLatin1String(n).toString().toLower())),
-                QLatin1String(n).toString());
+        for (const auto& [key, name] : html)
+            out << qMakePair(UF_ColorToInt(QColor::fromString(QLatin1String(key))),
+                             QString::fromUtf16(name));
         return out;
     }();
     for (int i = 0; i < ABox->count(); ++i) {
@@ -54,6 +57,15 @@ void nameColors(TColorBox* ABox) {
         p.end();
         ABox->setItemIcon(i, QIcon(swatch));
     }
+}
+
+// Wide enough for the longest colour name with its value, at least the
+// designed 113 pixels.
+int UF_ColorBoxWidth(const TColorBox* ABox) {
+    int text = 0;
+    for (int i = 0; i < ABox->count(); ++i)
+        text = std::max(text, ABox->fontMetrics().horizontalAdvance(ABox->itemText(i)));
+    return std::max(113, text + ABox->iconSize().width() + 40);
 }
 
 // Keeps the form's tag at 1 while a drop-down list is open.
@@ -137,11 +149,11 @@ TdlgSetWallSize::TdlgSetWallSize(QWidget* AParent) : TdlgPopup(AParent) {
     cbxFontColor = new TColorBox(GBoxSetup, TColorSet::Html16);
     for (auto [box, y] : {std::pair{cbxBGColor, 20}, std::pair{cbxFontColor, 44}}) {
         box->SetShowHex(true);
-        box->setGeometry(100, y, 113, 22);
-        // a small swatch leaves room for the name; the list shows names whole
+        // a small swatch leaves room for the name; box and list show names whole
         box->setIconSize(QSize(16, 12));
-        box->view()->setMinimumWidth(190);
         nameColors(box);
+        box->setGeometry(100, y, UF_ColorBoxWidth(box), 22);
+        box->view()->setMinimumWidth(box->width() + 20);
         connect(box, &TColorBox::PopupVisibleChanged, this,
                 [this](bool open) { Tag = open ? 1 : 0; });
     }
@@ -160,10 +172,13 @@ TdlgSetWallSize::TdlgSetWallSize(QWidget* AParent) : TdlgPopup(AParent) {
     cbxFontSize->view()->window()->installEventFilter(new TPopupTag(this, &Tag));
     connect(cbxFontSize, &QComboBox::currentIndexChanged, this,
             [this] { SetTitleSize(cbxFontSize->currentData().toInt()); });
+    // the group grows with the colour lists, its buttons keep to its right edge
+    GBoxSetup->resize(std::max(225, cbxBGColor->geometry().right() + 13), 141);
+    const int grow = GBoxSetup->width() - 225;
     btnOK = new QPushButton(QStringLiteral("확인(&O)"), GBoxSetup);
-    btnOK->setGeometry(64, 100, 73, 27);
+    btnOK->setGeometry(64 + grow, 100, 73, 27);
     btnCancel = new QPushButton(QStringLiteral("취소(&X)"), GBoxSetup);
-    btnCancel->setGeometry(140, 100, 73, 27);
+    btnCancel->setGeometry(140 + grow, 100, 73, 27);
     connect(btnOK, &QPushButton::clicked, this, &TdlgSetWallSize::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -1,8 +1,8 @@
 #include "core/AboutDlg.h"
 
+#include "core/WebPage.h"
 #include "core/lib/LarkLib.h"
 
-#include <QDesktopServices>
 #include <QFrame>
 #include <QLabel>
 #include <QLinearGradient>
@@ -149,5 +149,5 @@ void TdlgAbout::showEvent(QShowEvent* AEvent) {
 
 void TdlgAbout::btnWebsiteClick() {
     u_OpenedUrl = UF_HomePageUrl();
-    QDesktopServices::openUrl(QUrl(u_OpenedUrl));
+    UF_OpenWebPage(this, G_AppTitle, u_OpenedUrl);
 }

@@ -19,6 +19,12 @@ QToolButton* UF_MenuButton(QWidget* ABar) {
     auto* b = new QToolButton(ABar);
     b->setText(QStringLiteral("도구 메뉴"));
     b->setPopupMode(QToolButton::InstantPopup);
+    // the arrow gets its own room right of the text instead of drawing over it
+    b->setStyleSheet(
+        QStringLiteral("QToolButton { padding-right: 14px; }\n"
+                       "QToolButton::menu-indicator { image: url(:/theme/arrow-down.png); "
+                       "subcontrol-origin: padding; subcontrol-position: center right; width: 7px; "
+                       "height: 4px; right: 4px; }"));
     return b;
 }
 

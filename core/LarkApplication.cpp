@@ -1,12 +1,14 @@
 #include "core/LarkApplication.h"
 
 #include "core/ErrorReport.h"
+#include "core/Translations.h"
 #include "core/db/SqlText.h"
 #include "core/lib/LarkLib.h"
 
 #include <cstdio>
 
-TLarkApplication::TLarkApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TLarkApplication::TLarkApplication(int& argc, char** argv)
+    : QApplication(UF_PrepareKoreanLocale(argc), argv) {}
 
 void TLarkApplication::UP_ShowFailure(const std::exception& AError) {
     static bool showing = false;

@@ -39,6 +39,42 @@ void UP_ApplyTheme(QWidget* AWindow, bool ASplitters) {
     css += each(QStringLiteral(":disabled"),
                 QStringLiteral("border-color: %1; background: %2; color: %3;")
                     .arg(hex(G_ClrBorder), hex(G_ClrButton), hex(G_ClrDisabledText)));
+    // a styled frame leaves the step buttons to the style sheet: drawn here
+    // with their arrows
+    const QString spins =
+        QStringLiteral("QSpinBox, QDoubleSpinBox, QDateEdit, QTimeEdit, QDateTimeEdit");
+    auto sub = [&](const QString& part, const QString& body) {
+        QStringList parts;
+        for (const QString& e : spins.split(QStringLiteral(", ")))
+            parts << e + part;
+        return parts.join(QStringLiteral(", ")) + QStringLiteral(" { ") + body +
+               QStringLiteral(" }\n");
+    };
+    const QString button = QStringLiteral("subcontrol-origin: padding; width: 14px; "
+                                          "border-left: 1px solid %1; background: %2;")
+                               .arg(hex(G_ClrBorder), hex(G_ClrButton));
+    css += sub(QStringLiteral("::up-button"),
+               button + QStringLiteral(" subcontrol-position: top right;"));
+    css += sub(QStringLiteral("::down-button"),
+               button + QStringLiteral(" subcontrol-position: bottom right; border-top: 1px solid "
+                                       "%1;")
+                            .arg(hex(G_ClrBorder)));
+    css += sub(QStringLiteral("::up-button:hover"),
+               QStringLiteral("background: %1;").arg(hex(G_ClrFocused)));
+    css += sub(QStringLiteral("::down-button:hover"),
+               QStringLiteral("background: %1;").arg(hex(G_ClrFocused)));
+    css += sub(QStringLiteral("::up-arrow"),
+               QStringLiteral("image: url(:/theme/arrow-up.png); width: 7px; height: 4px;"));
+    css += sub(QStringLiteral("::down-arrow"),
+               QStringLiteral("image: url(:/theme/arrow-down.png); width: 7px; height: 4px;"));
+    css += sub(QStringLiteral("::up-arrow:disabled"),
+               QStringLiteral("image: url(:/theme/arrow-up-off.png);"));
+    css += sub(QStringLiteral("::up-arrow:off"),
+               QStringLiteral("image: url(:/theme/arrow-up-off.png);"));
+    css += sub(QStringLiteral("::down-arrow:disabled"),
+               QStringLiteral("image: url(:/theme/arrow-down-off.png);"));
+    css += sub(QStringLiteral("::down-arrow:off"),
+               QStringLiteral("image: url(:/theme/arrow-down-off.png);"));
     css +=
         QStringLiteral("QPushButton { background: %1; border: 1px solid %2; padding: 2px 6px; }\n"
                        "QPushButton:hover { border-color: %3; }\n"

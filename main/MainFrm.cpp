@@ -9,6 +9,7 @@
 #include "core/KeyNav.h"
 #include "core/LoginDlg.h"
 #include "core/MainDM.h"
+#include "core/WebPage.h"
 #include "core/lib/Clock.h"
 #include "core/lib/IniFile.h"
 #include "core/lib/LarkLib.h"
@@ -26,7 +27,6 @@
 #include "schedule/ScheduleDlg.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -316,7 +316,7 @@ QAction* TfrmMain::MenuItem(const QString& AName) const {
 }
 
 void TfrmMain::openUrl(const char* AScrambled) {
-    QDesktopServices::openUrl(QUrl(UF_DecodeSecret(QLatin1String(AScrambled))));
+    UF_OpenWebPage(this, G_AppTitle, UF_DecodeSecret(QLatin1String(AScrambled)));
 }
 
 void TfrmMain::readSettings() {

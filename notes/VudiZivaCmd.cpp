@@ -4,6 +4,7 @@
 #include "core/AppInit.h"
 #include "core/ChgPwDlg.h"
 #include "core/PicDlg.h"
+#include "core/WebPage.h"
 #include "core/archive/Archive.h"
 #include "core/db/Query.h"
 #include "core/lib/LarkLib.h"
@@ -402,7 +403,7 @@ void TVudiZivaCmd::UP_ChangePassword() {
 }
 
 void TVudiZivaCmd::UP_OpenHelp(bool AHome) {
-    QDesktopServices::openUrl(QUrl(UF_DecodeSecret(QLatin1String(AHome ? kHomeUrl : kHelpUrl))));
+    UF_OpenWebPage(w_, G_AppTitle, UF_DecodeSecret(QLatin1String(AHome ? kHomeUrl : kHelpUrl)));
 }
 
 void TVudiZivaCmd::UP_OpenLink(const QString& AUrl) {

@@ -9,6 +9,8 @@ public:
     // Reads the data and lays out the pages; empty when cancelled. Throws
     // when the data cannot be read.
     std::optional<TLaidReport> UF_Prepare(const TLayoutProgress& AProgress = {});
+    // Lays the data read by UF_Prepare out again, on APaper.
+    TLaidReport UF_LayoutOn(const QPageLayout& APaper) const;
 
 protected:
     virtual void UP_Open() {}

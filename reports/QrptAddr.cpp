@@ -2,8 +2,10 @@
 
 #include "core/MainDM.h"
 #include "reports/ReportTemplate.h"
+#include "reports/ReportText.h"
 
 #include <QImageReader>
+#include <algorithm>
 
 namespace {
 const QString kFrom = QStringLiteral("FROM pims_addr");
@@ -25,12 +27,44 @@ struct TCell {
     Qt::Alignment Align = Qt::AlignLeft;
 };
 
-void tableBands(TReport& AReport, const QList<TCell>& ACells) {
+// Each column is as wide as its widest text in the report's font, at least
+// its design width; column AFlex takes what is left of the page. Columns
+// that together outgrow the page shrink in proportion.
+QList<double> columnWidths(const TReport& AReport, const QList<TCell>& ACells, int AFlex) {
+    const QFont body = UF_ReportFont(), bold = UF_ReportFont(9, true);
+    const auto width = [](const QFont& AFont, const QString& AText) {
+        return UF_UnitMetrics(AFont).horizontalAdvance(AText) / C_UnitsPerMm + 2.5;
+    };
+    const int rows = AReport.Data ? AReport.Data->RowCount() : 0;
+    QList<double> out;
+    double fixed = 0;
+    for (int i = 0; i < ACells.size(); ++i) {
+        double w = std::max(ACells[i].Width, width(bold, ACells[i].Heading));
+        if (i != AFlex)
+            for (int row = 0; row < rows; ++row)
+                w = std::max(w, width(body, ACells[i].Value(TReportContext(AReport.Data, row, row,
+                                                                           row, 0, QDateTime()))));
+        out << w;
+        if (i != AFlex) fixed += w;
+    }
+    const double page = AReport.PageWidth();
+    if (AFlex >= 0) out[AFlex] = std::max(out[AFlex], page - fixed);
+    double total = 0;
+    for (double w : out)
+        total += w;
+    if (total > page)
+        for (double& w : out)
+            w *= page / total;
+    return out;
+}
+
+void tableBands(TReport& AReport, const QList<TCell>& ACells, int AFlex = -1) {
+    const QList<double> widths = columnWidths(AReport, ACells, AFlex);
     QList<TColumnHeading> heads;
     double x = 0;
-    for (const TCell& c : ACells) {
-        heads << TColumnHeading{c.Heading, x, c.Width, Qt::AlignHCenter};
-        x += c.Width;
+    for (int i = 0; i < ACells.size(); ++i) {
+        heads << TColumnHeading{ACells[i].Heading, x, widths[i], Qt::AlignHCenter};
+        x += widths[i];
     }
     const double total = x;
     TReportBand h = UF_ColumnHeadingsBand(heads, total);
@@ -42,11 +76,11 @@ void tableBands(TReport& AReport, const QList<TCell>& ACells) {
     TReportBand& d = AReport.Detail;
     d.Height = 6;
     x = 0;
-    for (const TCell& c : ACells) {
-        d.Items << TReportItem::UF_Text(QRectF(x + 1, 0.8, c.Width - 2, 4.5), c.Value,
-                                        UF_ReportFont(), c.Align | Qt::AlignVCenter);
+    for (int i = 0; i < ACells.size(); ++i) {
+        d.Items << TReportItem::UF_Text(QRectF(x + 1, 0.8, widths[i] - 2, 4.5), ACells[i].Value,
+                                        UF_ReportFont(), ACells[i].Align | Qt::AlignVCenter);
         d.Items << TReportItem::UF_Rule(QRectF(x, 0, 0, d.Height), true);
-        x += c.Width;
+        x += widths[i];
     }
     d.Items << TReportItem::UF_Rule(QRectF(total, 0, 0, d.Height), true)
             << TReportItem::UF_Rule(QRectF(0, d.Height, total, 0));
@@ -99,6 +133,14 @@ TReport TqrptAddr0::UF_Design() const {
             << TReportItem::UF_Rule(QRectF(left - 1, 0, 0, 47))
             << TReportItem::UF_Picture(QRectF(1, 1, 36, 45), photoOf);
     auto field = [](const char* AName) { return UF_FieldText(QLatin1String(AName)); };
+    // "(post code) address", without the brackets when there is no post code
+    auto address = [](const char* AZip, const char* AAddr) -> TReportExpr {
+        return [AZip, AAddr](const TReportContext& C) {
+            const QString zip = C.Text(QLatin1String(AZip)).trimmed();
+            const QString addr = C.Text(QLatin1String(AAddr));
+            return zip.isEmpty() ? addr : u'(' + zip + QStringLiteral(") ") + addr;
+        };
+    };
     // caption and value pairs across a line of the block
     auto line = [&](int ARow, const QList<QPair<QString, TReportExpr>>& APairs) {
         const double y = top + ARow * rowH;
@@ -141,14 +183,8 @@ TReport TqrptAddr0::UF_Design() const {
                       .toDate()
                       .toString(QStringLiteral("yyyy-MM-dd"));
               }}});
-    line(6, {{QStringLiteral("회사주소"), [](const TReportContext& C) {
-                  return u'(' + C.Text(QStringLiteral("zip_comp")) + QStringLiteral(") ") +
-                         C.Text(QStringLiteral("addr_comp"));
-              }}});
-    line(7, {{QStringLiteral("집 주 소"), [](const TReportContext& C) {
-                  return u'(' + C.Text(QStringLiteral("zip_home")) + QStringLiteral(") ") +
-                         C.Text(QStringLiteral("addr_home"));
-              }}});
+    line(6, {{QStringLiteral("회사주소"), address("zip_comp", "addr_comp")}});
+    line(7, {{QStringLiteral("집 주 소"), address("zip_home", "addr_home")}});
 
     TReportBand remark;
     remark.Height = 6;
@@ -188,7 +224,8 @@ TReport TqrptAddr1::UF_Design() const {
                 {QStringLiteral("Tel.1"), 22, UF_FieldText(QStringLiteral("tel1"))},
                 {QStringLiteral("Tel.2"), 34, UF_FieldText(QStringLiteral("tel2"))},
                 {QStringLiteral("우편번호"), 16, UF_FieldText(d_ZipField)},
-                {QStringLiteral("주 소"), 137, UF_FieldText(d_AddrField)}});
+                {QStringLiteral("주 소"), 137, UF_FieldText(d_AddrField)}},
+               5);
     return r;
 }
 

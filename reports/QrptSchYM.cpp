@@ -64,21 +64,19 @@ TReport TqrptSchYM::UF_Design() const {
     const double w = r.PageWidth();
     const QFont note = UF_Font(G_FontName, G_FontSize);
 
-    // the heading tops every page
-    r.PageHeader.emplace();
-    r.PageHeader->Height = 10;
-    r.PageHeader->Items << TReportItem::UF_Text(QRectF(0, 1, w, 7), UF_Const(d_Heading),
-                                                UF_ReportFont(12, true), Qt::AlignHCenter)
-                        << TReportItem::UF_Rule(QRectF(0, 9, w, 0));
-    r.PageHeader->Items.last().LineWidth = 0.3;
-
-    r.TitleBand.emplace();
-    r.TitleBand->Height = 12;
-    r.TitleBand->Items << TReportItem::UF_Text(QRectF(0, 1.5, w, 5),
-                                               UF_Const(QStringLiteral("월간 일정")),
-                                               UF_ReportFont(9, true))
-                       << TReportItem::UF_Memo(QRectF(2, 7, w - 2, 4.5), UF_Const(monthNote_),
-                                               note);
+    // the heading and the month note top every page, the note as the heading's child
+    r.ColumnHeader.emplace();
+    r.ColumnHeader->Height = 10;
+    r.ColumnHeader->Items << TReportItem::UF_Text(QRectF(0, 1, w, 7), UF_Const(d_Heading),
+                                                  UF_ReportFont(12, true), Qt::AlignHCenter)
+                          << TReportItem::UF_Rule(QRectF(0, 9, w, 0));
+    r.ColumnHeader->Items.last().LineWidth = 0.3;
+    TReportBand month;
+    month.Height = 12;
+    month.Items << TReportItem::UF_Text(QRectF(0, 1.5, w, 5), UF_Const(QStringLiteral("월간 일정")),
+                                        UF_ReportFont(9, true))
+                << TReportItem::UF_Memo(QRectF(2, 7, w - 2, 4.5), UF_Const(monthNote_), note);
+    r.ColumnHeader->Children.push_back(month);
 
     TReportBand& d = r.Detail;
     d.Height = 13;

@@ -1,6 +1,7 @@
 #include "reports/QrptSchedule.h"
 
 #include "calendar/QelCalendar.h"
+#include "calendar/QelCalendarRules.h"
 #include "reports/ReportTemplate.h"
 
 namespace {
@@ -23,6 +24,7 @@ TqrptSchedule::TqrptSchedule() : mtSch({QStringLiteral("sch_date"), QStringLiter
 
 void TqrptSchedule::UP_FillFrom(const TQelCalendar& ACal) {
     d_Title = QStringLiteral("%1년 %2월 일별일정/기념일").arg(ACal.Year()).arg(ACal.Month());
+    d_UseFontStyle = ACal.UseFontStyle();
     mtSch.Clear();
     for (QDate d = ACal.StartDate(); d.isValid() && d <= ACal.EndDate(); d = d.addDays(1))
         mtSch.Append({d, UF_ScheduleDayText(ACal.GetData(d))});
@@ -58,6 +60,9 @@ TReport TqrptSchedule::UF_Design() const {
             << TReportItem::UF_Memo(QRectF(19, 1.2, w - 19.5, 4.5),
                                     UF_FieldText(QStringLiteral("cont")), UF_ReportFont());
     d.Items[0].LineWidth = d.Items[3].LineWidth = 0.1;
+    d.Items[4].LineFont = [use = d_UseFontStyle, base = UF_ReportFont()](QString& ALine) {
+        return UF_StyledFont(base, UF_LineStyle(ALine, use, 0));
+    };
 
     r.Summary.emplace();
     r.Summary->Items << TReportItem::UF_Rule(QRectF(0, 0, w, 0));

@@ -18,7 +18,11 @@ public:
     QString d_Title;
     // One row per day: sch_date, cont; printed in date order.
     TMemTable mtSch;
-    // The days the calendar shows, titled with its year and month.
+    // A line's leading "+", "~", "_" or "-" prints it bold, italic,
+    // underlined or struck out, as the calendar shows it.
+    bool d_UseFontStyle = true;
+    // The days the calendar shows, titled with its year and month, with its
+    // choice of line styles.
     void UP_FillFrom(const TQelCalendar& ACal);
 
 protected:

@@ -7,15 +7,21 @@
 
 #include <QPageSize>
 
-TLaidReport UF_WallReport(const QImage& APicture) {
+TLaidReport UF_WallReport(const QImage& APicture, const std::optional<QPageLayout>& APaper) {
     TLaidReport r;
     r.Title = QStringLiteral("일별일정(달력) 인쇄");
     r.Layout = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF());
-    const QSizeF paper = r.Layout.fullRect(QPageLayout::Millimeter).size();
     TLaidItem item;
     item.Kind = TReportItem::Picture;
     item.Band = TBandKind::Detail;
-    item.Rect = QRectF(QPointF(0, 0), paper);
+    item.Rect = QRectF(QPointF(0, 0), r.Layout.fullRect(QPageLayout::Millimeter).size());
+    if (APaper) {
+        r.Layout = *APaper;
+        const QRectF room = r.Layout.paintRect(QPageLayout::Millimeter);
+        QSizeF size = APicture.size();
+        size.scale(room.size(), Qt::KeepAspectRatio);
+        item.Rect = QRectF(room.center() - QPointF(size.width() / 2, size.height() / 2), size);
+    }
     item.Image = APicture;
     TLaidPage page;
     page.Items << item;
@@ -28,6 +34,8 @@ void UP_PrintWall(QWidget* AOwner, const TQelCalendar* ABoard) {
                     false) != C_IdYes)
         return;
     const QImage picture = UF_WallPrintPicture(ABoard);
-    TdlgReportPreview dlg(UF_WallReport(picture), AOwner);
+    TdlgReportPreview dlg(UF_WallReport(picture), AOwner, [picture](const QPageLayout& APaper) {
+        return UF_WallReport(picture, APaper);
+    });
     UF_ExecModal(&dlg);
 }

@@ -66,7 +66,21 @@ TReportItem TReportItem::UF_Picture(const QRectF& ARect, const TReportImageExpr&
     return i;
 }
 
+namespace {
+thread_local std::optional<QPageLayout> t_Paper;
+} // namespace
+
+TPaperScope::TPaperScope(const QPageLayout& APaper) : u_Saved(t_Paper) {
+    t_Paper = QPageLayout(APaper.pageSize(), APaper.orientation(),
+                          APaper.margins(QPageLayout::Millimeter), QPageLayout::Millimeter);
+}
+
+TPaperScope::~TPaperScope() {
+    t_Paper = u_Saved;
+}
+
 QPageLayout TReport::PageLayout() const {
+    if (t_Paper) return *t_Paper;
     return QPageLayout(QPageSize(QPageSize::A4), Orientation, Margins, QPageLayout::Millimeter);
 }
 

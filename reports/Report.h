@@ -18,7 +18,16 @@
 // into pages (ReportLayout.h) and then painted (ReportPaint.h). Lengths are
 // millimetres; an item's position is relative to its band's top left.
 
-enum class TBandKind { PageHeader, Title, GroupHeader, Detail, GroupFooter, Summary, PageFooter };
+enum class TBandKind {
+    PageHeader,
+    ColumnHeader,
+    Title,
+    GroupHeader,
+    Detail,
+    GroupFooter,
+    Summary,
+    PageFooter
+};
 
 // What an expression can read while its band is laid out.
 class TReportContext {
@@ -66,6 +75,9 @@ struct TReportItem {
     // it needs, continuing in the next column or page; a stretching rule
     // follows the band's height. Other texts print on their rect's lines.
     bool Stretch = false;
+    // Of a stretching text: the font each of its lines prints in; it may
+    // take a style marker off the line.
+    std::function<QFont(QString& ALine)> LineFont;
 
     static TReportItem UF_Text(const QRectF& ARect, const TReportExpr& AValue, const QFont& AFont,
                                Qt::Alignment AAlign = Qt::AlignLeft | Qt::AlignTop);
@@ -103,13 +115,32 @@ struct TReport {
     const TReportData* Data = nullptr;
 
     std::optional<TReportBand> PageHeader; // every page, across all columns
-    std::optional<TReportBand> TitleBand;  // once, before the first row
-    QList<TReportGroup> Groups;            // outermost first
+    // Tops every column below the page header. Its children go with it while
+    // they leave most of the page to the body; taller ones print once, in the
+    // body of the first page, and later columns carry the band alone.
+    std::optional<TReportBand> ColumnHeader;
+    std::optional<TReportBand> TitleBand; // once, before the first row
+    QList<TReportGroup> Groups;           // outermost first
     TReportBand Detail;
     std::optional<TReportBand> Summary;
     std::optional<TReportBand> PageFooter; // every page, at its foot
 
-    QPageLayout PageLayout() const; // A4 in millimetres
-    double PageWidth() const;       // between the side margins
+    // A4 in millimetres, or the paper chosen in the preview (TPaperScope).
+    QPageLayout PageLayout() const;
+    double PageWidth() const; // between the side margins
     double ColumnWidth() const;
+};
+
+// While alive, every report designed on this thread is laid out on APaper
+// (size, orientation, margins) instead of its own: the paper the user chose
+// in the preview.
+class TPaperScope {
+public:
+    explicit TPaperScope(const QPageLayout& APaper);
+    ~TPaperScope();
+    TPaperScope(const TPaperScope&) = delete;
+    TPaperScope& operator=(const TPaperScope&) = delete;
+
+private:
+    std::optional<QPageLayout> u_Saved;
 };

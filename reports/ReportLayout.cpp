@@ -51,11 +51,22 @@ void measureText(const TReportBand& ABand, int AIndex, const QString& AText, TBl
     const QRectF& r = item.Rect;
     const double lh = UF_LineHeight(item.Font);
     if (item.Stretch) {
-        const QStringList lines = UF_BreakText(AText, item.Font, r.width(), true);
+        QStringList lines;
+        QList<QFont> fonts;
+        if (item.LineFont) {
+            for (QString source : UF_BreakText(AText, item.Font, r.width(), false)) {
+                const QFont f = item.LineFont(source);
+                for (const QString& l : UF_BreakText(source, f, r.width(), true))
+                    lines << l, fonts << f;
+            }
+        } else {
+            lines = UF_BreakText(AText, item.Font, r.width(), true);
+        }
         const double pad = std::max(0.0, ABand.Height - r.bottom());
         for (int i = 0; i < lines.size(); ++i) {
             TPiece p{TPiece::Line, AIndex, r.top(), pad,
                      laidText(item, lines[i], QRectF(r.left(), r.top() + i * lh, r.width(), lh))};
+            if (i < fonts.size()) p.Item.Font = fonts[i];
             ABlock.Pieces.append(p);
         }
         ABlock.Height =
@@ -156,6 +167,7 @@ public:
     TPager(const TReport& AReport, const QDateTime& ANow)
         : r_(AReport), now_(ANow), rows_(AReport.Data ? AReport.Data->RowCount() : 0),
           paper_(AReport.PageLayout().fullRect(QPageLayout::Millimeter)),
+          margins_(AReport.PageLayout().margins(QPageLayout::Millimeter)),
           columns_(std::max(1, AReport.Columns)) {}
 
     std::optional<TLaidReport> Run(const TLayoutProgress& AProgress);
@@ -172,6 +184,10 @@ private:
     bool atColumnTop() const { return y_ <= bodyTop_ + kEps; }
     bool bodyUsed() const { return column_ > 0 || !atColumnTop(); }
     void placeAcross(const TReportBand& ABand, TBandKind AKind, const TReportContext& ACtx);
+    void placeColumnHeader();
+    double columnX() const {
+        return paper_.left() + margins_.left() + column_ * (r_.ColumnWidth() + r_.ColumnSpace);
+    }
     void put(const TBlock& ABlock, TBandKind AKind, double AX, double AY, int AColumn);
     // Places a band and its children in the columns; AKeep asks for that
     // much room below the band as well (a heading stays with its first row).
@@ -186,10 +202,12 @@ private:
     QDateTime now_;
     int rows_;
     QRectF paper_;
+    QMarginsF margins_;
     int columns_;
+    bool headerChildrenRepeat_ = true; // the column header's children top every column
     TLaidReport out_;
     int column_ = 0, row_ = 0;
-    double y_ = 0, bodyTop_ = 0, bodyBottom_ = 0;
+    double y_ = 0, columnTop_ = 0, bodyTop_ = 0, bodyBottom_ = 0;
     TBlock footer_;
     QVector<QVector<int>> first_, last_; // per group level and row: the group's rows
 };
@@ -216,7 +234,20 @@ std::optional<TLaidReport> TPager::Run(const TLayoutProgress& AProgress) {
     out_.Layout = r_.PageLayout();
     if (rows_ == 0 && !r_.PrintIfEmpty) return out_;
     groupRanges();
+    if (r_.ColumnHeader) {
+        QVector<TBlock> blocks;
+        measureTree(*r_.ColumnHeader, allRows(0), blocks);
+        double total = 0;
+        for (const TBlock& b : blocks)
+            total += b.Height;
+        // a header that would leave the body less than half the page
+        headerChildrenRepeat_ =
+            total <= (paper_.height() - margins_.top() - margins_.bottom()) / 2 + kEps;
+    }
     startPage();
+    if (r_.ColumnHeader && !headerChildrenRepeat_)
+        for (const TReportBand& child : r_.ColumnHeader->Children)
+            place(child, TBandKind::ColumnHeader, allRows(0));
     if (r_.TitleBand) place(*r_.TitleBand, TBandKind::Title, allRows(0));
     const int levels = int(r_.Groups.size());
     for (row_ = 0; row_ < rows_; ++row_) {
@@ -246,12 +277,14 @@ std::optional<TLaidReport> TPager::Run(const TLayoutProgress& AProgress) {
 
 void TPager::startPage() {
     out_.Pages.append(TLaidPage());
-    y_ = paper_.top() + r_.Margins.top();
+    y_ = paper_.top() + margins_.top();
     column_ = 0;
     // the column headings hang below the page header as its children
     if (r_.PageHeader) placeAcross(*r_.PageHeader, TBandKind::PageHeader, allRows(row_));
+    columnTop_ = y_;
+    placeColumnHeader();
     bodyTop_ = y_;
-    bodyBottom_ = paper_.bottom() - r_.Margins.bottom();
+    bodyBottom_ = paper_.bottom() - margins_.bottom();
     footer_ = TBlock();
     if (r_.PageFooter) {
         footer_ = measure(*r_.PageFooter, allRows(row_));
@@ -262,22 +295,36 @@ void TPager::startPage() {
 void TPager::placeAcross(const TReportBand& ABand, TBandKind AKind, const TReportContext& ACtx) {
     const TBlock b = measure(ABand, ACtx);
     if (!b.Collapsed) {
-        put(b, AKind, paper_.left() + r_.Margins.left(), y_, -1);
+        put(b, AKind, paper_.left() + margins_.left(), y_, -1);
         y_ += b.Height;
     }
     for (const TReportBand& child : ABand.Children)
         placeAcross(child, AKind, ACtx);
 }
 
+void TPager::placeColumnHeader() {
+    if (!r_.ColumnHeader) return;
+    QVector<TBlock> blocks;
+    if (headerChildrenRepeat_)
+        measureTree(*r_.ColumnHeader, allRows(row_), blocks);
+    else if (TBlock b = measure(*r_.ColumnHeader, allRows(row_)); !b.Collapsed)
+        blocks.append(std::move(b));
+    for (const TBlock& b : blocks) {
+        put(b, TBandKind::ColumnHeader, columnX(), y_, column_);
+        y_ += b.Height;
+    }
+}
+
 void TPager::endPage() {
     if (r_.PageFooter)
-        put(footer_, TBandKind::PageFooter, paper_.left() + r_.Margins.left(), bodyBottom_, -1);
+        put(footer_, TBandKind::PageFooter, paper_.left() + margins_.left(), bodyBottom_, -1);
 }
 
 void TPager::nextColumn() {
     if (column_ + 1 < columns_) {
         ++column_;
-        y_ = bodyTop_;
+        y_ = columnTop_;
+        placeColumnHeader();
         return;
     }
     endPage();
@@ -321,8 +368,7 @@ void TPager::place(const TReportBand& ABand, TBandKind AKind, const TReportConte
 
 void TPager::placeBlock(TBlock ABlock, TBandKind AKind) {
     for (;;) {
-        const double x =
-            paper_.left() + r_.Margins.left() + column_ * (r_.ColumnWidth() + r_.ColumnSpace);
+        const double x = columnX();
         const double room = bodyBottom_ - y_;
         if (ABlock.Height <= room + kEps) {
             put(ABlock, AKind, x, y_, column_);

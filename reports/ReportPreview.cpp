@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QToolBar>
+#include <cmath>
 
 namespace {
 const QString kPdfCaption = QStringLiteral("PDF 저장");
@@ -20,21 +21,33 @@ const QString kPdfCaption = QStringLiteral("PDF 저장");
 QString previewText(const char* AText) {
     return QCoreApplication::translate("QPrintPreviewDialog", AText);
 }
+
+// Whether the two differ in what the layout depends on.
+bool samePaper(const QPageLayout& A, const QPageLayout& B) {
+    const QMarginsF a = A.margins(QPageLayout::Millimeter), b = B.margins(QPageLayout::Millimeter);
+    const auto near = [](double x, double y) { return std::abs(x - y) < 0.05; };
+    return A.pageSize().isEquivalentTo(B.pageSize()) && A.orientation() == B.orientation() &&
+           near(a.left(), b.left()) && near(a.top(), b.top()) && near(a.right(), b.right()) &&
+           near(a.bottom(), b.bottom());
+}
 } // namespace
 
-TdlgReportPreview::TdlgReportPreview(const TLaidReport& AReport, QWidget* AParent)
-    : QPrintPreviewDialog(AParent), u_Report(AReport) {
+TdlgReportPreview::TdlgReportPreview(const TLaidReport& AReport, QWidget* AParent,
+                                     TRelayout ARelayout)
+    : QPrintPreviewDialog(AParent), u_Report(AReport), u_Relayout(std::move(ARelayout)) {
     setWindowTitle(previewText("Print Preview") + QStringLiteral(": ") + u_Report.Title);
     QPrinter* p = printer();
     p->setResolution(600);
-    p->setDocName(u_Report.Title);
+    // the print dialog offers the name as the output file's
+    p->setDocName(UF_ValidFileName(u_Report.Title).trimmed());
     p->setPageLayout(u_Report.Layout);
     p->setFullPage(true);
-    // the bands are laid out for the report's paper, so it cannot change here
-    for (QAction* a : findChildren<QAction*>())
-        if (a->text() == previewText("Portrait") || a->text() == previewText("Landscape") ||
-            a->text() == previewText("Page setup"))
-            a->setVisible(false);
+    // a report that cannot be laid out again keeps its paper
+    if (!u_Relayout)
+        for (QAction* a : findChildren<QAction*>())
+            if (a->text() == previewText("Portrait") || a->text() == previewText("Landscape") ||
+                a->text() == previewText("Page setup"))
+                a->setVisible(false);
     actSavePdf = new QAction(kPdfCaption, this);
     actSavePdf->setObjectName(QStringLiteral("actSavePdf"));
     if (auto* bar = findChild<QToolBar*>()) bar->addAction(actSavePdf);
@@ -44,6 +57,15 @@ TdlgReportPreview::TdlgReportPreview(const TLaidReport& AReport, QWidget* AParen
 }
 
 void TdlgReportPreview::paint(QPrinter* APrinter) {
+    if (u_Relayout && !samePaper(APrinter->pageLayout(), u_Report.Layout)) {
+        QPageLayout chosen = APrinter->pageLayout();
+        chosen.setMode(QPageLayout::StandardMode);
+        try {
+            u_Report = u_Relayout(chosen);
+        } catch (const std::exception& e) {
+            UP_ShowDbError(this, e);
+        }
+    }
     APrinter->setPageSize(u_Report.Layout.pageSize());
     APrinter->setPageOrientation(u_Report.Layout.orientation());
     if (!UF_PaintReport(u_Report, APrinter))
@@ -100,6 +122,8 @@ void UP_PreviewReport(QWidget* AOwner, TPrintReport& AReport) {
         UP_MsgInfo(AOwner, G_AppTitle, QStringLiteral("출력할 자료가 없습니다!"));
         return;
     }
-    TdlgReportPreview dlg(*laid, AOwner);
+    TdlgReportPreview dlg(*laid, AOwner, [&AReport](const QPageLayout& APaper) {
+        return AReport.UF_LayoutOn(APaper);
+    });
     UF_ExecModal(&dlg);
 }

@@ -79,9 +79,10 @@ void TdlgCalcDate::dteExit() {
 
 void TdlgCalcDate::edDayExit() {
     const double days = edDay->Value();
-    const QDate to = dteFrom->date().addDays(-qint64(days));
-    if (std::abs(days) > 3.0e6 || !to.isValid() || to < dteTo->minimumDate() ||
-        to > dteTo->maximumDate()) {
+    // the range is checked before the value becomes a whole number
+    QDate to;
+    if (UF_DaysInRange(days)) to = dteFrom->date().addDays(-qint64(days));
+    if (!to.isValid() || to < dteTo->minimumDate() || to > dteTo->maximumDate()) {
         // beyond the dates the field can show: the days stay those of the two dates
         edDay->SetValue(double(dteTo->date().daysTo(dteFrom->date())));
     } else {

@@ -48,7 +48,13 @@ QString UF_Thousands(qint64 AValue) {
     return AValue < 0 ? QStringLiteral("-") + digits : digits;
 }
 
+bool UF_DaysInRange(double ADays) {
+    return std::isfinite(ADays) && std::abs(ADays) <= 3.0e6;
+}
+
 TCalcDateTexts UF_CalcDateTexts(const QDate& ABase, const QDate& AElapsed, double ADays) {
+    // converted to whole numbers below only once known to be in range
+    if (!UF_DaysInRange(ADays)) ADays = double(AElapsed.daysTo(ABase));
     TCalcDateTexts t;
     if (ABase != AElapsed) {
         const qint64 n = qint64(std::trunc(ADays));

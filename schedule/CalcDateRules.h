@@ -13,11 +13,16 @@ QString UF_DateDistance(const QDate& AEarlier, const QDate& ALater);
 // Whole numbers with thousands separators: -9888 gives "-9,888".
 QString UF_Thousands(qint64 AValue);
 
+// Whether a typed days value is a number the calculator takes: finite and
+// within 3,000,000 days either way (beyond any date the fields can show).
+bool UF_DaysInRange(double ADays);
+
 // The five result texts of the date calculator.
 struct TCalcDateTexts {
     QString Dist, Week, Hour, Min, Sec;
 };
 
 // ABase: the base date, AElapsed: the elapsed date, ADays: the days value
-// (ABase - AElapsed, as the user may have typed it).
+// (ABase - AElapsed, as the user may have typed it); a value out of range
+// counts as the days between the two dates.
 TCalcDateTexts UF_CalcDateTexts(const QDate& ABase, const QDate& AElapsed, double ADays);

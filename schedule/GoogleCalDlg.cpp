@@ -2,6 +2,7 @@
 
 #include "core/ErrorReport.h"
 #include "core/MainDM.h"
+#include "core/WebPage.h"
 #include "core/db/Transaction.h"
 #include "core/lib/Clock.h"
 #include "core/lib/LarkLib.h"
@@ -10,7 +11,6 @@
 #include "schedule/GoogleCalRules.h"
 
 #include <QDateEdit>
-#include <QDesktopServices>
 #include <QFrame>
 #include <QGroupBox>
 #include <QJsonObject>
@@ -141,11 +141,7 @@ void TdlgGoogleCal::btnGetKeyClick() {
             return;
         }
     const QString url = UF_AuthUrl(edID->text(), edURI->text());
-    if (!QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode)))
-        UP_MsgError(this, caption,
-                    QStringLiteral("웹브라우저를 열 수 없습니다!\r\n"
-                                   "다음 주소를 웹브라우저에서 열어 주세요."),
-                    url);
+    UF_OpenWebPage(this, caption, url);
     u_Mark = true;
     edKey->setFocus();
 }

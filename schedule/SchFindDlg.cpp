@@ -1,5 +1,6 @@
 #include "schedule/SchFindDlg.h"
 
+#include "calendar/QelCalendarRules.h"
 #include "core/GetDateDlg.h"
 #include "core/MainDM.h"
 #include "core/lib/Clock.h"
@@ -15,6 +16,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace {
@@ -31,6 +34,8 @@ QPushButton* button(QWidget* AParent, const QString& AText) {
 TdlgSchFind::TdlgSchFind(QWidget* AParent, TdmMain* ADM)
     : TdlgPopup(AParent), dm_(ADM ? ADM : dmMain) {
     setWindowTitle(QStringLiteral("일정/기념일 찾기"));
+    u_UseFontStyle = TIniFile(UF_UserIniPath())
+                         .ReadBool(QStringLiteral("Setup"), QStringLiteral("UseFontStyle"), true);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     setSizeGripEnabled(true);
     setMinimumSize(400, 220);
@@ -194,7 +199,23 @@ void TdlgSchFind::lxDateClick() {
     QListWidgetItem* item = lxDate->currentItem();
     if (!item) return;
     const QDate d = QDate::fromString(item->text(), QStringLiteral("yyyy-MM-dd"));
-    memCont->setPlainText(UF_FoundDayTexts(u_Data, u_Lunar, d).join(u'\n'));
+    // style markers show as the calendar shows them
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    QTextCursor c(memCont->document());
+    bool first = true;
+    for (const QString& text : UF_FoundDayTexts(u_Data, u_Lunar, d))
+        for (QString line : text.split(breaks)) {
+            if (!first) c.insertBlock();
+            first = false;
+            const int style = UF_LineStyle(line, u_UseFontStyle, 0);
+            QTextCharFormat f;
+            f.setFontWeight(style & fsBold ? QFont::Bold : QFont::Normal);
+            f.setFontItalic(style & fsItalic);
+            f.setFontUnderline(style & fsUnderline);
+            f.setFontStrikeOut(style & fsStrikeOut);
+            c.insertText(line, f);
+        }
+    memCont->moveCursor(QTextCursor::Start);
 }
 
 void TdlgSchFind::btnOKClick() {

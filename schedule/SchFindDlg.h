@@ -54,4 +54,5 @@ private:
     TSchFindData u_Data;
     bool u_Shown = false;
     bool u_Muted = false;
+    bool u_UseFontStyle = true; // the calendar's line style markers
 };

@@ -7,13 +7,19 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGridLayout>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
+#include <QTreeView>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -81,6 +87,7 @@ int messageBox(QWidget* owner, QMessageBox::Icon icon, const TUiRequest& r,
                QMessageBox::StandardButtons buttons) {
     QMessageBox box(icon, r.caption, r.text, buttons, owner);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    UP_FitTitle(&box);
     int res = box.exec();
     switch (res) {
     case QMessageBox::Yes:
@@ -92,6 +99,24 @@ int messageBox(QWidget* owner, QMessageBox::Icon icon, const TUiRequest& r,
     default:
         return C_IdOk;
     }
+}
+
+// Shows a file dialog big enough for its columns: the modified date is
+// written in full. True when the user chose something.
+bool execFileDialog(QFileDialog& ADialog) {
+    ADialog.resize(std::max(ADialog.width(), 760), std::max(ADialog.height(), 460));
+    // after the dialog restored its own column widths
+    QTimer::singleShot(0, &ADialog, [&ADialog] {
+        for (QTreeView* v : ADialog.findChildren<QTreeView*>()) {
+            QHeaderView* h = v->header();
+            if (h->count() < 4) continue;
+            const QString sample = QLocale::system().toString(
+                QDateTime(QDate(2026, 12, 28), QTime(12, 59, 59)), QLocale::ShortFormat);
+            h->resizeSection(3, v->fontMetrics().horizontalAdvance(sample) + 24);
+            h->resizeSection(0, std::max(h->sectionSize(0), v->viewport()->width() / 2));
+        }
+    });
+    return ADialog.exec() == QDialog::Accepted && !ADialog.selectedFiles().isEmpty();
 }
 
 TUiAnswer realAnswer(const TUiRequest& r, QWidget* owner) {
@@ -111,24 +136,28 @@ TUiAnswer realAnswer(const TUiRequest& r, QWidget* owner) {
                             r.withCancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
                                          : QMessageBox::Yes | QMessageBox::No);
         break;
-    case TUiRequest::OpenFile:
-        a.text = r.multiple ? QFileDialog::getOpenFileNames(owner, r.caption, r.fileName, r.filter)
-                                  .join(QLatin1Char('\n'))
-                            : QFileDialog::getOpenFileName(owner, r.caption, r.fileName, r.filter);
+    case TUiRequest::OpenFile: {
+        QFileDialog dlg(owner, r.caption, r.fileName, r.filter);
+        dlg.setFileMode(r.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        if (execFileDialog(dlg)) a.text = dlg.selectedFiles().join(QLatin1Char('\n'));
         break;
+    }
     case TUiRequest::SaveFile: {
         QFileDialog dlg(owner, r.caption, r.fileName, r.filter);
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setDefaultSuffix(r.defaultExt);
         // the overwrite question is the caller's
         dlg.setOption(QFileDialog::DontConfirmOverwrite);
-        if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
-            a.text = dlg.selectedFiles().first();
+        if (execFileDialog(dlg)) a.text = dlg.selectedFiles().first();
         break;
     }
-    case TUiRequest::Folder:
-        a.text = QFileDialog::getExistingDirectory(owner, r.caption, r.fileName);
+    case TUiRequest::Folder: {
+        QFileDialog dlg(owner, r.caption, r.fileName);
+        dlg.setFileMode(QFileDialog::Directory);
+        dlg.setOption(QFileDialog::ShowDirsOnly);
+        if (execFileDialog(dlg)) a.text = dlg.selectedFiles().first();
         break;
+    }
     case TUiRequest::Color: {
         QColor c = QColorDialog::getColor(r.color, owner, r.caption);
         a.accepted = c.isValid();
@@ -156,6 +185,19 @@ TUiAnswer realAnswer(const TUiRequest& r, QWidget* owner) {
 }
 
 } // namespace
+
+void UP_FitTitle(QMessageBox* ABox) {
+    // the title bar's font is the window manager's; a bold one of the box's
+    // size, and room for the icon and the three buttons, is a fair measure
+    QFont f = ABox->font();
+    f.setBold(true);
+    const int need = QFontMetrics(f).horizontalAdvance(ABox->windowTitle()) + 150;
+    auto* grid = qobject_cast<QGridLayout*>(ABox->layout());
+    if (!grid) return;
+    // the box sizes itself to its layout when shown
+    grid->addItem(new QSpacerItem(need, 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
 
 TUiHandler UF_SetUiHandler(TUiHandler handler) {
     TUiHandler old = std::move(handlerSlot());

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QDialog;
+class QMessageBox;
 class QWidget;
 
 // Every modal interaction of the programs (message boxes, common dialogs,
@@ -48,6 +49,10 @@ TUiAnswer UF_AskUi(const TUiRequest& request, QWidget* owner = nullptr);
 
 // Shows one of our own dialogs modally; a test handler drives it instead.
 int UF_ExecModal(QDialog* dialog);
+
+// Makes a message box at least as wide as its title needs (it is shown
+// with this), so the title is not cut short.
+void UP_FitTitle(QMessageBox* ABox);
 
 // Common dialogs.
 QString UF_OpenFileDialog(QWidget* owner, const QString& caption, const QString& fileName,

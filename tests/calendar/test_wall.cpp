@@ -301,6 +301,16 @@ private slots:
         QCOMPARE(item.Kind, TReportItem::Picture);
         QCOMPARE(item.Rect, QRectF(0, 0, 297, 210));
         QCOMPARE(item.Image, pic);
+        // on another paper, within its margins, in the picture's proportions
+        const TLaidReport portrait =
+            UF_WallReport(pic, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                           QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+        QCOMPARE(portrait.Layout.orientation(), QPageLayout::Portrait);
+        const QRectF fitted = portrait.Pages[0].Items[0].Rect;
+        QCOMPARE(fitted.left(), 10.0);
+        QCOMPARE(fitted.width(), 190.0);
+        QVERIFY(qAbs(fitted.height() - 190.0 * 1240 / 1754) < 1e-6);
+        QVERIFY(qAbs(fitted.center().y() - 297.0 / 2) < 1e-6);
 
         TScriptedUi ui;
         ui.answerYes();

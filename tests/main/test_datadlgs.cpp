@@ -3,6 +3,7 @@
 #include "core/AboutDlg.h"
 #include "core/AppInit.h"
 #include "core/MainDM.h"
+#include "core/WebPage.h"
 #include "core/archive/Archive.h"
 #include "core/lib/Clock.h"
 #include "core/lib/IniFile.h"
@@ -228,7 +229,14 @@ private slots:
         QCOMPARE(d.lbVersion->geometry().right(), d.lbTitle->geometry().right() - 1);
         QCOMPARE(d.ImgMark->geometry().bottomRight(), QPoint(341 - 17, 328 - 17));
         QCOMPARE(d.bvAbout->width(), 341 - 32);
+        QString started;
+        UF_SetBrowserStart([&](const QUrl& AUrl) {
+            started = AUrl.toString();
+            return true;
+        });
         d.btnWebsite->click();
+        UF_SetBrowserStart({});
+        QCOMPARE(started, d.u_OpenedUrl);
         QVERIFY(QUrl(d.u_OpenedUrl).isValid());
         QVERIFY(d.u_OpenedUrl.startsWith("http"));
         QVERIFY(d.u_OpenedUrl.contains(d.btnWebsite->text()));

@@ -1,4 +1,5 @@
 #include "calendar/QelCalendar.h"
+#include "calendar/QelCalendarRules.h"
 #include "core/MainDM.h"
 #include "core/lib/Clock.h"
 #include "core/lib/LarkLib.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -154,9 +156,11 @@ private slots:
         const TLaidReport laid = weekNotes(2023, 1, "202252", "202305");
         QCOMPARE(laid.Pages.size(), 1);
         const TLaidPage& page = laid.Pages[0];
-        QCOMPARE(page.Texts(TBandKind::PageHeader), QStringList{"2023년 1월 주간/월간 일정"});
+        QVERIFY(page.Texts(TBandKind::PageHeader).isEmpty());
+        QCOMPARE(page.Texts(TBandKind::ColumnHeader),
+                 (QStringList{"2023년 1월 주간/월간 일정", "월간 일정", "일월 메모", "둘째 줄"}));
         QCOMPARE(bodyTexts(laid),
-                 (QStringList{"월간 일정", "일월 메모", "둘째 줄",
+                 (QStringList{"2023년 1월 주간/월간 일정", "월간 일정", "일월 메모", "둘째 줄",
                               "52 주차 (2022년 12월 26일 ~ 2023년 1월 1일)", "새해 첫 주",
                               "2 주차 (2023년 1월 9일 ~ 2023년 1월 15일)", "둘째"}));
         QCOMPARE(page.Texts(TBandKind::PageFooter),
@@ -168,7 +172,29 @@ private slots:
         weekNote("201508", "지난 달");
         const TLaidReport laid = weekNotes(2015, 3, "201509", "201514");
         QCOMPARE(laid.Pages.size(), 1);
-        QCOMPARE(bodyTexts(laid), (QStringList{"월간 일정", "삼월 메모"}));
+        QCOMPARE(bodyTexts(laid),
+                 (QStringList{"2015년 3월 주간/월간 일정", "월간 일정", "삼월 메모"}));
+    }
+
+    // Week notes running over a page: the heading and the month note top
+    // every page again, the date and page number sit at its foot.
+    void monthNoteOnEveryPage() {
+        sql("INSERT INTO pims_schym (ym, cont) VALUES ('201503', '삼월 메모')");
+        QStringList lines;
+        for (int i = 1; i <= 30; ++i)
+            lines << QStringLiteral("줄 %1").arg(i);
+        for (const char* key : {"201510", "201511", "201512"})
+            weekNote(QString::fromLatin1(key), lines.join(QStringLiteral("\r\n")));
+        const TLaidReport laid = weekNotes(2015, 3, "201509", "201514");
+        QVERIFY(laid.Pages.size() >= 2);
+        for (qsizetype p = 0; p < laid.Pages.size(); ++p) {
+            QCOMPARE(laid.Pages[p].Texts(TBandKind::ColumnHeader),
+                     (QStringList{"2015년 3월 주간/월간 일정", "월간 일정", "삼월 메모"}));
+            QVERIFY(laid.Pages[p].Texts(TBandKind::PageHeader).isEmpty());
+            QCOMPARE(laid.Pages[p].Texts(TBandKind::PageFooter),
+                     (QStringList{"출력일자: 2023-01-05 14:30:00",
+                                  QStringLiteral("Page %1").arg(p + 1)}));
+        }
     }
 
     // A month note longer than a page goes on over the next, under the
@@ -182,17 +208,64 @@ private slots:
         weekNote("201510", "주간");
         const TLaidReport laid = weekNotes(2015, 3, "201509", "201514");
         QCOMPARE(laid.Pages.size(), 2);
+        const QString heading = QStringLiteral("2015년 3월 주간/월간 일정");
         for (int p = 0; p < 2; ++p) {
-            QCOMPARE(laid.Pages[p].Texts(TBandKind::PageHeader),
-                     QStringList{"2015년 3월 주간/월간 일정"});
+            QCOMPARE(laid.Pages[p].Texts(TBandKind::ColumnHeader).first(), heading);
             QCOMPARE(laid.Pages[p].Texts(TBandKind::PageFooter).last(),
                      QStringLiteral("Page %1").arg(p + 1));
         }
-        QVERIFY(!laid.Pages[1].Texts(TBandKind::Title).isEmpty());
+        // the note too tall to repeat goes on under the second page's heading
+        QVERIFY(laid.Pages[1].Texts(TBandKind::ColumnHeader).size() > 1);
         const QStringList expected =
             QStringList{"월간 일정"} + lines +
             QStringList{"10 주차 (2015년 3월 2일 ~ 2015년 3월 8일)", "주간"};
-        QCOMPARE(bodyTexts(laid), expected);
+        QStringList body = bodyTexts(laid);
+        QCOMPARE(body.removeAll(heading), 2);
+        QCOMPARE(body, expected);
+    }
+
+    // Style markers print as the calendar shows them: taken off the line,
+    // which prints bold, italic, underlined or struck out; with the styles
+    // switched off the line prints as typed.
+    void scheduleLineStyles_data() {
+        QTest::addColumn<bool>("use");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QList<int>>("styles");
+        const QList<int> plain{0, 0, 0, 0, 0};
+        QTest::newRow("styles") << true
+                                << QStringList{"독서 모임", "보고서 마감", "공과금 납부", "취소",
+                                               "보통"}
+                                << QList<int>{fsItalic, fsBold, fsUnderline, fsStrikeOut, 0};
+        QTest::newRow("off") << false
+                             << QStringList{"~독서 모임", "+보고서 마감", "_공과금 납부", "-취소",
+                                            "보통"}
+                             << plain;
+    }
+    void scheduleLineStyles() {
+        QFETCH(bool, use);
+        QFETCH(QStringList, texts);
+        QFETCH(QList<int>, styles);
+        TQelCalendar cal;
+        cal.SetYear(2015);
+        cal.SetMonth(3);
+        cal.SetUseFontStyle(use);
+        TQelData day = cal.GetData(QDate(2015, 3, 10));
+        day.Text3 = QStringLiteral("~독서 모임\n+보고서 마감\n_공과금 납부\n-취소\n보통");
+        cal.SetData(QDate(2015, 3, 10), day);
+        TqrptSchedule r;
+        r.UP_FillFrom(cal);
+        const TLaidReport laid = prepare(r);
+        QList<const TLaidItem*> lines;
+        for (const TLaidItem& i : laid.Pages[0].Items)
+            if (i.Kind == TReportItem::Text && texts.contains(i.Text)) lines << &i;
+        QCOMPARE(lines.size(), texts.size());
+        for (int n = 0; n < texts.size(); ++n) {
+            const QFont& f = lines[n]->Font;
+            QCOMPARE(lines[n]->Text, texts[n]);
+            QCOMPARE((f.bold() ? fsBold : 0) | (f.italic() ? fsItalic : 0) |
+                         (f.underline() ? fsUnderline : 0) | (f.strikeOut() ? fsStrikeOut : 0),
+                     styles[n]);
+        }
     }
 
     // The 42 days of the grid in date order down the left column, then the
@@ -268,6 +341,40 @@ private slots:
             QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
         QCOMPARE(text.count(QChar(u'\f')), previewPages);
         QVERIFY(run(QStringLiteral("pdffonts"), {pdf}).contains(QStringLiteral("NanumGothic")));
+    }
+
+    // The preview offers the paper's orientation and set-up, lays the report
+    // out again on the paper chosen, and proposes a document name that is a
+    // valid file name.
+    void previewChangesPaper() {
+        sql("INSERT INTO pims_schym (ym, cont) VALUES ('201503', '삼월 메모')");
+        TScriptedUi ui;
+        QString docName;
+        bool offered = false;
+        QPageLayout::Orientation before = QPageLayout::Landscape, after = QPageLayout::Portrait;
+        double footerRight = 0;
+        ui.onModal([&](QDialog* ADialog) {
+            auto* dlg = qobject_cast<TdlgReportPreview*>(ADialog);
+            if (!dlg) return int(QDialog::Rejected);
+            docName = dlg->printer()->docName();
+            for (QAction* a : dlg->findChildren<QAction*>())
+                if (a->text() == QCoreApplication::translate("QPrintPreviewDialog", "Page setup"))
+                    offered = a->isVisible();
+            before = dlg->Report().Layout.orientation();
+            dlg->findChild<QPrintPreviewWidget*>()->setLandscapeOrientation();
+            after = dlg->Report().Layout.orientation();
+            for (const TLaidItem& i : dlg->Report().Pages.first().Items)
+                if (i.Band == TBandKind::PageFooter)
+                    footerRight = std::max(footerRight, i.Rect.right());
+            return int(QDialog::Rejected);
+        });
+        UP_PrintSchYM(nullptr, dm.get(), 2015, 3, QStringLiteral("201509"),
+                      QStringLiteral("201514"));
+        QCOMPARE(docName, QStringLiteral("2015년 3월 주간월간 일정"));
+        QVERIFY(offered);
+        QCOMPARE(before, QPageLayout::Portrait);
+        QCOMPARE(after, QPageLayout::Landscape);
+        QVERIFY2(footerRight > 250, qPrintable(QString::number(footerRight)));
     }
 
     // Nothing is previewed (an unexpected dialog would fail the test) when

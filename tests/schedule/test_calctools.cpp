@@ -102,6 +102,11 @@ private slots:
             QVERIFY(!calc->UF_Apply());
             calc->close();
             QCOMPARE(d->edDay->Value(), 365.0);
+            // a count beyond every date leaves the dates, and the days are theirs again
+            typeAndEnter(d->edDay, QStringLiteral("99999999999999999999999"));
+            QCOMPARE(d->dteTo->date(), QDate(2012, 2, 29));
+            QCOMPARE(d->edDay->Value(), 365.0);
+            QCOMPARE(d->lbWeekCnt->text(), QStringLiteral("52주 1일 전 "));
             QTest::keyClick(d, Qt::Key_X, Qt::AltModifier);
             QVERIFY(!d->isVisible());
         });

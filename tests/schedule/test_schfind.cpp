@@ -1,3 +1,4 @@
+#include "calendar/QelCalendarRules.h"
 #include "calendar/QelLunar.h"
 #include "core/MainDM.h"
 #include "core/lib/Clock.h"
@@ -13,6 +14,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <functional>
 
 namespace {
@@ -104,6 +108,32 @@ private slots:
                      (QStringList{QStringLiteral("회의 준비"), QStringLiteral("둘째 줄")}));
         });
         QVERIFY(ui.texts(TUiRequest::Error).isEmpty() && ui.texts(TUiRequest::Info).isEmpty());
+    }
+
+    // The day's lines show their style markers as the calendar does.
+    void detailShowsLineStyles() {
+        sql("INSERT INTO pims_sch (sch_date, cont, bg_color) VALUES ('2026-03-10', '~독서 모임' || "
+            "char(13, 10) || '+보고서 마감' || char(13, 10) || '_공과금 납부' || char(13, 10) || "
+            "'-취소' || char(13, 10) || '모임 끝', 255)");
+        TScriptedUi ui;
+        run(ui, [&](TdlgSchFind* d) {
+            search(d, QDate(2026, 1, 1), QDate(2026, 5, 4), QStringLiteral("모임"));
+            QCOMPARE(items(d), QStringList{"2026-03-10"});
+            QCOMPARE(d->memCont->toPlainText().split(u'\n'),
+                     (QStringList{"독서 모임", "보고서 마감", "공과금 납부", "취소", "모임 끝"}));
+            const QList<int> expected{fsItalic, fsBold, fsUnderline, fsStrikeOut, 0};
+            QTextBlock b = d->memCont->document()->firstBlock();
+            for (int n = 0; n < expected.size(); ++n, b = b.next()) {
+                QTextCursor at(b);
+                at.movePosition(QTextCursor::NextCharacter);
+                const QTextCharFormat c = at.charFormat();
+                QCOMPARE((c.fontWeight() >= QFont::Bold ? fsBold : 0) |
+                             (c.fontItalic() ? fsItalic : 0) |
+                             (c.fontUnderline() ? fsUnderline : 0) |
+                             (c.fontStrikeOut() ? fsStrikeOut : 0),
+                         expected[n]);
+            }
+        });
     }
 
     void caseRules_data() {

@@ -7,6 +7,7 @@
 
 #include <QTest>
 #include <cmath>
+#include <limits>
 
 Q_DECLARE_METATYPE(TBatchRule)
 
@@ -230,6 +231,17 @@ private slots:
             << texts("7일 전 ", "1주 전 ", "168 시 ", "10,080 분 ", "604,800 초 ");
         QTest::newRow("equal dates") << QDate(2013, 5, 1) << QDate(2013, 5, 1) << 0.0
                                      << texts("0 일 ", "0 주 ", "0 시 ", "0 분 ", "0 초 ");
+        // values no whole number can hold count as the days between the dates
+        const QStringList week =
+            texts("7일 전 ", "1주 전 ", "168 시 ", "10,080 분 ", "604,800 초 ");
+        QTest::newRow("huge") << QDate(2013, 5, 8) << QDate(2013, 5, 1) << 1e300 << week;
+        QTest::newRow("huge negative") << QDate(2013, 5, 8) << QDate(2013, 5, 1) << -1e19 << week;
+        QTest::newRow("just out of range")
+            << QDate(2013, 5, 8) << QDate(2013, 5, 1) << 3000000.5 << week;
+        QTest::newRow("infinite") << QDate(2013, 5, 8) << QDate(2013, 5, 1)
+                                  << std::numeric_limits<double>::infinity() << week;
+        QTest::newRow("not a number") << QDate(2013, 5, 8) << QDate(2013, 5, 1)
+                                      << std::numeric_limits<double>::quiet_NaN() << week;
     }
     void calcDateTexts() {
         QFETCH(QDate, base);
