@@ -212,6 +212,7 @@ void UP_WriteStored7z(const QString& APath, const QList<std::pair<QString, QStri
         f.Crc = quint32(crc);
         packed += f.Size;
         files.append(f);
+        LARK_STEP("backup");
     }
 
     const QByteArray header = buildHeader(files);
