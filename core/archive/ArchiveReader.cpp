@@ -122,13 +122,11 @@ quint32 copyRange(int AFrom, qint64 AOffset, int ATo, qint64 ASize, const QStrin
             n = ::pread(AFrom, ABuffer.data(),
                         size_t(std::min<qint64>(want, qint64(ABuffer.size()))),
                         off_t(AOffset + done));
-            if (n > 0) {
-                int err = 0;
-                if (!UF_WriteAll(ATo, ABuffer.data(), n, err))
-                    throw EArchiveError(UF_IoErrorText(err, ATarget));
-            } else if (n < 0) {
-                throw EArchiveError(UF_IoErrorText(errno, AArchive));
-            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw EArchiveError(UF_IoErrorText(errno, AArchive));
+            int err = 0;
+            if (n > 0 && !UF_WriteAll(ATo, ABuffer.data(), n, err))
+                throw EArchiveError(UF_IoErrorText(err, ATarget));
         }
         if (n < 0) {
             if (errno == EINTR) continue;

@@ -237,6 +237,7 @@ private slots:
     void extractLimits();
     void storedIndexLocatesEntries();
     void storedCopyChecksCrc();
+    void storedCopyAcrossFileSystems();
     void storedIndexHostile_data();
     void storedIndexHostile();
 };
@@ -778,6 +779,34 @@ void TestArchive::storedCopyChecksCrc() {
     reader.Open(path); // the index is whole; the damage is in the data
     const QString message = archiveError([&] { reader.ExtractAll(dir.filePath("out"), true); });
     QVERIFY2(message.contains("'b.jpg'") && message.contains("CRC"), qPrintable(message));
+}
+
+// An archive on another kind of file system (memory, here) cannot be copied
+// inside the kernel: the copy goes through a buffer, with the same checks.
+void TestArchive::storedCopyAcrossFileSystems() {
+    QTemporaryDir memory(QStringLiteral("/dev/shm/lark-test-XXXXXX")), disk;
+    if (!memory.isValid()) QSKIP("no memory file system here");
+    const QByteArray a = randomBytes(3 << 20, 75), b = randomBytes(1000, 76);
+    writeFile(disk.filePath("src/a.jpg"), a);
+    writeFile(disk.filePath("src/b.jpg"), b);
+    TArchiveWriter w(TArchiveFormat::SevenZip);
+    w.AddFile(disk.filePath("src/a.jpg"), "img/a.jpg");
+    w.AddFile(disk.filePath("src/b.jpg"), "b.jpg");
+    w.SetLevel(0);
+    const QString path = memory.filePath("backup.7z");
+    w.SaveToFile(path);
+    TArchiveReader reader(TArchiveFormat::SevenZip);
+    reader.Open(path);
+    reader.ExtractAll(disk.filePath("out"), true);
+    QCOMPARE(readTree(disk.filePath("out")),
+             (QMap<QString, QByteArray>{{"img/a.jpg", a}, {"b.jpg", b}}));
+    // a damaged byte is found on this way too
+    QByteArray bytes = readFile(path);
+    bytes[32 + 100] = char(bytes[32 + 100] ^ 1);
+    writeFile(path, bytes);
+    reader.Open(path);
+    const QString message = archiveError([&] { reader.ExtractAll(disk.filePath("again"), true); });
+    QVERIFY2(message.contains("'img/a.jpg'") && message.contains("CRC"), qPrintable(message));
 }
 
 void TestArchive::storedIndexHostile_data() {
