@@ -101,7 +101,7 @@ struct TFd {
 // landed in ATo, read back while it is still in the cache.
 quint32 copyRange(int AFrom, qint64 AOffset, int ATo, qint64 ASize, const QString& ATarget,
                   const QString& AArchive, std::vector<char>& ABuffer) {
-    constexpr qint64 kChunk = qint64(8) << 20;
+    constexpr qint64 kChunk = qint64(1) << 20;
     uLong crc = crc32(0L, Z_NULL, 0);
     bool inKernel = true;
     qint64 done = 0;
