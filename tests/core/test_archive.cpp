@@ -694,10 +694,11 @@ void TestArchive::extractLimits() {
         QVERIFY(QFileInfo(path).size() < (1 << 20));
     } else {
         writeFile(path, zipDeclaring(3, "a.jpg", "abc"));
-        // as if the disk had only a little less room than the margin wants
+        // as if the disk had less room than the margin wants; well less, as
+        // other programs may free space on this disk meanwhile
         struct statvfs fs {};
         QCOMPARE(::statvfs(QFile::encodeName(dir.path()).constData(), &fs), 0);
-        limits.FreeMargin = qint64(fs.f_bavail) * qint64(fs.f_frsize);
+        limits.FreeMargin = qint64(fs.f_bavail) * qint64(fs.f_frsize) + (qint64(4) << 30);
     }
     TArchiveReader reader(format);
     reader.Open(path);
