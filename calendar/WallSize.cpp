@@ -1,6 +1,7 @@
 #include "calendar/WallSize.h"
 
 #include "calendar/QelCalendar.h"
+#include "core/archive/SysFile.h"
 #include "core/grid/ColorBox.h"
 #include "core/lib/IniFile.h"
 #include "core/lib/LarkLib.h"
@@ -9,6 +10,7 @@
 #include "core/platform/Desktop.h"
 
 #include <QAbstractItemView>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
@@ -394,11 +396,15 @@ bool UP_SetWallpaper(QWidget* AOwner, const TQelCalendar* ABoard, const TWallpap
     const QString file = G_AppPath + QStringLiteral("wallpaper.bmp");
     const QString shown = QDir::toNativeSeparators(file);
     // the old picture is replaced only by a complete new one
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "BMP") || !out.commit()) {
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    QString why;
+    if (bmp.isEmpty() || !UF_WriteFileWhole(file, bmp, why)) {
         UP_MsgFailure(AOwner, G_AppTitle, TFailure::Save,
-                      QStringLiteral("바탕화면 그림을 저장하지 못했습니다: ") + shown +
-                          QStringLiteral(" (") + out.errorString() + u')');
+                      QStringLiteral("바탕화면 그림을 저장하지 못했습니다: ") +
+                          (why.isEmpty() ? shown : why));
         return false;
     }
     const TWallpaperResult r = ASetter(file);

@@ -22,13 +22,8 @@ QString UF_AskExportFile(QWidget* AOwner, const QString& ACaption, const QString
 
 bool UF_WriteFileSafely(QWidget* AOwner, const QString& ACaption, const QString& AFile,
                         const QByteArray& ABytes) {
-    QSaveFile out(AFile);
-    // written past Qt's buffer, so that the system's cause (a full disk) is kept
     QString why;
-    if (out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
-        UF_WriteAll(out, ABytes.constData(), ABytes.size(), why) && out.commit())
-        return true;
-    if (why.isEmpty()) why = AFile + QStringLiteral("\r\n") + out.errorString();
+    if (UF_WriteFileWhole(AFile, ABytes, why)) return true;
     UP_MsgFailure(AOwner, ACaption, TFailure::Save, why);
     return false;
 }

@@ -6,6 +6,7 @@
 #include "core/PicDlg.h"
 #include "core/WebPage.h"
 #include "core/archive/Archive.h"
+#include "core/archive/SysFile.h"
 #include "core/db/Query.h"
 #include "core/lib/LarkLib.h"
 #include "core/lib/UiHook.h"
@@ -227,11 +228,10 @@ bool TVudiZivaCmd::UF_SaveToFile(const QString& AFile) {
                     false) != C_IdYes)
         return false;
     // written beside and renamed: a failure leaves the old file as it was
-    QSaveFile f(AFile);
     const QByteArray rtf = UF_WriteRtf(u_Editor->redMaster->document());
-    if (!f.open(QIODevice::WriteOnly) || f.write(rtf) != rtf.size() || !f.commit()) {
-        UP_MsgError(w_, w_->windowTitle(), QStringLiteral("파일을 저장할 수 없습니다!"),
-                    AFile + QStringLiteral(": ") + f.errorString());
+    QString why;
+    if (!UF_WriteFileWhole(AFile, rtf, why)) {
+        UP_MsgError(w_, w_->windowTitle(), QStringLiteral("파일을 저장할 수 없습니다!"), why);
         return false;
     }
     return true;

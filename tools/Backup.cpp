@@ -1,5 +1,6 @@
 #include "tools/Backup.h"
 
+#include "core/archive/FaultPoint.h"
 #include "core/archive/SysFile.h"
 #include "core/db/Database.h"
 #include "core/db/DbError.h"
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <mutex>
 #include <sqlite3.h>
@@ -101,21 +103,25 @@ namespace {
 
 const QString kSnapshotPrefix = QStringLiteral("larkspur8-backup-");
 
-// The start of this process: left-overs older than it belong to an earlier run.
+// The start of this process: left-overs older than it belong to an earlier
+// run. Its age comes from the kernel's start time (clock ticks since boot,
+// on the boot clock), so that it is exact to a tick and not only to the
+// second the boot time is given in.
 QDateTime processStart() {
     static const QDateTime start = [] {
-        QFile stat(QStringLiteral("/proc/self/stat")), sys(QStringLiteral("/proc/stat"));
-        if (stat.open(QIODevice::ReadOnly) && sys.open(QIODevice::ReadOnly)) {
+        QFile stat(QStringLiteral("/proc/self/stat"));
+        timespec boot{};
+        const long ticks = ::sysconf(_SC_CLK_TCK);
+        if (stat.open(QIODevice::ReadOnly) && ::clock_gettime(CLOCK_BOOTTIME, &boot) == 0 &&
+            ticks > 0) {
             // the fields after the command name, which may hold blanks
             const QByteArray self = stat.readAll();
             const QList<QByteArray> fields = self.mid(self.lastIndexOf(')') + 2).split(' ');
-            qint64 boot = 0;
-            for (const QByteArray& line : sys.readAll().split('\n'))
-                if (line.startsWith("btime ")) boot = line.mid(6).trimmed().toLongLong();
-            const long ticks = ::sysconf(_SC_CLK_TCK);
-            if (fields.size() > 19 && boot > 0 && ticks > 0)
-                return QDateTime::fromMSecsSinceEpoch(boot * 1000 +
-                                                      fields.at(19).toLongLong() * 1000 / ticks);
+            if (fields.size() > 19) {
+                const qint64 bootMs = qint64(boot.tv_sec) * 1000 + boot.tv_nsec / 1000000;
+                const qint64 ageMs = bootMs - fields.at(19).toLongLong() * 1000 / ticks;
+                return QDateTime::currentDateTime().addMSecs(-ageMs);
+            }
         }
         return QDateTime::currentDateTime();
     }();
@@ -187,6 +193,7 @@ TBackupContent::TBackupContent(const QString& ADataFolder, const QString& AImgFo
                                     e.Message + u')');
             throw;
         }
+        LARK_STEP("backup");
         const QString problem = quickCheck(copy, AKey);
         if (!problem.isEmpty()) damaged_ << problem;
         writer_.AddFile(copy, name);

@@ -1,8 +1,10 @@
 #pragma once
 #include <QByteArray>
 #include <QDateTime>
+#include <QDir>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <stdexcept>
 
 struct archive_entry;
@@ -99,6 +101,10 @@ public:
 private:
     enum class TKind { File, Folder, Other };
     void checkLimits(const QString& AFolder, const TExtractLimits& ALimits) const;
+    // A stored 7z (what the backup writes) is copied entry by entry inside
+    // the kernel; false, with nothing written, for any other archive.
+    bool extractStored(const QDir& ARoot,
+                       const std::function<QString(const QString&, TKind, bool)>& ACheck) const;
     struct TEntry {
         QString Name;
         TKind Kind;

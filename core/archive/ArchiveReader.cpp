@@ -1,5 +1,7 @@
 #include "core/archive/Archive.h"
 #include "core/archive/ArchiveSupport.h"
+#include "core/archive/FaultPoint.h"
+#include "core/archive/SevenZipIndex.h"
 #include "core/archive/SysFile.h"
 
 #include <QDir>
@@ -17,6 +19,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
+#include <zlib.h>
 
 using namespace ArcSupport;
 
@@ -84,6 +87,65 @@ void readData(archive* A, archive_entry* AEntry, const QString& APath, bool AHav
                                   : QStringLiteral("the archive has a password and none was given");
         UP_Fail(APath, QStringLiteral("cannot extract '%1': %2").arg(entryName(AEntry), cause));
     }
+}
+
+struct TFd {
+    int fd = -1;
+    ~TFd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// Copies ASize bytes at AOffset of AFrom to the start of ATo inside the
+// kernel (no pass through this process) and returns the CRC-32 of what
+// landed in ATo, read back while it is still in the cache.
+quint32 copyRange(int AFrom, qint64 AOffset, int ATo, qint64 ASize, const QString& ATarget,
+                  const QString& AArchive, std::vector<char>& ABuffer) {
+    constexpr qint64 kChunk = qint64(1) << 20;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    bool inKernel = true;
+    qint64 done = 0;
+    while (done < ASize) {
+        if (const int fault = LARK_FAULT("write"))
+            throw EArchiveError(UF_IoErrorText(fault, ATarget));
+        const qint64 want = std::min(kChunk, ASize - done);
+        ssize_t n = -1;
+        if (inKernel) {
+            off_t from = off_t(AOffset + done);
+            n = ::copy_file_range(AFrom, &from, ATo, nullptr, size_t(want), 0);
+            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
+                          errno == EOPNOTSUPP || errno == EBADF)) {
+                inKernel = false; // another file system, or none that can: through a buffer
+                continue;
+            }
+        } else {
+            n = ::pread(AFrom, ABuffer.data(),
+                        size_t(std::min<qint64>(want, qint64(ABuffer.size()))),
+                        off_t(AOffset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw EArchiveError(UF_IoErrorText(errno, AArchive));
+            int err = 0;
+            if (n > 0 && !UF_WriteAll(ATo, ABuffer.data(), n, err))
+                throw EArchiveError(UF_IoErrorText(err, ATarget));
+        }
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw EArchiveError(UF_IoErrorText(errno, ATarget));
+        }
+        if (n == 0) UP_Fail(AArchive, QStringLiteral("the archive is shorter than its index says"));
+        // the CRC of the bytes as written
+        for (qint64 at = done, end = done + n; at < end;) {
+            const ssize_t r =
+                ::pread(ATo, ABuffer.data(),
+                        size_t(std::min<qint64>(end - at, qint64(ABuffer.size()))), off_t(at));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) throw EArchiveError(UF_IoErrorText(r < 0 ? errno : EIO, ATarget));
+            crc = crc32(crc, reinterpret_cast<const Bytef*>(ABuffer.data()), uInt(r));
+            at += r;
+        }
+        done += n;
+    }
+    return quint32(crc);
 }
 
 } // namespace
@@ -232,6 +294,8 @@ void TArchiveReader::ExtractAll(const QString& AFolder, bool AIntoFreshFolder,
         if (!UF_MakePrivatePath(AAt, err)) throw EArchiveError(UF_IoErrorText(err, AAt));
     };
     makePath(AFolder);
+    if (format_ == TArchiveFormat::SevenZip && AIntoFreshFolder && extractStored(root, check))
+        return;
     readPass(format_, path_, password_, [&](archive* A, archive_entry* AEntry, int) {
         // Checked again: the file may have been replaced since it was opened.
         const TEntry e = Describe(AEntry);
@@ -308,4 +372,56 @@ void TArchiveReader::ExtractAll(const QString& AFolder, bool AIntoFreshFolder,
             UP_Fail(target, QStringLiteral("cannot write: %1").arg(out.errorString()));
         return true;
     });
+}
+
+bool TArchiveReader::extractStored(
+    const QDir& ARoot, const std::function<QString(const QString&, TKind, bool)>& ACheck) const {
+    TFd archive{::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC)};
+    struct stat st {};
+    if (archive.fd < 0 || ::fstat(archive.fd, &st) != 0) return false;
+    const std::optional<QList<TStoredEntry>> index = UF_ReadStored7zIndex(archive.fd, st.st_size);
+    // Only an index that says what the general reader said (checked and
+    // limited already) is used; anything else goes the general way.
+    if (!index || index->size() != entries_.size()) return false;
+    auto bare = [](QString AName) {
+        while (AName.endsWith(u'/'))
+            AName.chop(1);
+        return AName;
+    };
+    for (qsizetype i = 0; i < entries_.size(); ++i) {
+        const TEntry& e = entries_[i];
+        const TStoredEntry& s = index->at(i);
+        if (bare(e.Name) != bare(s.Name) || (e.Kind == TKind::Folder) != s.Folder ||
+            (!s.Folder && (e.Kind != TKind::File || !e.SizeKnown || e.Size != s.Size)))
+            return false;
+    }
+
+    std::vector<char> buffer(size_t(1) << 20);
+    for (qsizetype i = 0; i < entries_.size(); ++i) {
+        const TEntry& e = entries_[i];
+        const TStoredEntry& s = index->at(i);
+        const QString target = ARoot.filePath(ACheck(e.Name, e.Kind, false));
+        int err = 0;
+        if (s.Folder) {
+            if (!UF_MakePrivatePath(target, err)) throw EArchiveError(UF_IoErrorText(err, target));
+            continue;
+        }
+        if (QFileInfo(target).isDir())
+            UP_Fail(target, QStringLiteral("a folder of this name is in the way"));
+        if (!UF_MakePrivatePath(QFileInfo(target).absolutePath(), err))
+            throw EArchiveError(UF_IoErrorText(err, QFileInfo(target).absolutePath()));
+        const TFd out{::open(QFile::encodeName(target).constData(),
+                             O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600)};
+        if (out.fd < 0) throw EArchiveError(UF_IoErrorText(errno, target));
+        const quint32 crc = copyRange(archive.fd, s.Offset, out.fd, s.Size, target, path_, buffer);
+        if (s.HasCrc && crc != s.Crc)
+            UP_Fail(path_, QStringLiteral("cannot extract '%1': CRC error").arg(e.Name));
+        if (e.Modified.isValid()) {
+            const qint64 ms = e.Modified.toMSecsSinceEpoch();
+            const timespec times[2] = {{0, UTIME_OMIT},
+                                       {time_t(ms / 1000), long(ms % 1000) * 1000000}};
+            ::futimens(out.fd, times);
+        }
+    }
+    return true;
 }

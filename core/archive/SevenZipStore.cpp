@@ -187,7 +187,7 @@ void UP_WriteStored7z(const QString& APath, const QList<std::pair<QString, QStri
     writeAll(out, APath, QByteArray(kSignatureSize, '\0').constData(), kSignatureSize);
 
     QList<TStored> files;
-    std::vector<char> buffer(size_t(8) << 20);
+    std::vector<char> buffer(size_t(1) << 20);
     quint64 packed = 0;
     for (const auto& [path, entry] : AItems) {
         QFile in(path);
@@ -212,6 +212,7 @@ void UP_WriteStored7z(const QString& APath, const QList<std::pair<QString, QStri
         f.Crc = quint32(crc);
         packed += f.Size;
         files.append(f);
+        LARK_STEP("backup");
     }
 
     const QByteArray header = buildHeader(files);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -44,6 +45,17 @@ bool UF_WriteAll(QFileDevice& AFile, const char* AData, qint64 ASize, QString& A
     int err = 0;
     if (UF_WriteAll(AFile.handle(), AData, ASize, err)) return true;
     AWhy = UF_IoErrorText(err, AFile.fileName());
+    return false;
+}
+
+bool UF_WriteFileWhole(const QString& AFile, const QByteArray& ABytes, QString& AWhy) {
+    QSaveFile out(AFile);
+    // past Qt's buffer, so that the system's cause (a full disk) is kept
+    if (out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+        UF_WriteAll(out, ABytes.constData(), ABytes.size(), AWhy) && out.commit())
+        return true;
+    if (AWhy.isEmpty())
+        AWhy = QDir::toNativeSeparators(AFile) + QStringLiteral(": ") + out.errorString();
     return false;
 }
 

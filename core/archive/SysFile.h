@@ -1,6 +1,7 @@
 #pragma once
 // Plain file writes that keep the system's cause of a failure, so that a
 // full disk is named as such and not as an unknown error.
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -17,6 +18,11 @@ bool UF_WriteAll(int AFd, const char* AData, qint64 ASize, int& AErrno);
 
 // The same through an open, unbuffered Qt file; AWhy gets UF_IoErrorText.
 bool UF_WriteAll(QFileDevice& AFile, const char* AData, qint64 ASize, QString& AWhy);
+
+// Writes ABytes as the whole file AFile through a temporary file beside it,
+// renamed into place only once complete, so that an old file stays whole on
+// any failure. False with AWhy set (UF_IoErrorText where the system said why).
+bool UF_WriteFileWhole(const QString& AFile, const QByteArray& ABytes, QString& AWhy);
 
 // Creates AFolder and its missing parents with mode 0700; false with AErrno.
 bool UF_MakePrivatePath(const QString& AFolder, int& AErrno);

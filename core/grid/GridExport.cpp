@@ -11,7 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QTemporaryFile>
+#include <QSaveFile>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -94,14 +95,26 @@ QVector<TGridLine> UF_GridLines(const TDBGrid* AGrid) {
             for (int i = 0; i < n; ++i) {
                 const int c = shown[i];
                 const TGridColumn& col = AGrid->Column(c);
-                l.Texts << AGrid->CellText(rec, c);
+                const QString text = AGrid->CellText(rec, c);
+                l.Texts << text;
                 const int f = AGrid->Model()->FieldOfColumn(c);
-                if (f >= 0 && !col.DisplayFormat.isEmpty() && col.Editor != TEditorKind::Color) {
-                    const QVariant v = q->RowValue(rec, f);
-                    if (isNumber(v)) {
-                        l.Values[i] = v;
-                        l.Formats[i] = col.DisplayFormat;
-                    }
+                if (f < 0 || col.Editor == TEditorKind::Color) continue;
+                const QVariant v = q->RowValue(rec, f);
+                if (isNumber(v) && !col.DisplayFormat.isEmpty()) {
+                    l.Values[i] = v;
+                    l.Formats[i] = col.DisplayFormat;
+                } else if (isNumber(v) && v.typeId() != QMetaType::Double && text == v.toString()) {
+                    // a whole number shown as it is (a year, a month)
+                    l.Values[i] = v;
+                    l.Formats[i] = QStringLiteral("0");
+                } else if (v.typeId() == QMetaType::QDate && v.toDate().isValid()) {
+                    // a day, in the spreadsheet's date format shaped like the grid's text
+                    const QDate d = v.toDate();
+                    for (const char* fmt : {"yyyy-MM-dd", "yyyy.MM.dd", "yyyy/MM/dd"})
+                        if (text == d.toString(QLatin1String(fmt))) {
+                            l.Values[i] = v;
+                            l.Formats[i] = QString::fromLatin1(fmt).toLower();
+                        }
                 }
             }
         }
@@ -127,26 +140,23 @@ QVector<TGridLine> UF_GridLines(const TDBGrid* AGrid) {
     return out;
 }
 
-bool UF_WriteGridXlsx(const TDBGrid* AGrid, const QString& AFile, const QString& ASheetName,
+bool UF_GridXlsxBytes(const TDBGrid* AGrid, const QString& ASheetName, QByteArray& ABytes,
                       QString& AError) {
     const QVector<TGridLine> lines = UF_GridLines(AGrid);
-    const QFileInfo target(AFile);
-    // written under a temporary name in the same folder, then renamed over the file
-    QString temp;
-    {
-        QTemporaryFile t(target.absoluteDir().filePath(
-            QStringLiteral(".%1.XXXXXX.xlsx").arg(target.completeBaseName())));
-        t.setAutoRemove(false);
-        if (!t.open()) {
-            AError = t.errorString();
-            return false;
-        }
-        temp = t.fileName();
+    // the library writes files only: a private temporary one, read back, so
+    // that the caller writes the user's file itself and keeps the cause of a failure
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/larkspur8-xlsx-XXXXXX"));
+    if (!dir.isValid()) {
+        AError = QDir::tempPath() + QStringLiteral(": ") + dir.errorString();
+        return false;
     }
+    const QString temp = dir.filePath(QStringLiteral("grid.xlsx"));
     const QByteArray tempName = QFile::encodeName(temp);
-    lxw_workbook* wb = workbook_new(tempName.constData());
+    const QByteArray tmpDir = QFile::encodeName(dir.path());
+    lxw_workbook_options options{};
+    options.tmpdir = const_cast<char*>(tmpDir.constData());
+    lxw_workbook* wb = workbook_new_opt(tempName.constData(), &options);
     if (!wb) {
-        QFile::remove(temp);
         AError = QStringLiteral("파일을 만들 수 없습니다.");
         return false;
     }
@@ -187,6 +197,11 @@ bool UF_WriteGridXlsx(const TDBGrid* AGrid, const QString& AFile, const QString&
             if (l.Kind == TGridLine::Header) {
                 err =
                     worksheet_write_string(ws, row, col, l.Texts[c].toUtf8().constData(), headFmt);
+            } else if (v.typeId() == QMetaType::QDate) {
+                const QDate d = v.toDate();
+                lxw_datetime day{d.year(), d.month(), d.day(), 0, 0, 0};
+                err = worksheet_write_datetime(ws, row, col, &day,
+                                               numFormat(l.Formats.value(c), bold, 0));
             } else if (!v.isNull() && isNumber(v) && std::isfinite(v.toDouble())) {
                 const double d = v.toDouble();
                 err = worksheet_write_number(
@@ -209,15 +224,29 @@ bool UF_WriteGridXlsx(const TDBGrid* AGrid, const QString& AFile, const QString&
     const lxw_error closed = workbook_close(wb);
     if (err == LXW_NO_ERROR) err = closed;
     if (err != LXW_NO_ERROR) {
-        QFile::remove(temp);
-        AError = QString::fromUtf8(lxw_strerror(err));
+        const int cause = errno;
+        AError = cause == ENOSPC || cause == EDQUOT
+                     ? QStringLiteral("디스크 공간이 부족합니다: %1")
+                           .arg(QDir::toNativeSeparators(QDir::tempPath()))
+                     : QString::fromUtf8(lxw_strerror(err));
         return false;
     }
-    if (std::rename(tempName.constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-        AError = QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(temp);
+    QFile in(temp);
+    if (!in.open(QIODevice::ReadOnly)) {
+        AError = temp + QStringLiteral(": ") + in.errorString();
         return false;
     }
+    ABytes = in.readAll();
     return true;
+}
+
+bool UF_WriteGridXlsx(const TDBGrid* AGrid, const QString& AFile, const QString& ASheetName,
+                      QString& AError) {
+    QByteArray bytes;
+    if (!UF_GridXlsxBytes(AGrid, ASheetName, bytes, AError)) return false;
+    QSaveFile out(AFile);
+    if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit())
+        return true;
+    AError = out.errorString();
+    return false;
 }

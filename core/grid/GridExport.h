@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -19,6 +20,11 @@ struct TGridLine {
 // The grid as shown: the header line, every line (collapsed groups without
 // their contents), then the footer when a column has a footer summary.
 QVector<TGridLine> UF_GridLines(const TDBGrid* AGrid);
+
+// The lines as the bytes of an .xlsx file (built in a private temporary
+// folder). False with AError set on failure.
+bool UF_GridXlsxBytes(const TDBGrid* AGrid, const QString& ASheetName, QByteArray& ABytes,
+                      QString& AError);
 
 // Writes the lines to a new .xlsx (through a temporary file, then renamed
 // over AFile). False with AError set on failure; an old file stays whole.

@@ -2,10 +2,12 @@
 
 #include "core/ErrorReport.h"
 #include "core/MainDM.h"
+#include "core/archive/SysFile.h"
 #include "core/db/Transaction.h"
 #include "core/lib/LarkLib.h"
 #include "reports/QrptAddrData.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -32,20 +34,16 @@ QString UF_StorePhoto(const QString& ASource, qint64 ASeq) {
     if (!QDir().mkpath(UF_AddrPhotoDir()))
         return QStringLiteral("사진 폴더를 만들 수 없습니다!\r\n") + UF_AddrPhotoDir();
     const QString target = UF_AddrPhotoPath(ASeq);
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("사진 파일을 저장할 수 없습니다!\r\n") + target +
-               QStringLiteral("\r\n") + file.errorString();
-    QImageWriter writer(&file, "jpg");
-    if (!writer.write(UF_PhotoForStore(pic))) {
-        file.cancelWriting();
+    QByteArray jpg;
+    QBuffer buffer(&jpg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpg");
+    if (!writer.write(UF_PhotoForStore(pic)))
         return QStringLiteral("사진 파일을 저장할 수 없습니다!\r\n") + target +
                QStringLiteral("\r\n") + writer.errorString();
-    }
-    if (!file.commit())
-        return QStringLiteral("사진 파일을 저장할 수 없습니다!\r\n") + target +
-               QStringLiteral("\r\n") + file.errorString();
-    return {};
+    QString why;
+    if (UF_WriteFileWhole(target, jpg, why)) return {};
+    return QStringLiteral("사진 파일을 저장할 수 없습니다!\r\n") + why;
 }
 
 QString UF_BirthdayKey(int AMonth, int ADay) {

@@ -1,4 +1,5 @@
 #include "core/archive/Archive.h"
+#include "core/archive/SevenZipIndex.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -15,10 +16,12 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <functional>
 #include <mutex>
 #include <sys/statvfs.h>
 #include <thread>
+#include <unistd.h>
 #include <zlib.h>
 
 Q_DECLARE_METATYPE(TArchiveFormat)
@@ -163,6 +166,46 @@ QByteArray zipDeclaring(quint64 ADeclared, const QByteArray& AName, const QByteA
     return zip;
 }
 
+// The stored index of AArchive, read as a restore reads it.
+std::optional<QList<ArcSupport::TStoredEntry>> storedIndex(const QString& AArchive) {
+    const int fd = ::open(QFile::encodeName(AArchive).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    auto index = ArcSupport::UF_ReadStored7zIndex(fd, QFileInfo(AArchive).size());
+    ::close(fd);
+    return index;
+}
+
+quint32 crcOf(const QByteArray& AData) {
+    return quint32(crc32(0, reinterpret_cast<const Bytef*>(AData.constData()), uInt(AData.size())));
+}
+
+// AArchive (a 7z file) with its index replaced by AIndex, both CRCs of the
+// signature header made right again: only the index is hostile.
+QByteArray withIndex(const QByteArray& AArchive, const QByteArray& AIndex) {
+    quint64 offset = 0;
+    for (int i = 0; i < 8; ++i)
+        offset |= quint64(quint8(AArchive[12 + i])) << (8 * i);
+    QByteArray start;
+    putLe(start, offset, 8);
+    putLe(start, quint64(AIndex.size()), 8);
+    putLe(start, crcOf(AIndex), 4);
+    QByteArray out = AArchive.left(8);
+    putLe(out, crcOf(start), 4);
+    out += start;
+    out += AArchive.mid(32, qsizetype(offset));
+    out += AIndex;
+    return out;
+}
+
+QByteArray indexOf(const QByteArray& AArchive) {
+    quint64 offset = 0, size = 0;
+    for (int i = 0; i < 8; ++i) {
+        offset |= quint64(quint8(AArchive[12 + i])) << (8 * i);
+        size |= quint64(quint8(AArchive[20 + i])) << (8 * i);
+    }
+    return AArchive.mid(32 + qsizetype(offset), qsizetype(size));
+}
+
 } // namespace
 
 class TestArchive : public QObject {
@@ -192,6 +235,11 @@ private slots:
     void unsafeEntries();
     void extractLimits_data();
     void extractLimits();
+    void storedIndexLocatesEntries();
+    void storedCopyChecksCrc();
+    void storedCopyAcrossFileSystems();
+    void storedIndexHostile_data();
+    void storedIndexHostile();
 };
 
 void TestArchive::zipRoundTrip_data() {
@@ -348,9 +396,12 @@ void TestArchive::sevenZipTreeRoundTrip() {
     names.sort();
     QCOMPARE(names, QStringList(expected.keys()));
 
-    const QString restored = dir.filePath("restored");
-    reader.ExtractAll(restored);
-    QCOMPARE(readTree(restored), expected);
+    // in place, and into a fresh folder as a restore does (stored: copied in the kernel)
+    for (const bool fresh : {false, true}) {
+        const QString restored = dir.filePath(fresh ? "fresh" : "restored");
+        reader.ExtractAll(restored, fresh);
+        QCOMPARE(readTree(restored), expected);
+    }
 }
 
 void TestArchive::wildcardSelectsFiles() {
@@ -643,10 +694,11 @@ void TestArchive::extractLimits() {
         QVERIFY(QFileInfo(path).size() < (1 << 20));
     } else {
         writeFile(path, zipDeclaring(3, "a.jpg", "abc"));
-        // as if the disk had only a little less room than the margin wants
+        // as if the disk had less room than the margin wants; well less, as
+        // other programs may free space on this disk meanwhile
         struct statvfs fs {};
         QCOMPARE(::statvfs(QFile::encodeName(dir.path()).constData(), &fs), 0);
-        limits.FreeMargin = qint64(fs.f_bavail) * qint64(fs.f_frsize);
+        limits.FreeMargin = qint64(fs.f_bavail) * qint64(fs.f_frsize) + (qint64(4) << 30);
     }
     TArchiveReader reader(format);
     reader.Open(path);
@@ -661,6 +713,197 @@ void TestArchive::extractLimits() {
         // nothing under the entry's name, or at most what it declared
         QVERIFY(QFileInfo(target + "/a.jpg").size() <= 10);
         QVERIFY(QFileInfo(target + "/img/a.jpg").size() == 0);
+    }
+}
+
+// A backup's entries are found where they lie, so that a restore copies
+// them inside the kernel; an archive of any other layout is left to the
+// general reader.
+void TestArchive::storedIndexLocatesEntries() {
+    QTemporaryDir dir;
+    const QMap<QString, QByteArray> files{{"Larkspur8.db", randomBytes(200000, 60)},
+                                          {"img/addr/1.photo", randomBytes(5000, 61)},
+                                          {"img/한글/빈 파일.thumb", QByteArray()},
+                                          {"img/diary/2.photo", randomBytes(70001, 62)}};
+    QStringList order;
+    TArchiveWriter stored(TArchiveFormat::SevenZip), packed(TArchiveFormat::SevenZip);
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        writeFile(dir.filePath("src/" + it.key()), it.value());
+        for (TArchiveWriter* w : {&stored, &packed})
+            w->AddFile(dir.filePath("src/" + it.key()), it.key());
+        order << it.key();
+    }
+    stored.SetLevel(0);
+    packed.SetLevel(5);
+    const QString path = dir.filePath("stored.7z"), other = dir.filePath("packed.7z");
+    stored.SaveToFile(path);
+    packed.SaveToFile(other);
+
+    const auto index = storedIndex(path);
+    QVERIFY(index.has_value());
+    QCOMPARE(index->size(), order.size());
+    const QByteArray bytes = readFile(path);
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        const ArcSupport::TStoredEntry& e = index->at(i);
+        QCOMPARE(e.Name, order[i]);
+        QVERIFY(!e.Folder);
+        QCOMPARE(bytes.mid(qsizetype(e.Offset), qsizetype(e.Size)), files.value(order[i]));
+        if (e.Size > 0) QCOMPARE(e.Crc, crcOf(files.value(order[i])));
+    }
+    QVERIFY(!storedIndex(other).has_value());
+    const QString raw = dir.filePath("raw.7z");
+    writeRaw(raw, TArchiveFormat::SevenZip, {{"a.txt"}, {"b.txt"}});
+    QVERIFY(!storedIndex(raw).has_value());
+    QVERIFY(!storedIndex(dir.filePath("src/Larkspur8.db")).has_value());
+}
+
+// The bytes copied inside the kernel are checked against the index's CRC.
+void TestArchive::storedCopyChecksCrc() {
+    QTemporaryDir dir;
+    const QByteArray a = randomBytes(300000, 70), b = randomBytes(300000, 71);
+    writeFile(dir.filePath("src/a.jpg"), a);
+    writeFile(dir.filePath("src/b.jpg"), b);
+    TArchiveWriter w(TArchiveFormat::SevenZip);
+    w.AddFile(dir.filePath("src/a.jpg"), "a.jpg");
+    w.AddFile(dir.filePath("src/b.jpg"), "b.jpg");
+    w.SetLevel(0);
+    const QString path = dir.filePath("backup.7z");
+    w.SaveToFile(path);
+    const auto index = storedIndex(path);
+    QVERIFY(index.has_value());
+    QByteArray bytes = readFile(path);
+    const qsizetype at = qsizetype(index->at(1).Offset + 1000);
+    bytes[at] = char(bytes[at] ^ 0x20);
+    writeFile(path, bytes);
+
+    TArchiveReader reader(TArchiveFormat::SevenZip);
+    reader.Open(path); // the index is whole; the damage is in the data
+    const QString message = archiveError([&] { reader.ExtractAll(dir.filePath("out"), true); });
+    QVERIFY2(message.contains("'b.jpg'") && message.contains("CRC"), qPrintable(message));
+}
+
+// An archive on another kind of file system (memory, here) cannot be copied
+// inside the kernel: the copy goes through a buffer, with the same checks.
+void TestArchive::storedCopyAcrossFileSystems() {
+    QTemporaryDir memory(QStringLiteral("/dev/shm/lark-test-XXXXXX")), disk;
+    if (!memory.isValid()) QSKIP("no memory file system here");
+    const QByteArray a = randomBytes(3 << 20, 75), b = randomBytes(1000, 76);
+    writeFile(disk.filePath("src/a.jpg"), a);
+    writeFile(disk.filePath("src/b.jpg"), b);
+    TArchiveWriter w(TArchiveFormat::SevenZip);
+    w.AddFile(disk.filePath("src/a.jpg"), "img/a.jpg");
+    w.AddFile(disk.filePath("src/b.jpg"), "b.jpg");
+    w.SetLevel(0);
+    const QString path = memory.filePath("backup.7z");
+    w.SaveToFile(path);
+    TArchiveReader reader(TArchiveFormat::SevenZip);
+    reader.Open(path);
+    reader.ExtractAll(disk.filePath("out"), true);
+    QCOMPARE(readTree(disk.filePath("out")),
+             (QMap<QString, QByteArray>{{"img/a.jpg", a}, {"b.jpg", b}}));
+    // a damaged byte is found on this way too
+    QByteArray bytes = readFile(path);
+    bytes[32 + 100] = char(bytes[32 + 100] ^ 1);
+    writeFile(path, bytes);
+    reader.Open(path);
+    const QString message = archiveError([&] { reader.ExtractAll(disk.filePath("again"), true); });
+    QVERIFY2(message.contains("'img/a.jpg'") && message.contains("CRC"), qPrintable(message));
+}
+
+void TestArchive::storedIndexHostile_data() {
+    QTest::addColumn<QString>("kind");
+    for (const char* kind :
+         {"file count 2^62", "stream count 2^62", "sub-streams 2^62", "data past the index",
+          "sizes overflow", "truncated index", "names short of the count", "random bytes"})
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+}
+
+// Crafted indexes with valid CRCs: read in bounded time, and never an entry
+// whose bytes lie outside the file.
+void TestArchive::storedIndexHostile() {
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QList<QByteArray> sources;
+    TArchiveWriter w(TArchiveFormat::SevenZip);
+    for (int i = 0; i < 3; ++i) {
+        sources << randomBytes(1000 + i, quint32(80 + i));
+        writeFile(dir.filePath(QStringLiteral("src/%1").arg(i)), sources.last());
+        w.AddFile(dir.filePath(QStringLiteral("src/%1").arg(i)), QStringLiteral("%1.jpg").arg(i));
+    }
+    w.SetLevel(0);
+    const QString good = dir.filePath("good.7z");
+    w.SaveToFile(good);
+    const QByteArray archive = readFile(good);
+    const QByteArray index = indexOf(archive);
+    QVERIFY(index.startsWith("\x01\x04\x06")); // header, main streams, pack info
+
+    // the index's own pieces, from the writer's layout
+    auto number = [](quint64 AValue) {
+        QByteArray out(1, char(0xFF));
+        putLe(out, AValue, 8);
+        return out;
+    };
+    QList<QByteArray> variants;
+    const qsizetype files = index.indexOf(QByteArray("\x05\x03", 2)); // files info, 3 files
+    if (kind == "file count 2^62") {
+        variants << index.left(files + 1) + number(quint64(1) << 62) + index.mid(files + 2);
+    } else if (kind == "stream count 2^62") {
+        // pack position 0, then the count of pack streams
+        variants << index.left(4) + number(quint64(1) << 62) + index.mid(5);
+    } else if (kind == "sub-streams 2^62") {
+        const qsizetype sub = index.indexOf('\x08');
+        variants << index.left(sub + 1) + QByteArray(1, '\x0D') + number(quint64(1) << 62) +
+                        number(0) + number(0) + index.mid(sub + 1);
+    } else if (kind == "data past the index") {
+        variants << QByteArray(index).replace(3, 1, number(quint64(1) << 40));
+        variants << QByteArray(index).replace(3, 1, QByteArray(1, char(0x7F)));
+    } else if (kind == "sizes overflow") {
+        // the first pack size, then the first unpacked size, made 2^64 - 1
+        QByteArray v = index;
+        const qsizetype sizes = v.indexOf('\x09', 4);
+        v.replace(sizes + 1, 2, number(~quint64(0)));
+        variants << v;
+    } else if (kind == "truncated index") {
+        for (qsizetype n = 0; n < index.size(); ++n)
+            variants << index.left(n);
+    } else if (kind == "names short of the count") {
+        const qsizetype names = index.indexOf('\x11');
+        QByteArray v = index;
+        v[files + 1] = '\x04'; // four files, three names
+        variants << v;
+        QVERIFY(names > files);
+    } else {
+        QRandomGenerator gen(90);
+        for (int i = 0; i < 2000; ++i) {
+            QByteArray v = index;
+            for (int k = 0; k < 1 + int(gen.bounded(4)); ++k)
+                v[qsizetype(gen.bounded(quint32(v.size())))] = char(gen.bounded(256));
+            variants << v;
+        }
+    }
+    const QString path = dir.filePath("hostile.7z");
+    TWatchdog watchdog(120);
+    for (const QByteArray& v : std::as_const(variants)) {
+        const QByteArray bytes = withIndex(archive, v);
+        writeFile(path, bytes);
+        const auto found = storedIndex(path);
+        if (!found) continue;
+        for (const ArcSupport::TStoredEntry& e : *found) {
+            QVERIFY(e.Offset >= 32 && e.Size >= 0);
+            QVERIFY(e.Offset + e.Size <= bytes.size() - v.size());
+        }
+    }
+    if (kind != "random bytes" && kind != "truncated index") {
+        QVERIFY(!storedIndex(path).has_value());
+        // and the restore's reading refuses the file as a whole or writes what it holds
+        TArchiveReader reader(TArchiveFormat::SevenZip);
+        archiveError([&] {
+            reader.Open(path);
+            reader.ExtractAll(dir.filePath("out"), true);
+        });
+        const QMap<QString, QByteArray> out = readTree(dir.filePath("out"));
+        for (auto it = out.cbegin(); it != out.cend(); ++it)
+            QVERIFY(sources.contains(it.value()));
     }
 }
 

@@ -20,8 +20,8 @@
 
 namespace {
 // The cells of the first sheet of an .xlsx, row by row (shared strings
-// resolved, numbers as written).
-QList<QStringList> readSheet(const QString& AFile) {
+// resolved, numbers as written; with AMarkNumbers numbers get a leading '#').
+QList<QStringList> readSheet(const QString& AFile, bool AMarkNumbers = false) {
     TArchiveReader zip(TArchiveFormat::Zip);
     zip.Open(AFile);
     QByteArray sheet, strings;
@@ -51,10 +51,21 @@ QList<QStringList> readSheet(const QString& AFile) {
             QStringList& row = rows.last();
             while (row.size() <= col)
                 row << QString();
-            row[col] = type == QLatin1String("s") ? shared.value(v.toInt()) : v;
+            row[col] = type == QLatin1String("s") ? shared.value(v.toInt())
+                       : AMarkNumbers             ? u'#' + v
+                                                  : v;
         }
     }
     return rows;
+}
+// The number formats of an .xlsx, as XML text.
+QString readStyles(const QString& AFile) {
+    TArchiveReader zip(TArchiveFormat::Zip);
+    zip.Open(AFile);
+    for (int i = 0; i < zip.Count(); ++i)
+        if (zip.EntryName(i) == QLatin1String("xl/styles.xml"))
+            return QString::fromUtf8(zip.ExtractToMemory(i));
+    return {};
 }
 } // namespace
 
@@ -266,9 +277,29 @@ private slots:
         QVERIFY(!UF_ExportGridXlsx(nullptr, grid, QStringLiteral("엑셀 변환"), "통계").isEmpty());
         const QList<QStringList> all = readSheet(file);
         QCOMPARE(all.size(), 1 + 11 + 1);
-        QCOMPARE(all[3], (QStringList{"2025", "1", "2025-01-05", "a", "1000", "0"}));
-        QCOMPARE(all[11],
-                 (QStringList{"2026", "3", "2026-03-01", "e", "", "450"})); // no income: empty
+        // year and month are numbers, the day a date (days since 1899-12-30)
+        QCOMPARE(all[3], (QStringList{"2025", "1", "45662", "a", "1000", "0"}));
+        QCOMPARE(all[11], (QStringList{"2026", "3", "46082", "e", "", "450"})); // no income: empty
+        QCOMPARE(readSheet(file, true)[3].mid(0, 4), (QStringList{"#2025", "#1", "#45662", "a"}));
+        QVERIFY(readStyles(file).contains("formatCode=\"yyyy-mm-dd\""));
+    }
+
+    // A name typed with the old format's extension gets the one the file
+    // is written in, and the user is told.
+    void exportOldExtension() {
+        TScriptedUi ui;
+        ui.chooseSaveFile(inst->file("통계.XLS"));
+        ui.expectInfo(QStringLiteral("통계.xlsx"));
+        QCOMPARE(UF_ExportGridXlsx(nullptr, grid, QStringLiteral("엑셀 변환"), "통계"),
+                 inst->file("통계.xlsx"));
+        QCOMPARE(ui.texts(TUiRequest::Info),
+                 QStringList{"엑셀 파일은 .xlsx 형식으로 저장됩니다.\r\n다음 이름으로 "
+                             "저장하였습니다: 통계.xlsx"});
+        QVERIFY(!QFile::exists(inst->file("통계.XLS")));
+        QCOMPARE(readSheet(inst->file("통계.xlsx")).size(), 1 + 5 + 1);
+        QCOMPARE(UF_XlsxFileName("/a/b.c/통계"), QString("/a/b.c/통계.xlsx"));
+        QCOMPARE(UF_XlsxFileName("/a/통계.2026.xls"), QString("/a/통계.2026.xlsx"));
+        QCOMPARE(UF_XlsxFileName("/a/통계.xlsx"), QString("/a/통계.xlsx"));
     }
 
     // A file that cannot be written is reported and nothing is left behind.

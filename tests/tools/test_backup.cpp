@@ -1,16 +1,24 @@
 // The file-system faults (a full disk) come through the fault points of this
 // test's build of the libraries.
 #define LARK_FAULT_POINTS 1
+#include "calendar/QelCalendar.h"
+#include "calendar/WallSize.h"
 #include "core/AppInit.h"
 #include "core/ExportFile.h"
+#include "core/ExportGrid.h"
 #include "core/MainDM.h"
 #include "core/archive/Archive.h"
 #include "core/archive/FaultPoint.h"
 #include "core/db/Database.h"
+#include "core/db/Query.h"
+#include "core/grid/DBGrid.h"
+#include "core/grid/GridPanel.h"
 #include "core/lib/Clock.h"
 #include "core/lib/IniFile.h"
 #include "core/lib/LarkLib.h"
 #include "core/platform/SingleInstance.h"
+#include "modules/addr/AddrStore.h"
+#include "reports/QrptAddrData.h"
 #include "tests/common/ScriptedUi.h"
 #include "tests/common/TestEnv.h"
 #include "tools/Backup.h"
@@ -23,6 +31,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -732,6 +741,9 @@ void TestBackup::fullDisk_data() {
     QTest::newRow("backup") << "backup";
     QTest::newRow("restore") << "restore";
     QTest::newRow("export") << "export";
+    QTest::newRow("spreadsheet export") << "spreadsheet";
+    QTest::newRow("address photo") << "photo";
+    QTest::newRow("wallpaper") << "wallpaper";
 }
 
 // A full disk is named with the file it stopped at, not as an unknown error.
@@ -771,6 +783,52 @@ void TestBackup::fullDisk() {
                  qPrintable(error.Detail));
         QCOMPARE(readTree(data()), before);
         QCOMPARE(monthNote(), QString("백업 후"));
+    } else if (what == "spreadsheet") {
+        TQuery q(&fx.dm->dbMain);
+        q.SQL = QStringList{"SELECT 2026 AS yyyy"};
+        q.Open();
+        TGridPanel panel;
+        panel.Grid()->SetDataSet(&q);
+        TGridColumn c;
+        c.FieldName = "yyyy";
+        panel.Grid()->AddColumn(c);
+        const QString file = a + "통계.xlsx";
+        TScriptedUi ui;
+        ui.chooseSaveFile(file);
+        ui.expectError(full + file);
+        {
+            TFullDisk disk;
+            QCOMPARE(UF_ExportGridXlsx(nullptr, panel.Grid(), "엑셀 변환", "통계"), QString());
+        }
+        QCOMPARE(ui.shown.last().detail, full + file);
+        QCOMPARE(filesIn(a), QStringList());
+    } else if (what == "photo") {
+        const QString source = a + "photo.jpg";
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        QVERIFY(picture.save(source, "JPG"));
+        QString text;
+        {
+            TFullDisk disk;
+            text = UF_StorePhoto(source, 7);
+        }
+        QCOMPARE(text, "사진 파일을 저장할 수 없습니다!\r\n" + full + UF_AddrPhotoPath(7));
+        QVERIFY(!QFileInfo::exists(UF_AddrPhotoPath(7)));
+    } else if (what == "wallpaper") {
+        const QString file = G_AppPath + "wallpaper.bmp";
+        TQelCalendar board;
+        TScriptedUi ui;
+        ui.answerYes();
+        ui.expectError(full + file);
+        {
+            TFullDisk disk;
+            QVERIFY(!UP_SetWallpaper(nullptr, &board, [](const QString&) {
+                QTest::qFail("the desktop was changed", __FILE__, __LINE__);
+                return TWallpaperResult();
+            }));
+        }
+        QCOMPARE(ui.shown.last().detail, "바탕화면 그림을 저장하지 못했습니다: " + full + file);
+        QVERIFY(!QFileInfo::exists(file));
     } else {
         const QString file = a + "export.txt";
         TScriptedUi ui;

@@ -1,8 +1,12 @@
 // A restore killed at each step of its swap, then a fresh start: both
 // databases and every picture must be wholly the old set or wholly the new.
-// The fault points exist in this test's build of the libraries only.
+// A backup killed at each of its steps, then a fresh start: the data as they
+// were, nothing partial under the backup's name, the left-overs gone, and
+// the next backup whole. The fault points exist in this test's build of the
+// libraries only.
 #define LARK_FAULT_POINTS 1
 #include "core/AppInit.h"
+#include "core/archive/Archive.h"
 #include "core/archive/FaultPoint.h"
 #include "core/db/Database.h"
 #include "core/db/Statement.h"
@@ -113,20 +117,53 @@ TRestoreTarget childTarget(const QString& AApp, TDatabase& ADb) {
     return t;
 }
 
-// The child: restores and kills itself at the n-th step of the swap.
+const QString kBackupName = QStringLiteral("자료백업.7z");
+
+// A child that backs up into AFolders (rule: replace), as the dialog does.
+int backupChild(const QString& AApp, const QStringList& AFolders) {
+    try {
+        const TBackupContent content(AApp + "data/", AApp + "data/img/", UF_DbKey());
+        const TBackupOutcome out =
+            UF_WriteBackups(content, AFolders, kBackupName, 1, [](const QString&) { return true; });
+        if (!out.Failed.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(out.Failed.first().second));
+            return 3;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 3;
+    }
+    return 0;
+}
+
+// The child: restores (or backs up) and kills itself at the n-th step; or,
+// as a fresh start, prepares the data folder and backs up.
 int childMain() {
     const QStringList args = qEnvironmentVariable(kChildVar).split(u'\n');
     const QString app = args.value(0), archive = args.value(1);
     const int stopAt = args.value(2).toInt();
+    const QString mode = args.value(3);
+    const QStringList folders = args.mid(4);
+    if (mode == "start") {
+        const QString problem = UF_PrepareDataFolder(app, UF_DbKey());
+        if (!problem.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(problem));
+            return 3;
+        }
+        return backupChild(app, folders);
+    }
     int steps = 0;
     LarkFault::UF_Handler() = [&](const char* APoint) {
-        if (std::strcmp(APoint, "swap") == 0 && ++steps == stopAt) {
+        const bool step =
+            mode == "backup" ? std::strcmp(APoint, "swap") != 0 : std::strcmp(APoint, "swap") == 0;
+        if (step && ++steps == stopAt) {
             // alternately a hard kill and an exit without any clean-up
             if (stopAt % 2) ::raise(SIGKILL);
             ::_exit(86);
         }
         return 0;
     };
+    if (mode == "backup") return backupChild(app, folders);
     TDatabase db;
     db.Open(app + "data/Larkspur8.db", UF_DbKey());
     try {
@@ -170,10 +207,16 @@ private:
         copyTree(pristine_, app);
         return app;
     }
-    QProcess::ExitStatus runChild(const QString& AApp, int AStopAt, int& ACode, QByteArray& AOut) {
+    QProcess::ExitStatus runChild(const QString& AApp, int AStopAt, int& ACode, QByteArray& AOut,
+                                  const QString& AMode = QStringLiteral("restore"),
+                                  const QStringList& AFolders = {},
+                                  const QString& ATemp = QString()) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kChildVar, AApp + "\n" + archive_ + "\n" + QString::number(AStopAt));
+        env.insert(kChildVar,
+                   QStringList{AApp, archive_, QString::number(AStopAt), AMode}.join(u'\n') +
+                       (AFolders.isEmpty() ? QString() : u'\n' + AFolders.join(u'\n')));
+        if (!ATemp.isEmpty()) env.insert("TMPDIR", ATemp);
         p.setProcessEnvironment(env);
         p.start(QCoreApplication::applicationFilePath(), {});
         // the watchdog: a child that hangs fails the test instead of the run
@@ -292,6 +335,75 @@ private slots:
         }
         // the journal, a move aside and a move in per file, and the commit
         QVERIFY2(stopAt > 2 * 5 + 2, qPrintable(QString::number(stopAt)));
+    }
+
+    // Killed at every step of a backup into two folders, one of which holds
+    // an older backup of the same name; then a fresh start and a new backup.
+    void killedDuringBackup() {
+        int stopAt = 1;
+        for (;; ++stopAt) {
+            const QString app = freshInstall(QStringLiteral("backup%1").arg(stopAt));
+            const QString empty = app + "backups/a/", older = app + "backups/b/",
+                          temp = app + "tmp/";
+            for (const QString& f : {empty, older, temp})
+                QVERIFY(QDir().mkpath(f));
+            writeFile(older + kBackupName, "an older backup");
+            // the start-up cleans the folders the user backs up into
+            writeFile(app + "user.ini", QStringLiteral("[BackupFolder]\r\nCount=2\r\nFolder1=%1\r\n"
+                                                       "Folder2=%2\r\n")
+                                            .arg(empty, older)
+                                            .toUtf8());
+            int code = 0;
+            QByteArray out;
+            const QProcess::ExitStatus status =
+                runChild(app, stopAt, code, out, "backup", {empty, older}, temp);
+            const bool ranThrough = status == QProcess::NormalExit && code == 0;
+            if (!ranThrough) QVERIFY2(status == QProcess::CrashExit || code == 86, out.constData());
+            // the data were only read; nothing partial under the backup's name
+            QCOMPARE(dumpState(app), before_);
+            auto wholeBackup = [&](const QString& AFile) {
+                const QString check = app + "check/";
+                QDir(check).removeRecursively();
+                try {
+                    TArchiveReader reader(TArchiveFormat::SevenZip);
+                    reader.Open(AFile);
+                    reader.ExtractAll(check + "data/", true);
+                } catch (const EArchiveError& e) {
+                    qWarning("%s", qPrintable(e.Message));
+                    return false;
+                }
+                return dumpState(check) == before_;
+            };
+            if (QFileInfo::exists(empty + kBackupName))
+                QVERIFY2(wholeBackup(empty + kBackupName), "a partial backup under its name");
+            if (readFile(older + kBackupName) != "an older backup")
+                QVERIFY2(wholeBackup(older + kBackupName), "the older backup replaced by a part");
+            QCOMPARE(readFile(older + kBackupName) != "an older backup", ranThrough);
+
+            // a fresh start, then the next backup
+            QCOMPARE(runChild(app, 0, code, out, "start", {empty, older}, temp),
+                     QProcess::NormalExit);
+            QVERIFY2(code == 0, out.constData());
+            for (const QString& f : {empty, older})
+                QCOMPARE(QDir(f).entryList(QDir::Files | QDir::Hidden), QStringList{kBackupName});
+            QVERIFY2(QDir(temp)
+                         .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                         .isEmpty(),
+                     qPrintable(QStringLiteral("step %1: %2")
+                                    .arg(stopAt)
+                                    .arg(QDir(temp)
+                                             .entryList(QDir::AllEntries | QDir::Hidden |
+                                                        QDir::NoDotAndDotDot)
+                                             .join(u' '))));
+            QCOMPARE(dumpState(app), before_);
+            // the new backup holds the data as they are
+            for (const QString& f : {empty, older})
+                QVERIFY(wholeBackup(f + kBackupName));
+            QDir(app).removeRecursively();
+            if (ranThrough) break;
+        }
+        // two snapshots, five entries and the header in each of two archives, each committed
+        QVERIFY2(stopAt > 2 + 2 * (5 + 1), qPrintable(QString::number(stopAt)));
     }
 
     // The user's old files beside an incomplete data/ are never removed,
