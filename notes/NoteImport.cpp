@@ -3,12 +3,16 @@
 #include "core/lib/Cp949.h"
 #include "rtf/Rtf.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QStringDecoder>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -122,24 +126,74 @@ QString UF_DecodeImportText(const QByteArray& ABytes, qsizetype* ADropped) {
     return text;
 }
 
-bool UF_LoadImport(const QByteArray& ABytes, QTextDocument* ADoc, qsizetype* ADropped,
-                   const TImportProgress& AProgress) {
+std::unique_ptr<QTextDocument> UF_BuildImportDoc(const QByteArray& ABytes, const QFont& AFont,
+                                                 qsizetype* ADropped,
+                                                 const TImportProgress& AProgress) {
     if (ADropped) *ADropped = 0;
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setDefaultFont(AFont);
+    doc->setUndoRedoEnabled(false);
     if (UF_LooksLikeRtf(ABytes)) {
+        bool stopped = false;
         const TRtfProgress progress = [&](qsizetype ADone, qsizetype ATotal) {
-            return !AProgress || AProgress(share(ADone, ATotal, 30, 100));
+            stopped = AProgress && !AProgress(share(ADone, ATotal, 30, 100));
+            return !stopped;
         };
         // the reader drops control characters itself
-        return UF_ReadRtf(ABytes, ADoc, progress);
+        UF_ReadRtf(ABytes, doc.get(), progress);
+        if (stopped) return nullptr;
+    } else {
+        const QString text = UF_DecodeImportText(ABytes, ADropped);
+        if (AProgress && !AProgress(40)) return nullptr;
+        // in pieces, to be able to stop; each ends after a line feed, so
+        // that no CR LF is cut in two
+        QTextCursor c(doc.get());
+        for (qsizetype at = 0; at < text.size();) {
+            qsizetype end = std::min(text.size(), at + kChunk);
+            if (end < text.size()) {
+                const qsizetype lf = text.indexOf(u'\n', end - 1);
+                end = lf < 0 ? text.size() : lf + 1;
+            }
+            c.insertText(QStringView(text).sliced(at, end - at).toString());
+            at = end;
+            if (AProgress && !AProgress(share(at, text.size(), 40, 100))) return nullptr;
+        }
     }
-    const QString text = UF_DecodeImportText(ABytes, ADropped);
-    // the last point to cancel: put in at once, the text is laid out once
-    // (in pieces with events between, the editor lays it out again and
-    // again)
-    if (AProgress && !AProgress(60)) return false;
-    ADoc->setPlainText(text);
+    doc->setUndoRedoEnabled(true);
+    doc->setModified(false);
+    return doc;
+}
+
+std::unique_ptr<QTextDocument> UF_BuildImportDocAside(const QByteArray& ABytes, const QFont& AFont,
+                                                      qsizetype* ADropped,
+                                                      const TImportProgress& AProgress) {
+    std::atomic<int> percent{30};
+    std::atomic<bool> stop{false};
+    std::unique_ptr<QTextDocument> doc;
+    qsizetype dropped = 0;
+    QThread* const here = QThread::currentThread();
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        doc = UF_BuildImportDoc(ABytes, AFont, &dropped, [&](int APercent) {
+            percent = APercent;
+            return !stop;
+        });
+        // a QObject is handed over by the thread it lives in
+        if (doc) doc->moveToThread(here);
+    }));
+    QEventLoop loop;
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (!stop && AProgress && !AProgress(percent)) stop = true;
+    });
+    tick.start(30);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    if (stop) return nullptr;
     if (AProgress) AProgress(100);
-    return true;
+    if (ADropped) *ADropped = dropped;
+    return doc;
 }
 
 QString UF_DroppedNote(qsizetype ADropped) {

@@ -18,6 +18,10 @@ TQelDBRichEdit::TQelDBRichEdit(QWidget* AParent) : QTextEdit(AParent) {
     setAcceptRichText(true);
     setTabChangesFocus(false);
     setLineWrapMode(NoWrap);
+    watchDocument();
+}
+
+void TQelDBRichEdit::watchDocument() {
     connect(document(), &QTextDocument::contentsChanged, this, [this] {
         if (alignPending_) return;
         alignPending_ = true;
@@ -26,6 +30,23 @@ TQelDBRichEdit::TQelDBRichEdit(QWidget* AParent) : QTextEdit(AParent) {
             keepAlignedWidth();
         });
     });
+    connect(document(), &QTextDocument::modificationChanged, this,
+            &TQelDBRichEdit::ModificationChanged);
+}
+
+void TQelDBRichEdit::UP_SetBody(QTextDocument* ADoc) {
+    QTextDocument* old = document();
+    ADoc->setDefaultFont(old->defaultFont());
+    ADoc->setParent(this);
+    // the editor's first document is its own to delete, later ones are ours
+    const bool ours = old->parent() == this;
+    setDocument(ADoc);
+    if (ours) delete old;
+    watchDocument();
+    loaded_ = true;
+    ADoc->setModified(true);
+    updateInput();
+    keepAlignedWidth();
 }
 
 // Without word wrap Qt gives the page the view's width only when its layout

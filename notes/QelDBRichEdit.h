@@ -45,9 +45,15 @@ public:
     bool UF_Changed() const;
     // The address under APos in the text, trimmed; empty when there is none.
     QString UF_LinkAt(const QPoint& APos) const;
+    // Shows ADoc (built aside, e.g. from an imported file) in place of the
+    // body, as changed, and takes it over; the old body goes with its undo
+    // history.
+    void UP_SetBody(QTextDocument* ADoc);
 
 signals:
     void URLClick(const QString& AUrl);
+    // The shown document's modified flag changed.
+    void ModificationChanged(bool AChanged);
 
 protected:
     void keyPressEvent(QKeyEvent* AEvent) override;
@@ -60,6 +66,7 @@ protected:
 private:
     void updateInput();
     void keepAlignedWidth();
+    void watchDocument();
     bool alignPending_ = false;
     bool readOnlyLink_ = false;
     bool editing_ = false;

@@ -92,8 +92,7 @@ TVudiZivaEditor::TVudiZivaEditor(TNoteList* AList, QWidget* AOwner)
     connect(redMaster, &QTextEdit::cursorPositionChanged, this, [this] { UP_UpdateSelection(); });
     connect(redMaster, &QTextEdit::selectionChanged, this, [this] { UP_UpdateSelection(); });
     connect(redMaster, &QTextEdit::currentCharFormatChanged, this, [this] { showFontCombo(); });
-    connect(redMaster->document(), &QTextDocument::modificationChanged, this,
-            [this] { emit Changed(); });
+    connect(redMaster, &TQelDBRichEdit::ModificationChanged, this, [this] { emit Changed(); });
     connect(redMaster, &TQelDBRichEdit::URLClick, this, [this](const QString& AUrl) {
         if (!AUrl.isEmpty()) emit LinkClicked(AUrl);
     });

@@ -341,8 +341,9 @@ private slots:
         QCOMPARE(stored(1), QString("old"));
     }
 
-    // A large import shows progress; cancelling it leaves the body, stored
-    // and shown, as it was, for a plain and an RTF file.
+    // A large import shows progress and is built aside; cancelling it at
+    // any point leaves the body, stored and shown, and its undo history as
+    // they were, for a plain and an RTF file.
     void importCancelLeavesBody() {
         QByteArray text;
         while (text.size() < notes::kImportProgressBytes + (1 << 20))
@@ -354,6 +355,11 @@ private slots:
         writeFile(inst->file("large.rtf"), rtf + "}");
         entry(1, 0, "note", "old");
         auto f = window();
+        auto* red = f->u_Editor->redMaster;
+        f->itmEdit->trigger();
+        QTest::keyClicks(red, "typed ");
+        const QString typed = red->toPlainText();
+        QVERIFY(typed != QString("old"));
         for (const QString name : {"large.txt", "large.rtf"}) {
             int seen = 0;
             QTimer canceller;
@@ -371,10 +377,17 @@ private slots:
             f->itmImport->trigger();
             canceller.stop();
             QVERIFY2(seen > 0, qPrintable(name));
-            QCOMPARE(f->u_Editor->redMaster->toPlainText(), QString("old"));
-            QVERIFY(f->UP_SaveData(false));
-            QCOMPARE(stored(1), QString("old"));
+            QCOMPARE(red->toPlainText(), typed);
+            QVERIFY(red->document()->isModified());
+            QVERIFY(red->document()->isUndoAvailable());
         }
+        // what was typed before is undone as before
+        f->u_Editor->btnUndo->trigger();
+        QCOMPARE(red->toPlainText(), QString("old"));
+        f->u_Editor->btnRedo->trigger();
+        QCOMPARE(red->toPlainText(), typed);
+        QVERIFY(f->UP_SaveData(false));
+        QCOMPARE(stored(1), typed);
         // not cancelled, the whole file comes in
         TScriptedUi ui;
         ui.chooseOpenFile(inst->file("large.txt"));
@@ -430,6 +443,74 @@ private slots:
         QVERIFY(f->UP_SaveData(false));
         const int alpha = f->u_List->UF_Children(1).first();
         QCOMPARE(stored(alpha), QStringLiteral("첫째"));
+    }
+
+    // A folder over the total cap is refused before anything is read or
+    // added; the files are sparse, so no disk is used.
+    void importChildrenRefusesHugeFolder() {
+        const QString dir = inst->file("huge/");
+        QDir().mkpath(dir);
+        for (int i = 0; i < 5; ++i) {
+            QFile file(dir + QString("part%1.txt").arg(i));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(notes::kImportFolderMaxBytes / 5 + 1));
+        }
+        entry(1, 0, "parent", {}, true);
+        auto f = window();
+        TScriptedUi ui;
+        ui.chooseFolder(dir);
+        ui.expectError(QStringLiteral("가져올 파일이 너무 큽니다!"));
+        f->itmImportChildren->trigger();
+        QVERIFY(ui.shown.last().detail.contains(QStringLiteral("256MB까지")));
+        QVERIFY(f->u_List->UF_Children(1).isEmpty());
+        QVERIFY(!f->u_List->UF_Pending());
+    }
+
+    // A large folder import shows progress; cancelling it, during the first
+    // file or after some entries were added, leaves the tree and what is to
+    // be saved as they were: no entry of the import remains, whole or not.
+    void importChildrenCancel() {
+        const QString dir = inst->file("many/");
+        QDir().mkpath(dir);
+        QByteArray text;
+        while (text.size() < (3 << 20))
+            text += QStringLiteral("가나다라 마바사 line\n").toUtf8();
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            writeFile(dir + name, text);
+        entry(1, 0, "parent", {}, true);
+        entry(2, 1, "kept", "body");
+        auto f = window();
+        const QList<int> before = f->u_List->UF_Children(1);
+        for (const int at : {10, 70}) {
+            int seen = 0;
+            QTimer canceller;
+            QObject::connect(&canceller, &QTimer::timeout, [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible()) {
+                        if (p->value() >= at) p->cancel();
+                        ++seen;
+                    }
+            });
+            canceller.start(0);
+            TScriptedUi ui;
+            ui.chooseFolder(dir);
+            f->itmImportChildren->trigger();
+            canceller.stop();
+            QVERIFY(seen > 0);
+            QCOMPARE(f->u_List->UF_Children(1), before);
+            f->u_Tree->tvInfo->expandItem(f->u_Tree->UF_ItemOf(1));
+            QCOMPARE(f->u_Tree->UF_ItemOf(1)->childCount(), 1);
+            f->u_Tree->tvInfo->collapseItem(f->u_Tree->UF_ItemOf(1));
+            QVERIFY(!f->u_List->UF_Pending());
+            QCOMPARE(f->u_List->UF_CurrentSeq(), 1);
+        }
+        QVERIFY(f->UP_SaveData(false));
+        QCOMPARE(scalar("SELECT count(*) FROM info_cont"), QString("2"));
+        // not cancelled, all three come in
+        TScriptedUi ui;
+        ui.chooseFolder(dir);
+        f->itmImportChildren->trigger();
+        QCOMPARE(f->u_List->UF_Children(1).size(), 4);
     }
 
     // Export: the proposed name is cleaned, an existing file is replaced only
