@@ -58,6 +58,8 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* AEvent) override;
     void mouseReleaseEvent(QMouseEvent* AEvent) override;
+    void mouseMoveEvent(QMouseEvent* AEvent) override;
+    void paintEvent(QPaintEvent* AEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* AEvent) override;
     void insertFromMimeData(const QMimeData* ASource) override;
     bool canInsertFromMimeData(const QMimeData* ASource) const override;

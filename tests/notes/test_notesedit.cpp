@@ -715,6 +715,11 @@ private slots:
         const QList<int> counts{18, 69, 48, 92, 66, 68, 48, 48, 52, 69, 86, 83, 117, 93};
         for (int i = 0; i < counts.size(); ++i)
             QCOMPARE(notes::TdlgSymbol::UF_Symbols()[i].size(), counts[i]);
+        // the units are the unit signs, not the letters that look alike
+        const QString units = notes::TdlgSymbol::UF_Symbols()[3];
+        QCOMPARE(units[2], QChar(0x212B));
+        QVERIFY(units.contains(QChar(0x2126)));
+        QVERIFY(!units.contains(QChar(0x00C5)) && !units.contains(QChar(0x03A9)));
         entry(1, 0, "note", "ab");
         auto f = window();
         f->itmSymbol->trigger();
