@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 
 // outside any namespace, as the resource macro wants
@@ -26,22 +27,32 @@ QPixmap marked(const QString& ABase, const QString& AMark, int ASize) {
     return out;
 }
 
-// The letters picture over a colour: a bar under them for the text colour,
-// a highlight behind them for the background colour.
+// A letter in the theme's blues over a colour: a bar under it for the text
+// colour, a highlight behind it for the background colour.
 QPixmap coloured(bool ABack, int ASize) {
     QPixmap out(ASize, ASize);
     out.fill(Qt::transparent);
     QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
     const qreal u = ASize / 16.0;
     if (ABack) {
-        p.fillRect(QRectF(0, 2 * u, ASize, 12 * u), QColor(0xFC, 0xE9, 0x4F)); // Tango butter
-        p.drawPixmap(QRectF(1 * u, 1 * u, 14 * u, 14 * u), bundled(QStringLiteral("fonts"), ASize),
-                     QRectF(0, 0, ASize, ASize));
+        p.setPen(QPen(QColor(0xC4, 0xA0, 0x00), u)); // the theme's butter
+        p.setBrush(QColor(0xFC, 0xE9, 0x4F));
+        p.drawRoundedRect(QRectF(0.5 * u, 0.5 * u, 15 * u, 15 * u), 2 * u, 2 * u);
     } else {
-        p.drawPixmap(QRectF(1 * u, 0, 13 * u, 13 * u), bundled(QStringLiteral("fonts"), ASize),
-                     QRectF(0, 0, ASize, ASize));
-        p.fillRect(QRectF(0, 13 * u, ASize, 3 * u), QColor(0xCC, 0x00, 0x00)); // Tango scarlet
+        p.fillRect(QRectF(1 * u, 13 * u, 14 * u, 3 * u), QColor(0xCC, 0x00, 0x00)); // scarlet
     }
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setBold(true);
+    f.setPixelSize(qRound(12 * u));
+    QPainterPath letter;
+    letter.addText(0, 0, f, QStringLiteral("A"));
+    const QRectF box = letter.boundingRect();
+    const QRectF room = ABack ? QRectF(0, 0, ASize, ASize) : QRectF(0, 0, ASize, 13 * u);
+    letter.translate(room.center() - box.center());
+    p.setPen(QPen(QColor(0x20, 0x4A, 0x87), 0.8 * u)); // sky blue, dark and light
+    p.setBrush(QColor(0x34, 0x65, 0xA4));
+    p.drawPath(letter);
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "notes/NoteImport.h"
 
 #include "core/lib/Cp949.h"
+#include "notes/NoteBody.h"
 #include "rtf/Rtf.h"
 
 #include <QEventLoop>
@@ -126,25 +127,24 @@ QString UF_DecodeImportText(const QByteArray& ABytes, qsizetype* ADropped) {
     return text;
 }
 
-std::unique_ptr<QTextDocument> UF_BuildImportDoc(const QByteArray& ABytes, const QFont& AFont,
-                                                 qsizetype* ADropped,
-                                                 const TImportProgress& AProgress) {
-    if (ADropped) *ADropped = 0;
+TImportBody UF_BuildImportBody(const QByteArray& ABytes, const QFont& AFont,
+                               const QByteArray& ABefore, const TImportProgress& AProgress) {
+    TImportBody out;
     auto doc = std::make_unique<QTextDocument>();
     doc->setDefaultFont(AFont);
     doc->setUndoRedoEnabled(false);
     if (UF_LooksLikeRtf(ABytes)) {
         bool stopped = false;
         const TRtfProgress progress = [&](qsizetype ADone, qsizetype ATotal) {
-            stopped = AProgress && !AProgress(share(ADone, ATotal, 30, 100));
+            stopped = AProgress && !AProgress(share(ADone, ATotal, 30, 90));
             return !stopped;
         };
         // the reader drops control characters itself
         UF_ReadRtf(ABytes, doc.get(), progress);
-        if (stopped) return nullptr;
+        if (stopped) return out;
     } else {
-        const QString text = UF_DecodeImportText(ABytes, ADropped);
-        if (AProgress && !AProgress(40)) return nullptr;
+        const QString text = UF_DecodeImportText(ABytes, &out.Dropped);
+        if (AProgress && !AProgress(40)) return out;
         // in pieces, to be able to stop; each ends after a line feed, so
         // that no CR LF is cut in two
         QTextCursor c(doc.get());
@@ -156,29 +156,39 @@ std::unique_ptr<QTextDocument> UF_BuildImportDoc(const QByteArray& ABytes, const
             }
             c.insertText(QStringView(text).sliced(at, end - at).toString());
             at = end;
-            if (AProgress && !AProgress(share(at, text.size(), 40, 100))) return nullptr;
+            if (AProgress && !AProgress(share(at, text.size(), 40, 90))) return out;
         }
     }
+    if (!ABefore.isEmpty()) {
+        // the kept body goes first, as a paste, and its last line stays a
+        // line of its own
+        QTextCursor c(doc.get());
+        c.insertBlock();
+        c.movePosition(QTextCursor::Start);
+        UF_InsertRtf(ABefore, c);
+    }
+    // packed here too: for a large body that takes seconds
+    out.Value = UF_BodyValue(doc.get());
+    if (AProgress && !AProgress(100)) return out;
     doc->setUndoRedoEnabled(true);
     doc->setModified(false);
-    return doc;
+    out.Doc = std::move(doc);
+    return out;
 }
 
-std::unique_ptr<QTextDocument> UF_BuildImportDocAside(const QByteArray& ABytes, const QFont& AFont,
-                                                      qsizetype* ADropped,
-                                                      const TImportProgress& AProgress) {
+TImportBody UF_BuildImportBodyAside(const QByteArray& ABytes, const QFont& AFont,
+                                    const QByteArray& ABefore, const TImportProgress& AProgress) {
     std::atomic<int> percent{30};
     std::atomic<bool> stop{false};
-    std::unique_ptr<QTextDocument> doc;
-    qsizetype dropped = 0;
+    TImportBody out;
     QThread* const here = QThread::currentThread();
     std::unique_ptr<QThread> worker(QThread::create([&] {
-        doc = UF_BuildImportDoc(ABytes, AFont, &dropped, [&](int APercent) {
+        out = UF_BuildImportBody(ABytes, AFont, ABefore, [&](int APercent) {
             percent = APercent;
             return !stop;
         });
         // a QObject is handed over by the thread it lives in
-        if (doc) doc->moveToThread(here);
+        if (out.Doc) out.Doc->moveToThread(here);
     }));
     QEventLoop loop;
     QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
@@ -190,10 +200,9 @@ std::unique_ptr<QTextDocument> UF_BuildImportDocAside(const QByteArray& ABytes, 
     worker->start();
     loop.exec();
     worker->wait();
-    if (stop) return nullptr;
+    if (stop) return {};
     if (AProgress) AProgress(100);
-    if (ADropped) *ADropped = dropped;
-    return doc;
+    return out;
 }
 
 QString UF_DroppedNote(qsizetype ADropped) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <memory>
 
@@ -35,20 +36,26 @@ TImportRead UF_ReadImportFile(const QString& AFile, QByteArray& ABytes, QString&
 // than tab and line ends are dropped; ADropped counts them.
 QString UF_DecodeImportText(const QByteArray& ABytes, qsizetype* ADropped);
 
-// A new document (default font AFont) holding file bytes, RTF or text;
-// null when AProgress cancelled. ADropped: control characters left out of
-// text. The undo history of the new document starts empty.
-std::unique_ptr<QTextDocument> UF_BuildImportDoc(const QByteArray& ABytes, const QFont& AFont,
-                                                 qsizetype* ADropped,
-                                                 const TImportProgress& AProgress = {});
+// What an import puts in place of a body.
+struct TImportBody {
+    std::unique_ptr<QTextDocument> Doc; // null when cancelled
+    QVariant Value;                     // Doc's stored form (UF_BodyValue)
+    qsizetype Dropped = 0;              // control characters left out of text
+};
 
-// As UF_BuildImportDoc, built on a worker thread while this thread goes on
-// handling its events (a 50 MB text takes seconds); AProgress is called on
-// this thread every few hundredths of a second. The document belongs to
-// this thread.
-std::unique_ptr<QTextDocument> UF_BuildImportDocAside(const QByteArray& ABytes, const QFont& AFont,
-                                                      qsizetype* ADropped,
-                                                      const TImportProgress& AProgress);
+// A new body (default font AFont) holding file bytes, RTF or text, after
+// ABefore (RTF of a body to keep before it, on a line of its own; empty for
+// none), with its stored form. The undo history starts empty.
+TImportBody UF_BuildImportBody(const QByteArray& ABytes, const QFont& AFont,
+                               const QByteArray& ABefore = {},
+                               const TImportProgress& AProgress = {});
+
+// As UF_BuildImportBody, built and packed on a worker thread while this
+// thread goes on handling its events (a 50 MB text takes seconds);
+// AProgress is called on this thread every few hundredths of a second.
+// The document belongs to this thread.
+TImportBody UF_BuildImportBodyAside(const QByteArray& ABytes, const QFont& AFont,
+                                    const QByteArray& ABefore, const TImportProgress& AProgress);
 
 // The note on dropped control characters for the status bar; empty for none.
 QString UF_DroppedNote(qsizetype ADropped);

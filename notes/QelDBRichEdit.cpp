@@ -27,6 +27,7 @@ TQelDBRichEdit::TQelDBRichEdit(QWidget* AParent) : QTextEdit(AParent) {
 
 void TQelDBRichEdit::watchDocument() {
     connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        packed_ = QVariant();
         if (alignPending_) return;
         alignPending_ = true;
         QTimer::singleShot(0, this, [this] {
@@ -34,11 +35,14 @@ void TQelDBRichEdit::watchDocument() {
             keepAlignedWidth();
         });
     });
-    connect(document(), &QTextDocument::modificationChanged, this,
-            &TQelDBRichEdit::ModificationChanged);
+    connect(document(), &QTextDocument::modificationChanged, this, [this](bool AChanged) {
+        // written back: later changes are packed anew
+        if (!AChanged) packed_ = QVariant();
+        emit ModificationChanged(AChanged);
+    });
 }
 
-void TQelDBRichEdit::UP_SetBody(QTextDocument* ADoc) {
+void TQelDBRichEdit::UP_SetBody(QTextDocument* ADoc, const QVariant& AValue) {
     QTextDocument* old = document();
     ADoc->setDefaultFont(old->defaultFont());
     ADoc->setParent(this);
@@ -47,6 +51,7 @@ void TQelDBRichEdit::UP_SetBody(QTextDocument* ADoc) {
     setDocument(ADoc);
     if (ours) delete old;
     watchDocument();
+    packed_ = AValue;
     loaded_ = true;
     ADoc->setModified(true);
     updateInput();
@@ -135,7 +140,7 @@ QVariant TQelDBRichEdit::UF_FieldValue() const {
         return document()->isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray))
                                      : QVariant(UF_WriteRtf(document()));
     }
-    return UF_BodyValue(document());
+    return packed_.isValid() ? packed_ : UF_BodyValue(document());
 }
 
 bool TQelDBRichEdit::UF_Changed() const {

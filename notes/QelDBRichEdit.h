@@ -47,8 +47,9 @@ public:
     QString UF_LinkAt(const QPoint& APos) const;
     // Shows ADoc (built aside, e.g. from an imported file) in place of the
     // body, as changed, and takes it over; the old body goes with its undo
-    // history.
-    void UP_SetBody(QTextDocument* ADoc);
+    // history. AValue: ADoc's stored form, made with it, kept until the
+    // text changes.
+    void UP_SetBody(QTextDocument* ADoc, const QVariant& AValue);
 
 signals:
     void URLClick(const QString& AUrl);
@@ -70,6 +71,7 @@ private:
     void keepAlignedWidth();
     void watchDocument();
     bool alignPending_ = false;
+    QVariant packed_; // the stored form of what is shown, when known
     bool readOnlyLink_ = false;
     bool editing_ = false;
     bool loaded_ = false;

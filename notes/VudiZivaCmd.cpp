@@ -82,11 +82,10 @@ private:
 
 // A new body for the file's bytes: aside while progress is shown, so that
 // the window stays responsive and the cancel button works throughout.
-std::unique_ptr<QTextDocument> buildBody(TImportProgressUi& AUi, const QByteArray& ABytes,
-                                         const QFont& AFont, qsizetype* ADropped, int AFrom = 0,
-                                         int ATo = 100) {
-    if (!AUi.active()) return UF_BuildImportDoc(ABytes, AFont, ADropped);
-    return UF_BuildImportDocAside(ABytes, AFont, ADropped, AUi.callback(AFrom, ATo));
+TImportBody buildBody(TImportProgressUi& AUi, const QByteArray& ABytes, const QFont& AFont,
+                      const QByteArray& ABefore = {}, int AFrom = 0, int ATo = 100) {
+    if (!AUi.active()) return UF_BuildImportBody(ABytes, AFont, ABefore);
+    return UF_BuildImportBodyAside(ABytes, AFont, ABefore, AUi.callback(AFrom, ATo));
 }
 } // namespace
 
@@ -155,23 +154,15 @@ bool TVudiZivaCmd::UF_ImportFile(const QString& AFile, bool APaste) {
     TQelDBRichEdit* red = u_Editor->redMaster;
     red->LoadMemo();
     // built beside the body: a cancel leaves the body, its undo history
-    // and the entry as they were
-    qsizetype dropped = 0;
-    std::unique_ptr<QTextDocument> doc =
-        buildBody(progress, bytes, red->document()->defaultFont(), &dropped);
-    if (!doc) return false;
+    // and the entry as they were; pasting keeps the old body before the
+    // file's content
+    const QByteArray before =
+        APaste && !red->document()->isEmpty() ? UF_WriteRtf(red->document()) : QByteArray();
+    TImportBody body = buildBody(progress, bytes, red->document()->defaultFont(), before);
+    if (!body.Doc) return false;
+    const qsizetype dropped = body.Dropped;
     u_Editor->UP_BeginRowEdit();
-    if (APaste && !red->document()->isEmpty()) {
-        // the old body goes before the file's content, as a paste, and its
-        // last line stays a line of its own
-        QTextCursor c(doc.get());
-        c.movePosition(QTextCursor::Start);
-        c.insertBlock();
-        c.movePosition(QTextCursor::Start);
-        UF_InsertRtf(UF_WriteRtf(red->document()), c);
-        doc->clearUndoRedoStacks();
-    }
-    red->UP_SetBody(doc.release());
+    red->UP_SetBody(body.Doc.release(), body.Value);
     u_Editor->redMaster->moveCursor(QTextCursor::Start);
     u_Editor->UF_PostRow();
     w_->lbStatus->setText(UF_DroppedNote(dropped));
@@ -235,14 +226,13 @@ void TVudiZivaCmd::UP_ImportChildren() {
             failed << fi.fileName() + QStringLiteral(": ") + error;
             continue;
         }
-        qsizetype n = 0;
-        std::unique_ptr<QTextDocument> doc = buildBody(
-            progress, bytes, u_Editor->redMaster->document()->defaultFont(), &n, from, to);
-        if (!doc) {
+        TImportBody body = buildBody(progress, bytes,
+                                     u_Editor->redMaster->document()->defaultFont(), {}, from, to);
+        if (!body.Doc) {
             cancelled = true;
             break;
         }
-        dropped += n;
+        dropped += body.Dropped;
         u_Tree->UP_SelectSeq(parent);
         w_->UP_AddEntry(true);
         added << u_List->UF_CurrentSeq();
@@ -252,7 +242,7 @@ void TVudiZivaCmd::UP_ImportChildren() {
             suffix.isEmpty() ? name : name.left(name.indexOf(QLatin1Char('.') + suffix));
         u_Editor->UP_SetTitle(title);
         u_Editor->UP_BeginRowEdit();
-        u_Editor->redMaster->UP_SetBody(doc.release());
+        u_Editor->redMaster->UP_SetBody(body.Doc.release(), body.Value);
         u_Editor->UF_PostRow();
     }
     if (cancelled) {

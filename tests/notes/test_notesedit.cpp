@@ -393,6 +393,8 @@ private slots:
         ui.chooseOpenFile(inst->file("large.txt"));
         f->itmImport->trigger();
         QVERIFY(f->u_Editor->redMaster->toPlainText() == QString::fromUtf8(text));
+        QVERIFY(f->UP_SaveData(false));
+        QVERIFY(stored(1) == QString::fromUtf8(text));
     }
 
     // "File에서 붙여넣기" keeps the old body before the file's content.
@@ -404,6 +406,13 @@ private slots:
         ui.chooseOpenFile(inst->file("add.txt"));
         f->itmImportPaste->trigger();
         QCOMPARE(f->u_Editor->redMaster->toPlainText(), QString("old\nadded"));
+        QVERIFY(f->UP_SaveData(false));
+        QCOMPARE(stored(1), QString("old\nadded"));
+        // changed after the import, the body is stored as it is then
+        f->itmEdit->trigger();
+        QTest::keyClicks(f->u_Editor->redMaster, "new ");
+        QVERIFY(f->UP_SaveData(false));
+        QCOMPARE(stored(1), QString("new old\nadded"));
     }
 
     // Every regular file of a folder (links resolved) becomes a child; a
