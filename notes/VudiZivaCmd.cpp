@@ -198,7 +198,8 @@ void TVudiZivaCmd::UP_ImportChildren() {
                         .arg(kImportFolderMaxBytes >> 20));
         return;
     }
-    TImportProgressUi progress(w_, total);
+    // many small files take their time too
+    TImportProgressUi progress(w_, files.size() >= 100 ? kImportProgressBytes : total);
     QList<int> added;
     QStringList failed;
     qsizetype dropped = 0;

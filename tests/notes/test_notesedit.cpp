@@ -475,17 +475,26 @@ private slots:
         QVERIFY(!f->u_List->UF_Pending());
     }
 
-    // A large folder import shows progress; cancelling it, during the first
-    // file or after some entries were added, leaves the tree and what is to
-    // be saved as they were: no entry of the import remains, whole or not.
+    // A folder import of large files, or of many small ones, shows
+    // progress; cancelling it, early or after some entries were added,
+    // leaves the tree and what is to be saved as they were: no entry of the
+    // import remains, whole or not.
+    void importChildrenCancel_data() {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<int>("size");
+        QTest::newRow("three large") << 3 << (3 << 20);
+        QTest::newRow("many small") << 120 << 200;
+    }
     void importChildrenCancel() {
+        QFETCH(int, files);
+        QFETCH(int, size);
         const QString dir = inst->file("many/");
         QDir().mkpath(dir);
         QByteArray text;
-        while (text.size() < (3 << 20))
+        while (text.size() < size)
             text += QStringLiteral("가나다라 마바사 line\n").toUtf8();
-        for (const char* name : {"a.txt", "b.txt", "c.txt"})
-            writeFile(dir + name, text);
+        for (int i = 0; i < files; ++i)
+            writeFile(dir + QString("f%1.txt").arg(i, 3, 10, QLatin1Char('0')), text);
         entry(1, 0, "parent", {}, true);
         entry(2, 1, "kept", "body");
         auto f = window();
@@ -515,11 +524,11 @@ private slots:
         }
         QVERIFY(f->UP_SaveData(false));
         QCOMPARE(scalar("SELECT count(*) FROM info_cont"), QString("2"));
-        // not cancelled, all three come in
+        // not cancelled, all of them come in
         TScriptedUi ui;
         ui.chooseFolder(dir);
         f->itmImportChildren->trigger();
-        QCOMPARE(f->u_List->UF_Children(1).size(), 4);
+        QCOMPARE(f->u_List->UF_Children(1).size(), files + 1);
     }
 
     // Export: the proposed name is cleaned, an existing file is replaced only
