@@ -199,6 +199,8 @@ TImportBody UF_BuildImportBodyAside(const QByteArray& ABytes, const QFont& AFont
     tick.start(30);
     worker->start();
     loop.exec();
+    // left early (the program is ending): the worker stops at its next step
+    if (!worker->isFinished()) stop = true;
     worker->wait();
     if (stop) return {};
     if (AProgress) AProgress(100);
