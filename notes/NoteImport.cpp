@@ -1,14 +1,19 @@
 #include "notes/NoteImport.h"
 
 #include "core/lib/Cp949.h"
+#include "notes/NoteBody.h"
 #include "rtf/Rtf.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QStringDecoder>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -122,24 +127,84 @@ QString UF_DecodeImportText(const QByteArray& ABytes, qsizetype* ADropped) {
     return text;
 }
 
-bool UF_LoadImport(const QByteArray& ABytes, QTextDocument* ADoc, qsizetype* ADropped,
-                   const TImportProgress& AProgress) {
-    if (ADropped) *ADropped = 0;
+TImportBody UF_BuildImportBody(const QByteArray& ABytes, const QFont& AFont,
+                               const QByteArray& ABefore, const TImportProgress& AProgress) {
+    TImportBody out;
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setDefaultFont(AFont);
+    doc->setUndoRedoEnabled(false);
     if (UF_LooksLikeRtf(ABytes)) {
+        bool stopped = false;
         const TRtfProgress progress = [&](qsizetype ADone, qsizetype ATotal) {
-            return !AProgress || AProgress(share(ADone, ATotal, 30, 100));
+            stopped = AProgress && !AProgress(share(ADone, ATotal, 30, 90));
+            return !stopped;
         };
         // the reader drops control characters itself
-        return UF_ReadRtf(ABytes, ADoc, progress);
+        UF_ReadRtf(ABytes, doc.get(), progress);
+        if (stopped) return out;
+    } else {
+        const QString text = UF_DecodeImportText(ABytes, &out.Dropped);
+        if (AProgress && !AProgress(40)) return out;
+        // in pieces, to be able to stop; each ends after a line feed, so
+        // that no CR LF is cut in two
+        QTextCursor c(doc.get());
+        for (qsizetype at = 0; at < text.size();) {
+            qsizetype end = std::min(text.size(), at + kChunk);
+            if (end < text.size()) {
+                const qsizetype lf = text.indexOf(u'\n', end - 1);
+                end = lf < 0 ? text.size() : lf + 1;
+            }
+            c.insertText(QStringView(text).sliced(at, end - at).toString());
+            at = end;
+            if (AProgress && !AProgress(share(at, text.size(), 40, 90))) return out;
+        }
     }
-    const QString text = UF_DecodeImportText(ABytes, ADropped);
-    // the last point to cancel: put in at once, the text is laid out once
-    // (in pieces with events between, the editor lays it out again and
-    // again)
-    if (AProgress && !AProgress(60)) return false;
-    ADoc->setPlainText(text);
+    if (!ABefore.isEmpty()) {
+        // the kept body goes first, as a paste, and its last line stays a
+        // line of its own
+        QTextCursor c(doc.get());
+        c.insertBlock();
+        c.movePosition(QTextCursor::Start);
+        UF_InsertRtf(ABefore, c);
+    }
+    // packed here too: for a large body that takes seconds
+    out.Value = UF_BodyValue(doc.get());
+    if (AProgress && !AProgress(100)) return out;
+    doc->setUndoRedoEnabled(true);
+    doc->setModified(false);
+    out.Doc = std::move(doc);
+    return out;
+}
+
+TImportBody UF_BuildImportBodyAside(const QByteArray& ABytes, const QFont& AFont,
+                                    const QByteArray& ABefore, const TImportProgress& AProgress) {
+    std::atomic<int> percent{30};
+    std::atomic<bool> stop{false};
+    TImportBody out;
+    QThread* const here = QThread::currentThread();
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        out = UF_BuildImportBody(ABytes, AFont, ABefore, [&](int APercent) {
+            percent = APercent;
+            return !stop;
+        });
+        // a QObject is handed over by the thread it lives in
+        if (out.Doc) out.Doc->moveToThread(here);
+    }));
+    QEventLoop loop;
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (!stop && AProgress && !AProgress(percent)) stop = true;
+    });
+    tick.start(30);
+    worker->start();
+    loop.exec();
+    // left early (the program is ending): the worker stops at its next step
+    if (!worker->isFinished()) stop = true;
+    worker->wait();
+    if (stop) return {};
     if (AProgress) AProgress(100);
-    return true;
+    return out;
 }
 
 QString UF_DroppedNote(qsizetype ADropped) {

@@ -1,8 +1,11 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
 #include <functional>
+#include <memory>
 
+class QFont;
 class QTextDocument;
 
 // Files imported into note bodies: only regular files (links resolved) up to
@@ -13,6 +16,8 @@ namespace notes {
 // Larger files are refused; from the smaller bound on, progress is shown.
 constexpr qint64 kImportMaxBytes = qint64(64) << 20;
 constexpr qint64 kImportProgressBytes = qint64(4) << 20;
+// A folder import reads at most this much in all.
+constexpr qint64 kImportFolderMaxBytes = qint64(256) << 20;
 
 // Told the share done (0-100) now and then; returns false to cancel.
 using TImportProgress = std::function<bool(int APercent)>;
@@ -31,11 +36,26 @@ TImportRead UF_ReadImportFile(const QString& AFile, QByteArray& ABytes, QString&
 // than tab and line ends are dropped; ADropped counts them.
 QString UF_DecodeImportText(const QByteArray& ABytes, qsizetype* ADropped);
 
-// Replaces ADoc's content by file bytes, RTF or text; false when AProgress
-// cancelled (ADoc then holds part of the file). ADropped: control
-// characters left out of text.
-bool UF_LoadImport(const QByteArray& ABytes, QTextDocument* ADoc, qsizetype* ADropped,
-                   const TImportProgress& AProgress = {});
+// What an import puts in place of a body.
+struct TImportBody {
+    std::unique_ptr<QTextDocument> Doc; // null when cancelled
+    QVariant Value;                     // Doc's stored form (UF_BodyValue)
+    qsizetype Dropped = 0;              // control characters left out of text
+};
+
+// A new body (default font AFont) holding file bytes, RTF or text, after
+// ABefore (RTF of a body to keep before it, on a line of its own; empty for
+// none), with its stored form. The undo history starts empty.
+TImportBody UF_BuildImportBody(const QByteArray& ABytes, const QFont& AFont,
+                               const QByteArray& ABefore = {},
+                               const TImportProgress& AProgress = {});
+
+// As UF_BuildImportBody, built and packed on a worker thread while this
+// thread goes on handling its events (a 50 MB text takes seconds);
+// AProgress is called on this thread every few hundredths of a second.
+// The document belongs to this thread.
+TImportBody UF_BuildImportBodyAside(const QByteArray& ABytes, const QFont& AFont,
+                                    const QByteArray& ABefore, const TImportProgress& AProgress);
 
 // The note on dropped control characters for the status bar; empty for none.
 QString UF_DroppedNote(qsizetype ADropped);

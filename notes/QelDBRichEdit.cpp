@@ -3,12 +3,15 @@
 #include "notes/NoteBody.h"
 #include "rtf/Rtf.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 
 namespace notes {
@@ -18,7 +21,13 @@ TQelDBRichEdit::TQelDBRichEdit(QWidget* AParent) : QTextEdit(AParent) {
     setAcceptRichText(true);
     setTabChangesFocus(false);
     setLineWrapMode(NoWrap);
+    viewport()->setMouseTracking(true); // the link cursor
+    watchDocument();
+}
+
+void TQelDBRichEdit::watchDocument() {
     connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        packed_ = QVariant();
         if (alignPending_) return;
         alignPending_ = true;
         QTimer::singleShot(0, this, [this] {
@@ -26,6 +35,27 @@ TQelDBRichEdit::TQelDBRichEdit(QWidget* AParent) : QTextEdit(AParent) {
             keepAlignedWidth();
         });
     });
+    connect(document(), &QTextDocument::modificationChanged, this, [this](bool AChanged) {
+        // written back: later changes are packed anew
+        if (!AChanged) packed_ = QVariant();
+        emit ModificationChanged(AChanged);
+    });
+}
+
+void TQelDBRichEdit::UP_SetBody(QTextDocument* ADoc, const QVariant& AValue) {
+    QTextDocument* old = document();
+    ADoc->setDefaultFont(old->defaultFont());
+    ADoc->setParent(this);
+    // the editor's first document is its own to delete, later ones are ours
+    const bool ours = old->parent() == this;
+    setDocument(ADoc);
+    if (ours) delete old;
+    watchDocument();
+    packed_ = AValue;
+    loaded_ = true;
+    ADoc->setModified(true);
+    updateInput();
+    keepAlignedWidth();
 }
 
 // Without word wrap Qt gives the page the view's width only when its layout
@@ -110,12 +140,32 @@ QVariant TQelDBRichEdit::UF_FieldValue() const {
         return document()->isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray))
                                      : QVariant(UF_WriteRtf(document()));
     }
-    return UF_BodyValue(document());
+    return packed_.isValid() ? packed_ : UF_BodyValue(document());
 }
 
 bool TQelDBRichEdit::UF_Changed() const {
     return loaded_ && document()->isModified();
 }
+
+namespace {
+// Web and mail addresses in a line of text, as (start, length).
+QList<std::pair<int, int>> linksIn(const QString& AText) {
+    QList<std::pair<int, int>> out;
+    // most lines hold none: skip the expression for them
+    if (!AText.contains(QLatin1String("://")) &&
+        !AText.contains(QLatin1String("www."), Qt::CaseInsensitive) &&
+        !AText.contains(QLatin1String("mailto:"), Qt::CaseInsensitive))
+        return out;
+    static const QRegularExpression link(
+        QStringLiteral(R"((?:https?://|ftp://|www\.|mailto:|file://)[^\s<>"]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (auto it = link.globalMatch(AText); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out.append({static_cast<int>(m.capturedStart()), static_cast<int>(m.capturedLength())});
+    }
+    return out;
+}
+} // namespace
 
 QString TQelDBRichEdit::UF_LinkAt(const QPoint& APos) const {
     const QString anchor = anchorAt(APos);
@@ -123,14 +173,56 @@ QString TQelDBRichEdit::UF_LinkAt(const QPoint& APos) const {
     const QTextCursor c = cursorForPosition(APos);
     const QTextBlock block = c.block();
     const int at = c.positionInBlock();
-    static const QRegularExpression link(
-        QStringLiteral(R"((?:https?://|ftp://|www\.|mailto:|file://)[^\s<>"]+)"),
-        QRegularExpression::CaseInsensitiveOption);
-    for (auto it = link.globalMatch(block.text()); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (at >= m.capturedStart() && at < m.capturedEnd()) return m.captured().trimmed();
+    // the caret position nearest a point past the end of a line is the
+    // line's end: only a point over the text itself counts
+    if (const QTextLine line = block.layout()->lineForTextPosition(at); line.isValid()) {
+        const qreal x = APos.x() + horizontalScrollBar()->value() -
+                        document()->documentLayout()->blockBoundingRect(block).x();
+        if (x > line.naturalTextWidth() + line.x()) return {};
     }
+    const QString text = block.text();
+    for (const auto& [start, length] : linksIn(text))
+        if (at >= start && at < start + length) return text.mid(start, length).trimmed();
     return {};
+}
+
+void TQelDBRichEdit::mouseMoveEvent(QMouseEvent* AEvent) {
+    QTextEdit::mouseMoveEvent(AEvent);
+    if (AEvent->buttons() != Qt::NoButton) return;
+    const bool link = !UF_LinkAt(AEvent->position().toPoint()).isEmpty();
+    viewport()->setCursor(link ? Qt::PointingHandCursor : Qt::IBeamCursor);
+}
+
+// Addresses are shown as links (underlined in the link colour) without
+// touching the body's own formatting: only the lines in view are looked at,
+// so a body of any size costs the same.
+void TQelDBRichEdit::paintEvent(QPaintEvent* AEvent) {
+    QTextEdit::paintEvent(AEvent);
+    const QTextBlock first = cursorForPosition(QPoint(0, 0)).block();
+    const QTextBlock last = cursorForPosition(QPoint(0, viewport()->height())).block();
+    if (!first.isValid()) return;
+    QPainter p(viewport());
+    p.setPen(QPen(palette().color(QPalette::Link), 1));
+    const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    for (QTextBlock b = first; b.isValid(); b = b.next()) {
+        if (b.isVisible()) {
+            const QPointF origin = layout->blockBoundingRect(b).topLeft() - scroll;
+            QTextLayout* lay = b.layout();
+            for (const auto& [start, length] : linksIn(b.text())) {
+                for (int i = 0; i < lay->lineCount(); ++i) {
+                    const QTextLine line = lay->lineAt(i);
+                    const int from = std::max(start, line.textStart());
+                    const int to = std::min(start + length, line.textStart() + line.textLength());
+                    if (from >= to) continue;
+                    const qreal y = origin.y() + line.y() + line.ascent() + 1.5;
+                    p.drawLine(QPointF(origin.x() + line.cursorToX(from), y),
+                               QPointF(origin.x() + line.cursorToX(to), y));
+                }
+            }
+        }
+        if (b == last) break;
+    }
 }
 
 void TQelDBRichEdit::keyPressEvent(QKeyEvent* AEvent) {

@@ -45,13 +45,22 @@ public:
     bool UF_Changed() const;
     // The address under APos in the text, trimmed; empty when there is none.
     QString UF_LinkAt(const QPoint& APos) const;
+    // Shows ADoc (built aside, e.g. from an imported file) in place of the
+    // body, as changed, and takes it over; the old body goes with its undo
+    // history. AValue: ADoc's stored form, made with it, kept until the
+    // text changes.
+    void UP_SetBody(QTextDocument* ADoc, const QVariant& AValue);
 
 signals:
     void URLClick(const QString& AUrl);
+    // The shown document's modified flag changed.
+    void ModificationChanged(bool AChanged);
 
 protected:
     void keyPressEvent(QKeyEvent* AEvent) override;
     void mouseReleaseEvent(QMouseEvent* AEvent) override;
+    void mouseMoveEvent(QMouseEvent* AEvent) override;
+    void paintEvent(QPaintEvent* AEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* AEvent) override;
     void insertFromMimeData(const QMimeData* ASource) override;
     bool canInsertFromMimeData(const QMimeData* ASource) const override;
@@ -60,7 +69,9 @@ protected:
 private:
     void updateInput();
     void keepAlignedWidth();
+    void watchDocument();
     bool alignPending_ = false;
+    QVariant packed_; // the stored form of what is shown, when known
     bool readOnlyLink_ = false;
     bool editing_ = false;
     bool loaded_ = false;

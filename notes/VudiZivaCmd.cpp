@@ -49,8 +49,8 @@ const char* const kHelpUrl =
     "A1D1D1C1CDE8BCBCDDDDDDB8B185C9ADCDC1D5C991A585C9E5B8ADC9BCB585B9D585B1BC";
 const char* const kHomeUrl = "A1D1D1C1CDE8BCBCDDDDDDB8B185C9ADCDC1D5C991A585C9E5B8ADC9BC";
 
-// Progress with a cancel button while a large file is imported; nothing
-// for small ones.
+// Progress with a cancel button while a large file (or a folder of files)
+// is imported; nothing for small ones.
 class TImportProgressUi {
 public:
     TImportProgressUi(QWidget* AOwner, qint64 ASize) {
@@ -64,17 +64,31 @@ public:
         dlg_->setAutoReset(false);
         dlg_->setValue(0);
     }
-    TImportProgress callback() {
+    bool active() const { return dlg_ != nullptr; }
+    // Shares of one file's 0-100 are put into [AFrom, ATo] of the whole.
+    TImportProgress callback(int AFrom = 0, int ATo = 100) {
         if (!dlg_) return {};
-        return [this](int APercent) {
-            dlg_->setValue(APercent); // also lets the cancel button be pressed
+        return [this, AFrom, ATo](int APercent) {
+            // also lets the cancel button be pressed
+            dlg_->setValue(AFrom + (ATo - AFrom) * APercent / 100);
             return !dlg_->wasCanceled();
         };
+    }
+    void setLabel(const QString& AText) {
+        if (dlg_) dlg_->setLabelText(AText);
     }
 
 private:
     std::unique_ptr<QProgressDialog> dlg_;
 };
+
+// A new body for the file's bytes: aside while progress is shown, so that
+// the window stays responsive and the cancel button works throughout.
+TImportBody buildBody(TImportProgressUi& AUi, const QByteArray& ABytes, const QFont& AFont,
+                      const QByteArray& ABefore = {}, int AFrom = 0, int ATo = 100) {
+    if (!AUi.active()) return UF_BuildImportBody(ABytes, AFont, ABefore);
+    return UF_BuildImportBodyAside(ABytes, AFont, ABefore, AUi.callback(AFrom, ATo));
+}
 } // namespace
 
 TVudiZivaCmd::TVudiZivaCmd(TfrmVudiZiva* AWindow)
@@ -139,30 +153,18 @@ bool TVudiZivaCmd::UF_ImportFile(const QString& AFile, bool APaste) {
                     AFile + QStringLiteral(": ") + error);
         return false;
     }
+    TQelDBRichEdit* red = u_Editor->redMaster;
+    red->LoadMemo();
+    // built beside the body: a cancel leaves the body, its undo history
+    // and the entry as they were; pasting keeps the old body before the
+    // file's content
+    const QByteArray before =
+        APaste && !red->document()->isEmpty() ? UF_WriteRtf(red->document()) : QByteArray();
+    TImportBody body = buildBody(progress, bytes, red->document()->defaultFont(), before);
+    if (!body.Doc) return false;
+    const qsizetype dropped = body.Dropped;
     u_Editor->UP_BeginRowEdit();
-    u_Editor->redMaster->LoadMemo();
-    QTextDocument* doc = u_Editor->redMaster->document();
-    // kept to put back when the user cancels, and to go before the file
-    // when pasting
-    const bool wasModified = doc->isModified();
-    const bool paste = APaste && !doc->isEmpty();
-    const QByteArray old = UF_WriteRtf(doc);
-    qsizetype dropped = 0;
-    if (!UF_LoadImport(bytes, doc, &dropped, progress.callback())) {
-        UF_ReadRtf(old, doc);
-        doc->setModified(wasModified);
-        return false;
-    }
-    if (paste) {
-        // the old body goes before the file's content, as a paste, and its
-        // last line stays a line of its own
-        QTextCursor c(doc);
-        c.movePosition(QTextCursor::Start);
-        c.insertBlock();
-        c.movePosition(QTextCursor::Start);
-        UF_InsertRtf(old, c);
-    }
-    doc->setModified(true);
+    red->UP_SetBody(body.Doc.release(), body.Value);
     u_Editor->redMaster->moveCursor(QTextCursor::Start);
     u_Editor->UF_PostRow();
     w_->lbStatus->setText(UF_DroppedNote(dropped));
@@ -185,32 +187,77 @@ void TVudiZivaCmd::UP_ImportChildren() {
     // named as skipped rather than passed over
     const QFileInfoList files =
         QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    // every file is read first: one that cannot be read is left out, never
-    // half of the children added
-    QList<QPair<QString, QByteArray>> read;
+    // sizes after links; pipes and devices count nothing and are refused
+    // when read
+    qint64 total = 0;
+    for (const QFileInfo& fi : files)
+        if (fi.isFile()) total += fi.size();
+    if (total > kImportFolderMaxBytes) {
+        UP_MsgError(w_, w_->windowTitle(), QStringLiteral("가져올 파일이 너무 큽니다!"),
+                    QStringLiteral("폴더의 파일이 모두 %1MB입니다. 한 번에 %2MB까지 가져올 수 "
+                                   "있습니다. 파일을 여러 폴더로 나누어 가져오세요.")
+                        .arg(total >> 20)
+                        .arg(kImportFolderMaxBytes >> 20));
+        return;
+    }
+    // many small files take their time too
+    TImportProgressUi progress(w_, files.size() >= 100 ? kImportProgressBytes : total);
+    QList<int> added;
     QStringList failed;
+    qsizetype dropped = 0;
+    qint64 done = 0;
+    bool cancelled = false;
+    const auto percent = [total](qint64 ABytes) {
+        return total > 0 ? static_cast<int>(100 * std::min(ABytes, total) / total) : 100;
+    };
+    // one file at a time: read, built aside and posted, so that only one
+    // file is held in memory
     for (const QFileInfo& fi : files) {
+        const qint64 size = fi.isFile() ? fi.size() : 0;
+        const int from = percent(done), to = percent(done + size);
+        done += size;
+        progress.setLabel(fi.fileName());
         QString error;
         QByteArray bytes;
-        if (UF_ReadImportFile(fi.filePath(), bytes, error) == TImportRead::Ok)
-            read.append({fi.fileName(), bytes});
-        else
+        const TImportRead read =
+            UF_ReadImportFile(fi.filePath(), bytes, error, progress.callback(from, to));
+        if (read == TImportRead::Cancelled) {
+            cancelled = true;
+            break;
+        }
+        if (read == TImportRead::Refused) {
             failed << fi.fileName() + QStringLiteral(": ") + error;
-    }
-    qsizetype dropped = 0;
-    for (const auto& [name, bytes] : read) {
+            continue;
+        }
+        TImportBody body = buildBody(progress, bytes,
+                                     u_Editor->redMaster->document()->defaultFont(), {}, from, to);
+        if (!body.Doc) {
+            cancelled = true;
+            break;
+        }
+        dropped += body.Dropped;
         u_Tree->UP_SelectSeq(parent);
         w_->UP_AddEntry(true);
-        const QString suffix = QFileInfo(name).suffix();
+        added << u_List->UF_CurrentSeq();
+        const QString name = fi.fileName();
+        const QString suffix = fi.suffix();
         const QString title =
             suffix.isEmpty() ? name : name.left(name.indexOf(QLatin1Char('.') + suffix));
         u_Editor->UP_SetTitle(title);
         u_Editor->UP_BeginRowEdit();
-        qsizetype n = 0;
-        UF_LoadImport(bytes, u_Editor->redMaster->document(), &n);
-        dropped += n;
-        u_Editor->redMaster->document()->setModified(true);
+        u_Editor->redMaster->UP_SetBody(body.Doc.release(), body.Value);
         u_Editor->UF_PostRow();
+    }
+    if (cancelled) {
+        // the entries this import added go again, unsaved as they are: the
+        // tree and the cache are as they were before
+        u_Editor->redMaster->document()->setModified(false);
+        for (auto it = added.crbegin(); it != added.crend(); ++it)
+            u_List->UP_Delete(*it);
+        u_Tree->UP_Fill();
+        u_Tree->UP_SelectSeq(parent);
+        emit Changed();
+        return;
     }
     w_->lbStatus->setText(UF_DroppedNote(dropped));
     u_Tree->UP_SelectSeq(parent);

@@ -5,19 +5,23 @@
 #include "core/lib/LarkLib.h"
 #include "core/lib/UiHook.h"
 #include "notes/FontNameBox.h"
+#include "notes/NoteIcons.h"
 #include "notes/NoteList.h"
 #include "notes/QelDBRichEdit.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QStyle>
 #include <QTextBlock>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -28,6 +32,28 @@ namespace {
 const QString kTtl = QStringLiteral("ttl");
 const QString kWw = QStringLiteral("ww");
 const QString kGbn = QStringLiteral("gbn_yn");
+
+// The picture of each toolbar button.
+QString iconOf(const char* AButton) {
+    static const QHash<QByteArray, QString> names{
+        {"btnBold", QStringLiteral("format-text-bold")},
+        {"btnItalic", QStringLiteral("format-text-italic")},
+        {"btnUnderline", QStringLiteral("format-text-underline")},
+        {"btnStrike", QStringLiteral("format-text-strikethrough")},
+        {"btnColor", QStringLiteral("text-color")},
+        {"btnBack", QStringLiteral("back-color")},
+        {"btnCut", QStringLiteral("edit-cut")},
+        {"btnCopy", QStringLiteral("edit-copy")},
+        {"btnPaste", QStringLiteral("edit-paste")},
+        {"btnSelectAll", QStringLiteral("edit-select-all")},
+        {"btnUndo", QStringLiteral("edit-undo")},
+        {"btnRedo", QStringLiteral("edit-redo")},
+        {"btnPicAdd", QStringLiteral("picture-add")},
+        {"btnPicDel", QStringLiteral("picture-remove")},
+        {"btnEdit", QStringLiteral("accessories-text-editor")},
+    };
+    return names.value(QByteArray(AButton));
+}
 } // namespace
 
 TVudiZivaEditor::TVudiZivaEditor(TNoteList* AList, QWidget* AOwner)
@@ -46,6 +72,14 @@ TVudiZivaEditor::TVudiZivaEditor(TNoteList* AList, QWidget* AOwner)
     for (int s : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
         cbxFontSize->addItem(QString::number(s));
     cbxFontSize->setEditable(true);
+    // wide enough for "72" in the box and in its list (narrower, Qt
+    // elides the sizes to "…")
+    cbxFontSize->setMinimumContentsLength(3);
+    cbxFontSize->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbxFontSize->view()->setMinimumWidth(
+        cbxFontSize->view()->sizeHintForColumn(0) +
+        cbxFontSize->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+        2 * cbxFontSize->view()->frameWidth() + 8);
     tbFormat->addWidget(cbxFontName);
     tbFormat->addWidget(cbxFontSize);
     tbFormat->addSeparator();
@@ -92,8 +126,7 @@ TVudiZivaEditor::TVudiZivaEditor(TNoteList* AList, QWidget* AOwner)
     connect(redMaster, &QTextEdit::cursorPositionChanged, this, [this] { UP_UpdateSelection(); });
     connect(redMaster, &QTextEdit::selectionChanged, this, [this] { UP_UpdateSelection(); });
     connect(redMaster, &QTextEdit::currentCharFormatChanged, this, [this] { showFontCombo(); });
-    connect(redMaster->document(), &QTextDocument::modificationChanged, this,
-            [this] { emit Changed(); });
+    connect(redMaster, &TQelDBRichEdit::ModificationChanged, this, [this] { emit Changed(); });
     connect(redMaster, &TQelDBRichEdit::URLClick, this, [this](const QString& AUrl) {
         if (!AUrl.isEmpty()) emit LinkClicked(AUrl);
     });
@@ -108,8 +141,9 @@ void TVudiZivaEditor::UP_AddBeside(QWidget* AWidget) {
 }
 
 void TVudiZivaEditor::createFormatButtons() {
+    // the text stays the action's name; the toolbar shows the picture
     auto add = [this](const char* AName, const QString& AText, const QString& AHint, auto AFunc) {
-        QAction* a = tbFormat->addAction(AText);
+        QAction* a = tbFormat->addAction(UF_NoteIcon(iconOf(AName)), AText);
         a->setObjectName(QLatin1String(AName));
         a->setToolTip(AHint);
         connect(a, &QAction::triggered, this, AFunc);
@@ -132,9 +166,6 @@ void TVudiZivaEditor::createFormatButtons() {
                     style([](QTextCharFormat& F, bool A) { F.setFontStrikeOut(A); }));
     for (QAction* a : {btnBold, btnItalic, btnUnderline, btnStrike})
         a->setCheckable(true);
-    QFont f = btnBold->font();
-    f.setBold(true);
-    btnBold->setFont(f);
     auto colour = [this](bool ABack) {
         return [this, ABack] {
             QColor c = ABack ? redMaster->currentCharFormat().background().color()
@@ -148,39 +179,40 @@ void TVudiZivaEditor::createFormatButtons() {
             });
         };
     };
-    btnColor = add("btnColor", QStringLiteral("가"), QStringLiteral("글자색 변경"), colour(false));
-    btnBack = add("btnBack", QStringLiteral("바"), QStringLiteral("바탕색 변경"), colour(true));
+    btnColor =
+        add("btnColor", QStringLiteral("글자색"), QStringLiteral("글자색 변경"), colour(false));
+    btnBack = add("btnBack", QStringLiteral("바탕색"), QStringLiteral("바탕색 변경"), colour(true));
     tbFormat->addSeparator();
-    btnCut = add("btnCut", QStringLiteral("✂"), QStringLiteral("잘라내기"), [this] {
+    btnCut = add("btnCut", QStringLiteral("잘라내기"), QStringLiteral("잘라내기"), [this] {
         if (redMaster->UF_BeginEdit()) redMaster->cut();
     });
-    btnCopy =
-        add("btnCopy", QStringLiteral("⎘"), QStringLiteral("복사"), [this] { redMaster->copy(); });
-    btnPaste = add("btnPaste", QStringLiteral("📋"), QStringLiteral("붙여넣기"), [this] {
+    btnCopy = add("btnCopy", QStringLiteral("복사"), QStringLiteral("복사"),
+                  [this] { redMaster->copy(); });
+    btnPaste = add("btnPaste", QStringLiteral("붙여넣기"), QStringLiteral("붙여넣기"), [this] {
         if (redMaster->UF_BeginEdit()) redMaster->paste();
     });
-    btnSelectAll = add("btnSelectAll", QStringLiteral("▣"), QStringLiteral("전체선택"),
+    btnSelectAll = add("btnSelectAll", QStringLiteral("전체선택"), QStringLiteral("전체선택"),
                        [this] { redMaster->selectAll(); });
-    btnUndo = add("btnUndo", QStringLiteral("↶"), QStringLiteral("되돌리기"), [this] {
+    btnUndo = add("btnUndo", QStringLiteral("되돌리기"), QStringLiteral("되돌리기"), [this] {
         if (redMaster->UF_BeginEdit()) redMaster->undo();
     });
-    btnRedo = add("btnRedo", QStringLiteral("↷"), QStringLiteral("다시실행"), [this] {
+    btnRedo = add("btnRedo", QStringLiteral("다시실행"), QStringLiteral("다시실행"), [this] {
         if (redMaster->UF_BeginEdit()) redMaster->redo();
     });
     tbFormat->addSeparator();
     // adding and removing pictures come with the body tools
     auto command = [this](const char* AName, const QString& AText, const QString& AHint) {
-        QAction* a = tbFormat->addAction(AText);
+        QAction* a = tbFormat->addAction(UF_NoteIcon(iconOf(AName)), AText);
         a->setObjectName(QLatin1String(AName));
         a->setToolTip(AHint);
         return a;
     };
-    btnPicAdd = command("btnPicAdd", QStringLiteral("사진+"), QStringLiteral("사진 추가"));
-    btnPicDel = command("btnPicDel", QStringLiteral("사진-"), QStringLiteral("사진 삭제"));
+    btnPicAdd = command("btnPicAdd", QStringLiteral("사진 추가"), QStringLiteral("사진 추가"));
+    btnPicDel = command("btnPicDel", QStringLiteral("사진 삭제"), QStringLiteral("사진 삭제"));
     btnPicAdd->setEnabled(false);
     btnPicDel->setEnabled(false);
     tbFormat->addSeparator();
-    btnEdit = command("btnEdit", QStringLiteral("수정"), QStringLiteral("내용 수정"));
+    btnEdit = command("btnEdit", QStringLiteral("내용 수정"), QStringLiteral("내용 수정"));
 
     connect(cbxFontName, &TFontNameBox::FamilyChosen, this, [this](const QString& AFamily) {
         if (u_SetFont) return;

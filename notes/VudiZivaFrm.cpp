@@ -7,6 +7,7 @@
 #include "core/lib/LarkLib.h"
 #include "core/lib/UiHook.h"
 #include "notes/NoteDM.h"
+#include "notes/NoteIcons.h"
 #include "notes/NoteList.h"
 #include "notes/NoteTreeView.h"
 #include "notes/QelDBRichEdit.h"
@@ -31,6 +32,9 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace notes {
 
@@ -189,25 +193,24 @@ void TfrmVudiZiva::createTreePanel() {
     lay->setSpacing(0);
     tbTree = new QToolBar(pnTree);
     tbTree->setIconSize(QSize(16, 16));
-    QStyle* st = style();
-    auto button = [this, st](QAction* AItem, QStyle::StandardPixmap AIcon, const QString& AHint) {
+    auto button = [this](QAction* AItem, const char* AIcon, const QString& AHint) {
         // the same command as the menu item, with its own picture and hint
-        QAction* b = tbTree->addAction(UF_SmallIcon(st, AIcon), AHint);
+        QAction* b = tbTree->addAction(UF_NoteIcon(QLatin1String(AIcon)), AHint);
         b->setToolTip(AHint);
         connect(b, &QAction::triggered, AItem, &QAction::trigger);
         connect(AItem, &QAction::enabledChanged, b, &QAction::setEnabled);
         b->setEnabled(AItem->isEnabled());
         return b;
     };
-    button(itmAdd, QStyle::SP_FileIcon, QStringLiteral("현재 노드에 추가하기"));
-    button(itmAddChild, QStyle::SP_FileDialogNewFolder, QStringLiteral("하위 노드에 추가하기"));
+    button(itmAdd, "document-new", QStringLiteral("현재 노드에 추가하기"));
+    button(itmAddChild, "folder-new", QStringLiteral("하위 노드에 추가하기"));
     tbTree->addSeparator();
-    button(itmDelete, QStyle::SP_TrashIcon, QStringLiteral("선택된 자료 삭제"));
-    button(itmSave, QStyle::SP_DialogSaveButton, QStringLiteral("변경된 내용 저장"))
+    button(itmDelete, "edit-delete", QStringLiteral("선택된 자료 삭제"));
+    button(itmSave, "document-save", QStringLiteral("변경된 내용 저장"))
         ->setObjectName(QStringLiteral("btnSave"));
     tbTree->addSeparator();
-    button(itmToTop, QStyle::SP_ArrowUp, QStringLiteral("최상위노드로 변경"));
-    button(itmParent, QStyle::SP_FileDialogToParent, QStringLiteral("부모 노드 변경"));
+    button(itmToTop, "go-top", QStringLiteral("최상위노드로 변경"));
+    button(itmParent, "go-up", QStringLiteral("부모 노드 변경"));
     tbTree->addSeparator();
     tbTree->addAction(u_Tree->btnExpand);
     tbTree->addAction(u_Tree->btnCollapse);
@@ -270,9 +273,15 @@ void TfrmVudiZiva::readIni() {
         const QRect avail = s->availableGeometry();
         r.setSize(r.size().boundedTo(avail.size()).expandedTo(QSize(400, 300)));
         if (!avail.intersects(r)) r.moveTopLeft(avail.topLeft());
+        // the title bar and the menu stay reachable
+        r.moveTop(std::clamp(r.top(), avail.top(), std::max(avail.top(), avail.bottom() - 100)));
     }
     move(r.topLeft());
     resize(r.size());
+    // the stored place is the frame's: the window manager is to put the
+    // frame there, not the client area (which would come back a title bar
+    // higher after every restart)
+    if (QWindow* handle = windowHandle()) handle->setFramePosition(r.topLeft());
     const int tree = ini.ReadInteger(kSection, QStringLiteral("TreeViewWidth"), 337);
     spMain->setSizes({tree, std::max(100, width() - tree)});
     if (ini.ReadBool(kSection, QStringLiteral("State"), false))
@@ -291,6 +300,7 @@ void TfrmVudiZiva::FormClose() {
     const bool max = isMaximized();
     ini.WriteBool(kSection, QStringLiteral("State"), max);
     if (!max) {
+        // x() and y() are the frame's place, as readIni wants it
         ini.WriteInteger(kSection, QStringLiteral("Left"), x());
         ini.WriteInteger(kSection, QStringLiteral("Top"), y());
         ini.WriteInteger(kSection, QStringLiteral("Width"), width());

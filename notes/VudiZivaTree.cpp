@@ -5,6 +5,7 @@
 #include "core/lib/UiHook.h"
 #include "notes/GetPerentDlg.h"
 #include "notes/NoteDM.h"
+#include "notes/NoteIcons.h"
 #include "notes/NoteList.h"
 #include "notes/NoteTreeView.h"
 #include "notes/QelDBRichEdit.h"
@@ -44,10 +45,10 @@ TVudiZivaTree::TVudiZivaTree(TNoteList* AList, TVudiZivaEditor* AEditor, QWidget
     u_IconFolder = twoState(QStyle::SP_DirClosedIcon, QStyle::SP_DirOpenIcon);
     u_IconNote = twoState(QStyle::SP_FileIcon, QStyle::SP_FileDialogContentsView);
 
-    btnExpand = new QAction(st->standardIcon(QStyle::SP_ToolBarVerticalExtensionButton),
-                            QStringLiteral("전체 펼치기"), this);
-    btnCollapse = new QAction(st->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton),
-                              QStringLiteral("전체 접기"), this);
+    btnExpand =
+        new QAction(UF_NoteIcon(QStringLiteral("list-add")), QStringLiteral("전체 펼치기"), this);
+    btnCollapse =
+        new QAction(UF_NoteIcon(QStringLiteral("list-remove")), QStringLiteral("전체 접기"), this);
     connect(btnExpand, &QAction::triggered, this, [this] { UP_ExpandAll(); });
     connect(btnCollapse, &QAction::triggered, this, [this] { UP_CollapseAll(); });
 

@@ -375,8 +375,9 @@ private slots:
         QCOMPARE(stored(1), QString("old"));
     }
 
-    // A large import shows progress; cancelling it leaves the body, stored
-    // and shown, as it was, for a plain and an RTF file.
+    // A large import shows progress and is built aside; cancelling it at
+    // any point leaves the body, stored and shown, and its undo history as
+    // they were, for a plain and an RTF file.
     void importCancelLeavesBody() {
         QByteArray text;
         while (text.size() < notes::kImportProgressBytes + (1 << 20))
@@ -388,6 +389,11 @@ private slots:
         writeFile(inst->file("large.rtf"), rtf + "}");
         entry(1, 0, "note", "old");
         auto f = window();
+        auto* red = f->u_Editor->redMaster;
+        f->itmEdit->trigger();
+        QTest::keyClicks(red, "typed ");
+        const QString typed = red->toPlainText();
+        QVERIFY(typed != QString("old"));
         for (const QString name : {"large.txt", "large.rtf"}) {
             int seen = 0;
             QTimer canceller;
@@ -405,15 +411,24 @@ private slots:
             f->itmImport->trigger();
             canceller.stop();
             QVERIFY2(seen > 0, qPrintable(name));
-            QCOMPARE(f->u_Editor->redMaster->toPlainText(), QString("old"));
-            QVERIFY(f->UP_SaveData(false));
-            QCOMPARE(stored(1), QString("old"));
+            QCOMPARE(red->toPlainText(), typed);
+            QVERIFY(red->document()->isModified());
+            QVERIFY(red->document()->isUndoAvailable());
         }
+        // what was typed before is undone as before
+        f->u_Editor->btnUndo->trigger();
+        QCOMPARE(red->toPlainText(), QString("old"));
+        f->u_Editor->btnRedo->trigger();
+        QCOMPARE(red->toPlainText(), typed);
+        QVERIFY(f->UP_SaveData(false));
+        QCOMPARE(stored(1), typed);
         // not cancelled, the whole file comes in
         TScriptedUi ui;
         ui.chooseOpenFile(inst->file("large.txt"));
         f->itmImport->trigger();
         QVERIFY(f->u_Editor->redMaster->toPlainText() == QString::fromUtf8(text));
+        QVERIFY(f->UP_SaveData(false));
+        QVERIFY(stored(1) == QString::fromUtf8(text));
     }
 
     // "File에서 붙여넣기" keeps the old body before the file's content.
@@ -425,6 +440,13 @@ private slots:
         ui.chooseOpenFile(inst->file("add.txt"));
         f->itmImportPaste->trigger();
         QCOMPARE(f->u_Editor->redMaster->toPlainText(), QString("old\nadded"));
+        QVERIFY(f->UP_SaveData(false));
+        QCOMPARE(stored(1), QString("old\nadded"));
+        // changed after the import, the body is stored as it is then
+        f->itmEdit->trigger();
+        QTest::keyClicks(f->u_Editor->redMaster, "new ");
+        QVERIFY(f->UP_SaveData(false));
+        QCOMPARE(stored(1), QString("new old\nadded"));
     }
 
     // Every regular file of a folder (links resolved) becomes a child; a
@@ -464,6 +486,83 @@ private slots:
         QVERIFY(f->UP_SaveData(false));
         const int alpha = f->u_List->UF_Children(1).first();
         QCOMPARE(stored(alpha), QStringLiteral("첫째"));
+    }
+
+    // A folder over the total cap is refused before anything is read or
+    // added; the files are sparse, so no disk is used.
+    void importChildrenRefusesHugeFolder() {
+        const QString dir = inst->file("huge/");
+        QDir().mkpath(dir);
+        for (int i = 0; i < 5; ++i) {
+            QFile file(dir + QString("part%1.txt").arg(i));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(notes::kImportFolderMaxBytes / 5 + 1));
+        }
+        entry(1, 0, "parent", {}, true);
+        auto f = window();
+        TScriptedUi ui;
+        ui.chooseFolder(dir);
+        ui.expectError(QStringLiteral("가져올 파일이 너무 큽니다!"));
+        f->itmImportChildren->trigger();
+        QVERIFY(ui.shown.last().detail.contains(QStringLiteral("256MB까지")));
+        QVERIFY(f->u_List->UF_Children(1).isEmpty());
+        QVERIFY(!f->u_List->UF_Pending());
+    }
+
+    // A folder import of large files, or of many small ones, shows
+    // progress; cancelling it, early or after some entries were added,
+    // leaves the tree and what is to be saved as they were: no entry of the
+    // import remains, whole or not.
+    void importChildrenCancel_data() {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<int>("size");
+        QTest::newRow("three large") << 3 << (3 << 20);
+        QTest::newRow("many small") << 120 << 200;
+    }
+    void importChildrenCancel() {
+        QFETCH(int, files);
+        QFETCH(int, size);
+        const QString dir = inst->file("many/");
+        QDir().mkpath(dir);
+        QByteArray text;
+        while (text.size() < size)
+            text += QStringLiteral("가나다라 마바사 line\n").toUtf8();
+        for (int i = 0; i < files; ++i)
+            writeFile(dir + QString("f%1.txt").arg(i, 3, 10, QLatin1Char('0')), text);
+        entry(1, 0, "parent", {}, true);
+        entry(2, 1, "kept", "body");
+        auto f = window();
+        const QList<int> before = f->u_List->UF_Children(1);
+        for (const int at : {10, 70}) {
+            int seen = 0;
+            QTimer canceller;
+            QObject::connect(&canceller, &QTimer::timeout, [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible()) {
+                        if (p->value() >= at) p->cancel();
+                        ++seen;
+                    }
+            });
+            canceller.start(0);
+            TScriptedUi ui;
+            ui.chooseFolder(dir);
+            f->itmImportChildren->trigger();
+            canceller.stop();
+            QVERIFY(seen > 0);
+            QCOMPARE(f->u_List->UF_Children(1), before);
+            f->u_Tree->tvInfo->expandItem(f->u_Tree->UF_ItemOf(1));
+            QCOMPARE(f->u_Tree->UF_ItemOf(1)->childCount(), 1);
+            f->u_Tree->tvInfo->collapseItem(f->u_Tree->UF_ItemOf(1));
+            QVERIFY(!f->u_List->UF_Pending());
+            QCOMPARE(f->u_List->UF_CurrentSeq(), 1);
+        }
+        QVERIFY(f->UP_SaveData(false));
+        QCOMPARE(scalar("SELECT count(*) FROM info_cont"), QString("2"));
+        // not cancelled, all of them come in
+        TScriptedUi ui;
+        ui.chooseFolder(dir);
+        f->itmImportChildren->trigger();
+        QCOMPARE(f->u_List->UF_Children(1).size(), files + 1);
     }
 
     // Export: the proposed name is cleaned, an existing file is replaced only
@@ -668,6 +767,11 @@ private slots:
         const QList<int> counts{18, 69, 48, 92, 66, 68, 48, 48, 52, 69, 86, 83, 117, 93};
         for (int i = 0; i < counts.size(); ++i)
             QCOMPARE(notes::TdlgSymbol::UF_Symbols()[i].size(), counts[i]);
+        // the units are the unit signs, not the letters that look alike
+        const QString units = notes::TdlgSymbol::UF_Symbols()[3];
+        QCOMPARE(units[2], QChar(0x212B));
+        QVERIFY(units.contains(QChar(0x2126)));
+        QVERIFY(!units.contains(QChar(0x00C5)) && !units.contains(QChar(0x03A9)));
         entry(1, 0, "note", "ab");
         auto f = window();
         f->itmSymbol->trigger();

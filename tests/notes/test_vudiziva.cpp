@@ -16,11 +16,13 @@
 #include "tests/common/TestEnv.h"
 #include "tests/notes/NotesFixture.h"
 
+#include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QKeyEvent>
@@ -28,8 +30,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QStyle>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -443,9 +447,48 @@ private slots:
         QCOMPARE(f->u_Editor->redMaster->UF_LinkAt(pointAt(8)),
                  QString("https://example.com/a?b=1"));
         QVERIFY(f->u_Editor->redMaster->UF_LinkAt(pointAt(1)).isEmpty());
+        // past the end of the line is no link
+        QVERIFY(f->u_Editor->redMaster->UF_LinkAt(pointAt(46) + QPoint(200, 0)).isEmpty());
         QTest::mouseClick(f->u_Editor->redMaster->viewport(), Qt::LeftButton, {}, pointAt(40));
         QCOMPARE(clicked.count(), 1);
         QCOMPARE(clicked.first().first().toString(), QString("mailto:x@y.kr"));
+    }
+
+    // Addresses show as links as soon as the body is shown, before any
+    // click: underlined in the link colour under the address only, and the
+    // link cursor over them.
+    void linksShowAsLinks() {
+        entry(1, 0, "note", "see www.example.com here");
+        auto f = window();
+        auto* red = f->u_Editor->redMaster;
+        const auto xAt = [&](int pos) {
+            QTextCursor c(red->document());
+            c.setPosition(pos);
+            return red->cursorRect(c).center().x();
+        };
+        const QImage shot = red->viewport()->grab().toImage();
+        const QRgb link = red->palette().color(QPalette::Link).rgb();
+        int left = shot.width(), right = -1;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (shot.pixel(x, y) == link) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        QVERIFY2(right >= 0, "no underline in the link colour");
+        QVERIFY(left >= xAt(4) - 2 && left <= xAt(4) + 2);
+        QVERIFY(right >= xAt(19) - 2 && right <= xAt(19) + 2);
+        const auto cursorOver = [&](int pos) {
+            QTextCursor c(red->document());
+            c.setPosition(pos);
+            const QPoint at = red->cursorRect(c).center() + QPoint(2, 0);
+            QMouseEvent move(QEvent::MouseMove, at, red->viewport()->mapToGlobal(at), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(red->viewport(), &move);
+            return red->viewport()->cursor().shape();
+        };
+        QCOMPARE(cursorOver(8), Qt::PointingHandCursor);
+        QCOMPARE(cursorOver(1), Qt::IBeamCursor);
     }
 
     // The column lists the note's pictures in text order of their names;
@@ -551,14 +594,40 @@ private slots:
             QVERIFY(f->close());
         }
         TIniFile ini(UF_UserIniPath());
+        QCOMPARE(ini.ReadInteger("TfrmVudiZiva", "Left", 0), 30);
+        QCOMPARE(ini.ReadInteger("TfrmVudiZiva", "Top", 0), 40);
         QCOMPARE(ini.ReadInteger("TfrmVudiZiva", "Width", 0), 900);
         QCOMPARE(ini.ReadInteger("TfrmVudiZiva", "TreeViewWidth", 0), 250);
         QCOMPARE(ini.ReadBool("TfrmVudiZiva", "State", true), false);
         ini.WriteInteger("TfrmVudiZiva", "FontSize", 14);
+        {
+            // back where it was, start after start
+            auto f = window();
+            QCOMPARE(f->pos(), QPoint(30, 40));
+            QCOMPARE(f->size(), QSize(900, 500));
+            QCOMPARE(f->spMain->sizes().value(0), 250);
+            QCOMPARE(f->u_Editor->u_Font.pointSize(), 14);
+            QVERIFY(f->close());
+        }
+        QCOMPARE(ini.ReadInteger("TfrmVudiZiva", "Top", 0), 40);
+        // a place above the screen's top edge comes back with the title bar
+        // on the screen
+        ini.WriteInteger("TfrmVudiZiva", "Top", -300);
         auto f = window();
-        QCOMPARE(f->size(), QSize(900, 500));
-        QCOMPARE(f->spMain->sizes().value(0), 250);
-        QCOMPARE(f->u_Editor->u_Font.pointSize(), 14);
+        QCOMPARE(f->frameGeometry().top(), f->screen()->availableGeometry().top());
+    }
+
+    // The font-size list shows its sizes whole, not elided.
+    void fontSizeListReadable() {
+        entry(1, 0, "note");
+        auto f = window();
+        QComboBox* box = f->u_Editor->cbxFontSize;
+        QCOMPARE(box->count(), 16);
+        QCOMPARE(box->itemText(box->count() - 1), QString("72"));
+        const QFontMetrics fm(box->view()->font());
+        QVERIFY(box->view()->minimumWidth() >=
+                fm.horizontalAdvance("72") + box->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+        QVERIFY(box->lineEdit()->width() >= fm.horizontalAdvance("72"));
     }
 };
 
