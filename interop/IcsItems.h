@@ -98,8 +98,8 @@ TIcalComp UF_DiaryToVJournal(const TDiaryItem& AEntry);
 
 // What one component of a file becomes.
 struct TIcsParsed {
-    enum Kind { DayLines, Anniversary, Task, Diary, Skipped };
-    Kind kind = Skipped;
+    enum class TKind { DayLines, Anniversary, Task, Diary, Skipped };
+    TKind kind = TKind::Skipped;
     QString Uid;
     QList<TSchLine> Lines; // DayLines: each occurrence within the period, per day
     TAnniv Anniv;          // Anniversary (only our own, marked by X-LARKSPUR-ANNIV)
