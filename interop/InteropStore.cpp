@@ -329,7 +329,10 @@ TApplyResult UF_ApplySchLines(TdmMain& ADM, const QList<TSchLine>& ALines) {
         QHash<QString, int> wanted;
         bool changed = false;
         for (const TSchLine* l : it.value()) {
-            if (++wanted[l->Line] <= have.value(l->Line)) continue;
+            // the n-th copy of a line is present when the day holds n of them
+            const int n = std::max(++wanted[l->Line], l->Occurrence + 1);
+            if (n <= have.value(l->Line)) continue;
+            ++have[l->Line];
             lines.append(l->Line);
             changed = true;
         }
@@ -344,7 +347,7 @@ TApplyResult UF_ApplySchLines(TdmMain& ADM, const QList<TSchLine>& ALines) {
                     "INSERT INTO pims_sch ( sch_date, cont, bg_color ) VALUES ( :d, :c, :b )"),
                 {{QStringLiteral("d"), day},
                  {QStringLiteral("c"), joinLines(lines)},
-                 {QStringLiteral("b"), color == C_NoColor ? QVariant(16777215) : QVariant(color)}});
+                 {QStringLiteral("b"), color == C_NoColor ? QVariant() : QVariant(color)}});
         }
         added = true;
     }

@@ -28,8 +28,8 @@ QList<TContact> UF_ReadContacts(TdmMain& ADM, const QList<qint64>& ASeqs = {});
 TContact UF_ReadContact(TdmMain& ADM, qint64 ASeq); // Seq 0 when absent
 
 // Applying. Day lines: each line is added to its day unless the day already
-// holds the same whole line; the day's colour is set only on a day that had
-// no row. Returns Added when at least one line was added.
+// holds the same whole line (a repeat, Occurrence n: n + 1 copies of it); the day's colour is set
+// only on a day that had no row. Returns Added when at least one line was added.
 TApplyResult UF_ApplySchLines(TdmMain& ADM, const QList<TSchLine>& ALines);
 // Appends the line to the anniversary row (created when missing) unless present.
 TApplyResult UF_ApplyAnniv(TdmMain& ADM, const TAnniv& AAnniv);
