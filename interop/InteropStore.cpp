@@ -142,6 +142,12 @@ QString newDiaryPasswd(TDatabase& ADb) {
     return stored.isEmpty() ? QStringLiteral("D68E938E8E8EA7918E8E96A7A6A79ECEE6D6") : stored;
 }
 
+// The change stamp of an item's own transaction; an item that joined its
+// caller's transaction leaves the stamp to the caller's commit.
+void stamp(TdmMain& ADM, const TTransaction& ATx) {
+    if (!ATx.Joined()) ADM.UP_UpdateDateTime(nullptr);
+}
+
 } // namespace
 
 // ---- reading ---------------------------------------------------------------
@@ -352,7 +358,7 @@ TApplyResult UF_ApplySchLines(TdmMain& ADM, const QList<TSchLine>& ALines) {
         added = true;
     }
     if (!added) return TApplyResult::Present;
-    ADM.UP_UpdateDateTime(nullptr);
+    stamp(ADM, tx);
     tx.Commit();
     return TApplyResult::Added;
 }
@@ -392,7 +398,7 @@ TApplyResult UF_ApplyAnniv(TdmMain& ADM, const TAnniv& AAnniv) {
                 "INSERT INTO pims_hday ( gbn, md, %1, off_yn ) VALUES ( :g, :m, :c, '%2' )")
                 .arg(column, AAnniv.OffDay ? QStringLiteral("1") : QStringLiteral("0")),
             p);
-    ADM.UP_UpdateDateTime(nullptr);
+    stamp(ADM, tx);
     tx.Commit();
     return TApplyResult::Added;
 }
@@ -451,7 +457,7 @@ TApplyResult UF_ApplyTask(TdmMain& ADM, const TTaskItem& ATask, qint64* ASeq) {
          {QStringLiteral("e_dt"), ATask.EDt},
          {QStringLiteral("alarm_gbn"), alarm},
          {QStringLiteral("cont"), ATask.Cont}});
-    ADM.UP_UpdateDateTime(nullptr);
+    stamp(ADM, tx);
     tx.Commit();
     if (ASeq) *ASeq = seq;
     return TApplyResult::Added;
@@ -494,7 +500,7 @@ TApplyResult UF_ApplyDiary(TdmMain& ADM, const TDiaryItem& AEntry) {
              {QStringLiteral("t"), ttl.isEmpty() ? AEntry.Title : ttl},
              {QStringLiteral("c"), merged}});
     }
-    ADM.UP_UpdateDateTime(nullptr);
+    stamp(ADM, tx);
     tx.Commit();
     return TApplyResult::Added;
 }
@@ -557,7 +563,7 @@ TApplyResult UF_ApplyContact(TdmMain& ADM, const TContact& AContact, qint64* ASe
         const QString why = UF_StoreContactPhoto(seq, AContact.Photo);
         if (!why.isEmpty()) throw std::runtime_error(why.toStdString());
     }
-    ADM.UP_UpdateDateTime(nullptr);
+    stamp(ADM, tx);
     tx.Commit();
     if (ASeq) *ASeq = seq;
     return TApplyResult::Added;

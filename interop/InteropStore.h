@@ -1,7 +1,8 @@
 #pragma once
 // This program's data as interop items: reading them for an export or a
 // sync, and applying one parsed item to the database in its own
-// transaction (with the change stamp), so that an import or a sync cut off
+// transaction (with the change stamp; within a caller's transaction the
+// stamp is the caller's), so that an import or a sync cut off
 // at any point leaves every item either whole or absent. Applying is
 // idempotent: an item already present is reported, not added twice.
 // Database failures throw EDbError; nothing is half-written then.
