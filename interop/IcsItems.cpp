@@ -42,14 +42,6 @@ QDate toQDate(const icaltimetype& AT) {
     return QDate(AT.year, AT.month, AT.day);
 }
 
-icaltimezone* seoulZone() {
-    static icaltimezone* zone = [] {
-        icaltimezone* z = icaltimezone_get_builtin_timezone(kSeoul);
-        return z;
-    }();
-    return zone;
-}
-
 // Korea has kept +09:00 without daylight time since 1988: a fixed zone
 // that every reader understands, under the plain TZID.
 const char* const kSeoulVTimezone = "BEGIN:VTIMEZONE\r\n"
@@ -136,8 +128,15 @@ QByteArray lf(const QString& AText) {
 // Korean already; zoned and UTC times are converted.
 QDateTime toSeoul(icaltimetype AT) {
     if (AT.is_date) return QDateTime(toQDate(AT), QTime(0, 0));
-    if (AT.zone || icaltime_is_utc(AT)) AT = icaltime_convert_to_zone(AT, seoulZone());
-    return QDateTime(QDate(AT.year, AT.month, AT.day), QTime(AT.hour, AT.minute, AT.second));
+    if (!AT.zone && !icaltime_is_utc(AT))
+        return QDateTime(QDate(AT.year, AT.month, AT.day), QTime(AT.hour, AT.minute, AT.second));
+    const icaltimetype u = icaltime_convert_to_zone(AT, icaltimezone_get_utc_timezone());
+    const QDateTime utc(QDate(u.year, u.month, u.day), QTime(u.hour, u.minute, u.second),
+                        Qt::UTC);
+    // the zone database where there is one; else Korea's +09:00, unchanged since 1988
+    static const QTimeZone seoul(kSeoul);
+    const QDateTime k = seoul.isValid() ? utc.toTimeZone(seoul) : utc.addSecs(9 * 3600);
+    return QDateTime(k.date(), k.time());
 }
 
 QString dtText(const QDateTime& ADt) {
