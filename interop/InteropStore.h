@@ -47,6 +47,22 @@ TApplyResult UF_ApplyContact(TdmMain& ADM, const TContact& AContact, qint64* ASe
 // Any parsed calendar item, by its kind.
 TApplyResult UF_ApplyParsed(TdmMain& ADM, const TIcsParsed& AItem);
 
+// Removing and replacing, for a synchronisation that brings a deletion or
+// an edit made elsewhere; each in its own transaction as above. False when
+// there was nothing to remove or replace.
+// One copy of the line (its Occurrence-th, else the last); a day left with
+// no text and no colour loses its row.
+bool UF_RemoveSchLine(TdmMain& ADM, const TSchLine& ALine);
+bool UF_RemoveAnniv(TdmMain& ADM, const TAnniv& AAnniv);
+bool UF_RemoveTask(TdmMain& ADM, qint64 ASeq);
+// The contact and its photo file.
+bool UF_RemoveContact(TdmMain& ADM, qint64 ASeq);
+// Overwrites task ASeq with the item's fields (codes found, or added, by name).
+bool UF_UpdateTask(TdmMain& ADM, qint64 ASeq, const TTaskItem& ATask);
+// Overwrites contact AContact.Seq with its fields; its photo is replaced
+// when the item has one.
+bool UF_UpdateContact(TdmMain& ADM, const TContact& AContact);
+
 // The contact photo of ASeq as the address book keeps it (JPEG at most 480
 // pixels wide); empty when none. UF_StoreContactPhoto decodes any image
 // and writes it; the reason for the user when it cannot.

@@ -348,6 +348,66 @@ private slots:
                 stamp);
     }
 
+    // What a synchronisation applies for a deletion or an edit made elsewhere.
+    void removeAndReplace() {
+        TDatabase& db = dm->dbMain;
+        db.ExecSQL(QStringLiteral("INSERT INTO pims_sch (sch_date, cont, bg_color) VALUES "
+                                  "('2026-04-01', 'a\r\nb\r\na', NULL), ('2026-04-02', 'c', 255)"));
+        QVERIFY(UF_RemoveSchLine(*dm, {QDate(2026, 4, 1), QStringLiteral("a"), C_NoColor, 1}));
+        QCOMPARE(sch(*dm, "2026-04-01"), QStringLiteral("a\r\nb"));
+        QVERIFY(!UF_RemoveSchLine(*dm, {QDate(2026, 4, 1), QStringLiteral("x"), C_NoColor, 0}));
+        QVERIFY(UF_RemoveSchLine(*dm, {QDate(2026, 4, 1), QStringLiteral("a"), C_NoColor, 0}));
+        QVERIFY(UF_RemoveSchLine(*dm, {QDate(2026, 4, 1), QStringLiteral("b"), C_NoColor, 0}));
+        QCOMPARE(sch(*dm, "2026-04-01"), QStringLiteral("<none>")); // no text, no colour: no row
+        QVERIFY(UF_RemoveSchLine(*dm, {QDate(2026, 4, 2), QStringLiteral("c"), 255, 0}));
+        QCOMPARE(UF_Scalar(db, "SELECT bg_color FROM pims_sch WHERE sch_date = '2026-04-02'"),
+                 QStringLiteral("255")); // the colour keeps its row
+
+        const TAnniv leap{QStringLiteral("-"), QStringLiteral("0415"), true,
+                          QStringLiteral("윤달 제사"), false};
+        QCOMPARE(UF_ApplyAnniv(*dm, leap), TApplyResult::Added);
+        QCOMPARE(UF_ApplyAnniv(*dm, leap), TApplyResult::Present);
+        QVERIFY(UF_RemoveAnniv(*dm, leap));
+        QVERIFY(!UF_RemoveAnniv(*dm, leap));
+        QCOMPARE(UF_Scalar(db, "SELECT COUNT(*) FROM pims_hday WHERE gbn = '-' AND md = '0415'"),
+                 QStringLiteral("1"));
+
+        TTaskItem t;
+        t.Ttl = QStringLiteral("보고서");
+        t.SDt = QStringLiteral("2026-04-01 09:00");
+        t.StateName = QStringLiteral("새 상태");
+        qint64 seq = 0;
+        QCOMPARE(UF_ApplyTask(*dm, t, &seq), TApplyResult::Added);
+        t.Ttl = QStringLiteral("보고서 (고침)");
+        t.KindName = QStringLiteral("개인");
+        QVERIFY(UF_UpdateTask(*dm, seq, t));
+        QCOMPARE(rows(db, "SELECT a.ttl, z.s_value FROM pims_wrk a, pims_env z WHERE z.gbn = 41 "
+                          "AND z.base_code = a.state"),
+                 QStringList{QStringLiteral("보고서 (고침)|새 상태")});
+        QVERIFY(UF_RemoveTask(*dm, seq));
+        QVERIFY(!UF_UpdateTask(*dm, seq, t));
+
+        TContact c;
+        c.Nm = QStringLiteral("최지우");
+        c.Tel[0] = QStringLiteral("010-1");
+        QImage pic(10, 10, QImage::Format_RGB888);
+        pic.fill(Qt::blue);
+        QBuffer b(&c.Photo);
+        b.open(QIODevice::WriteOnly);
+        pic.save(&b, "PNG");
+        QCOMPARE(UF_ApplyContact(*dm, c, &c.Seq), TApplyResult::Added);
+        QCOMPARE(UF_ApplyContact(*dm, c), TApplyResult::Present);
+        c.Email = QStringLiteral("jiwoo@example.kr");
+        c.Photo.clear(); // the stored photo stays
+        QVERIFY(UF_UpdateContact(*dm, c));
+        const TContact back = UF_ReadContact(*dm, c.Seq);
+        QCOMPARE(back.Email, c.Email);
+        QCOMPARE(QImage::fromData(back.Photo).size(), QSize(10, 10));
+        QVERIFY(UF_RemoveContact(*dm, c.Seq));
+        QVERIFY(UF_ContactPhoto(c.Seq).isEmpty());
+        QCOMPARE(UF_ReadContact(*dm, c.Seq).Seq, 0);
+    }
+
     // The menu commands: dialogs and summaries through the hook.
     void menuCommands() {
         TScriptedUi ui;
