@@ -311,6 +311,9 @@ private slots:
                           "\r\nEND:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nFN:나쁜 "
                           "사진\r\nPHOTO;ENCODING=b;TYPE=JPEG:" +
                           QByteArray(10 * 1024 * 1024, 'A') + "\r\nEND:VCARD\r\n";
+        // and 100,000 cards opened inside each other, never closed
+        for (int i = 0; i < 100000; ++i)
+            data += "BEGIN:VCARD\r\nFN:x\r\n";
         writeFile(file, data);
         TInteropSummary s;
         {
@@ -319,9 +322,12 @@ private slots:
         }
         QVERIFY2(s.Error.isEmpty(), qPrintable(s.Error));
         QCOMPARE(s.Added, 1);
-        QCOMPARE(s.Skipped.size(), 1);
-        QVERIFY2(s.Skipped.first().startsWith(QStringLiteral("2번째 연락처 (나쁜 사진)")),
-                 qPrintable(s.Skipped.first()));
+        QCOMPARE(s.Skipped.size(), 2);
+        QVERIFY2(s.Skipped.at(0).startsWith(QStringLiteral("2번째 연락처 (나쁜 사진)")),
+                 qPrintable(s.Skipped.at(0)));
+        QVERIFY2(
+            s.Skipped.at(1).startsWith(QStringLiteral("3번째 연락처: BEGIN:VCARD와 END:VCARD")),
+            qPrintable(s.Skipped.at(1)));
         QCOMPARE(UF_Scalar(dm->dbMain, "SELECT LENGTH(remark) FROM pims_addr WHERE nm = '긴 메모'"),
                  QStringLiteral("1024"));
         QCOMPARE(UF_Scalar(dm->dbMain, "SELECT COUNT(*) FROM pims_addr WHERE nm = '나쁜 사진'"),
