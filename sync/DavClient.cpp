@@ -50,8 +50,7 @@ TDavClient::~TDavClient() {
 
 void TDavClient::UP_Cancel() {
     cancelled_ = true;
-    if (current_)
-        current_->abort();
+    if (current_) current_->abort();
 }
 
 TDavResponse TDavClient::UF_Send(const QByteArray& AMethod, const QUrl& AUrl,
@@ -59,10 +58,9 @@ TDavResponse TDavClient::UF_Send(const QByteArray& AMethod, const QUrl& AUrl,
     QUrl url = AUrl;
     for (int hop = 0;; ++hop) {
         TDavResponse r = sendOnce(AMethod, url, ABody, AHeaders);
-        const bool redirect = r.Status == 301 || r.Status == 302 || r.Status == 307 ||
-                              r.Status == 308;
-        if (!redirect || r.Location.isEmpty() || hop == 5)
-            return r;
+        const bool redirect =
+            r.Status == 301 || r.Status == 302 || r.Status == 307 || r.Status == 308;
+        if (!redirect || r.Location.isEmpty() || hop == 5) return r;
         const QUrl next = url.resolved(QUrl(QString::fromUtf8(r.Location)));
         // never leave TLS for plain text on a redirect
         if (url.scheme() == QLatin1String("https") && next.scheme() != QLatin1String("https"))
@@ -105,18 +103,15 @@ TDavResponse TDavClient::sendOnce(const QByteArray& AMethod, const QUrl& AUrl,
     // any progress restarts the limit: a slow large answer is not a dead server
     QObject::connect(reply, &QNetworkReply::downloadProgress, &timer,
                      [&] { timer.start(timeout_); });
-    QObject::connect(reply, &QNetworkReply::uploadProgress, &timer,
-                     [&] { timer.start(timeout_); });
+    QObject::connect(reply, &QNetworkReply::uploadProgress, &timer, [&] { timer.start(timeout_); });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     timer.start(timeout_);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
     timer.stop();
     current_ = nullptr;
 
     r.Status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->isOpen())
-        r.Body = reply->readAll();
+    if (reply->isOpen()) r.Body = reply->readAll();
     r.ETag = reply->rawHeader("ETag");
     r.Location = reply->rawHeader("Location");
     const QByteArray reason =
@@ -158,7 +153,6 @@ TDavResponse TDavClient::sendOnce(const QByteArray& AMethod, const QUrl& AUrl,
 }
 
 QString UF_DavErrorText(const TDavResponse& AResponse) {
-    if (AResponse.Detail.isEmpty())
-        return AResponse.Error;
+    if (AResponse.Detail.isEmpty()) return AResponse.Error;
     return AResponse.Error + QStringLiteral(" (") + AResponse.Detail + QLatin1Char(')');
 }

@@ -43,8 +43,8 @@ public:
     void SetExtraCaCertificates(const QList<QSslCertificate>& ACerts) { extraCa_ = ACerts; }
 
     // Redirects of the same method are followed (up to five).
-    TDavResponse UF_Send(const QByteArray& AMethod, const QUrl& AUrl,
-                         const QByteArray& ABody = {}, const TDavHeaders& AHeaders = {});
+    TDavResponse UF_Send(const QByteArray& AMethod, const QUrl& AUrl, const QByteArray& ABody = {},
+                         const TDavHeaders& AHeaders = {});
 
     // Ends the request under way and every later one, with a "취소" error.
     void UP_Cancel();

@@ -31,8 +31,7 @@ TDavResponse TDavCollection::UF_Changes(const QString& AToken, const QString& AC
         token.clear();
         r = c_.UF_Send("REPORT", url, UF_SyncCollectionBody(token), {{"Depth", "0"}});
     }
-    if (r.Status == 0 || r.Status == 401)
-        return r;
+    if (r.Status == 0 || r.Status == 401) return r;
     if (r.Ok()) {
         const TDavMultiStatus ms = UF_ParseMultiStatus(r.Body);
         if (ms.Valid && !ms.SyncToken.isEmpty()) {
@@ -40,8 +39,7 @@ TDavResponse TDavCollection::UF_Changes(const QString& AToken, const QString& AC
             AOut.Token = ms.SyncToken;
             for (const TDavEntry& e : ms.Entries) {
                 const QString h = pathOf(e.Href);
-                if (!isMember(h, href_))
-                    continue;
+                if (!isMember(h, href_)) continue;
                 if (e.Status == 404)
                     AOut.Removed << h;
                 else
@@ -51,52 +49,43 @@ TDavResponse TDavCollection::UF_Changes(const QString& AToken, const QString& AC
         }
     }
     // The collection tag tells whether anything changed at all.
-    const TDavResponse tag = c_.UF_Send("PROPFIND", url,
-                                        UF_PropfindBody({QStringLiteral("cs:getctag"),
-                                                         QStringLiteral("d:sync-token")}),
-                                        {{"Depth", "0"}});
-    if (!tag.Ok())
-        return tag;
+    const TDavResponse tag =
+        c_.UF_Send("PROPFIND", url,
+                   UF_PropfindBody({QStringLiteral("cs:getctag"), QStringLiteral("d:sync-token")}),
+                   {{"Depth", "0"}});
+    if (!tag.Ok()) return tag;
     const TDavMultiStatus ms = UF_ParseMultiStatus(tag.Body);
     for (const TDavEntry& e : ms.Entries)
-        if (!isMember(pathOf(e.Href), href_))
-            AOut.CTag = e.Prop(DavNs::CalServer, "getctag");
-    if (!AOut.CTag.isEmpty() && AOut.CTag == ACTag)
-        return tag;
+        if (!isMember(pathOf(e.Href), href_)) AOut.CTag = e.Prop(DavNs::CalServer, "getctag");
+    if (!AOut.CTag.isEmpty() && AOut.CTag == ACTag) return tag;
     return listAll(AOut);
 }
 
 TDavResponse TDavCollection::listAll(TRemoteChanges& AOut) {
-    const TDavResponse r = c_.UF_Send("PROPFIND", c_.UF_Resolve(href_),
-                                      UF_PropfindBody({QStringLiteral("d:getetag")}),
-                                      {{"Depth", "1"}});
-    if (!r.Ok())
-        return r;
+    const TDavResponse r =
+        c_.UF_Send("PROPFIND", c_.UF_Resolve(href_), UF_PropfindBody({QStringLiteral("d:getetag")}),
+                   {{"Depth", "1"}});
+    if (!r.Ok()) return r;
     AOut.Full = true;
     for (const TDavEntry& e : UF_ParseMultiStatus(r.Body).Entries) {
         const QString h = pathOf(e.Href);
-        if (isMember(h, href_))
-            AOut.Members.insert(h, e.Prop(DavNs::Dav, "getetag").toUtf8());
+        if (isMember(h, href_)) AOut.Members.insert(h, e.Prop(DavNs::Dav, "getetag").toUtf8());
     }
     return r;
 }
 
-TDavResponse TDavCollection::UF_Fetch(const QStringList& AHrefs,
-                                      QMap<QString, TRemoteItem>& AOut) {
+TDavResponse TDavCollection::UF_Fetch(const QStringList& AHrefs, QMap<QString, TRemoteItem>& AOut) {
     const int batch = 200;
     TDavResponse last;
     for (int i = 0; i < AHrefs.size(); i += batch) {
         last = c_.UF_Send("REPORT", c_.UF_Resolve(href_),
                           UF_MultigetBody(cardDav_, AHrefs.mid(i, batch)), {{"Depth", "1"}});
-        if (!last.Ok())
-            return last;
+        if (!last.Ok()) return last;
         for (const TDavEntry& e : UF_ParseMultiStatus(last.Body).Entries) {
-            if (e.Status != 200)
-                continue;
+            if (e.Status != 200) continue;
             const QString data = cardDav_ ? e.Prop(DavNs::CardDav, "address-data")
                                           : e.Prop(DavNs::CalDav, "calendar-data");
-            if (data.isEmpty())
-                continue;
+            if (data.isEmpty()) continue;
             AOut.insert(pathOf(e.Href), {e.Prop(DavNs::Dav, "getetag").toUtf8(), data.toUtf8()});
         }
     }
@@ -105,8 +94,7 @@ TDavResponse TDavCollection::UF_Fetch(const QStringList& AHrefs,
 
 TDavResponse TDavCollection::UF_Get(const QString& AHref, TRemoteItem& AOut) {
     const TDavResponse r = c_.UF_Send("GET", c_.UF_Resolve(AHref));
-    if (r.Ok())
-        AOut = {r.ETag, r.Body};
+    if (r.Ok()) AOut = {r.ETag, r.Body};
     return r;
 }
 
@@ -119,13 +107,12 @@ TDavResponse TDavCollection::UF_Put(const QString& AHref, const QByteArray& ADat
     else
         h.append(qMakePair(QByteArray("If-Match"), AIfMatch));
     const TDavResponse r = c_.UF_Send("PUT", c_.UF_Resolve(AHref), AData, h);
-    if (!r.Ok())
-        return r;
+    if (!r.Ok()) return r;
     ANewETag = r.ETag;
     if (ANewETag.isEmpty()) {
-        const TDavResponse p = c_.UF_Send("PROPFIND", c_.UF_Resolve(AHref),
-                                          UF_PropfindBody({QStringLiteral("d:getetag")}),
-                                          {{"Depth", "0"}});
+        const TDavResponse p =
+            c_.UF_Send("PROPFIND", c_.UF_Resolve(AHref),
+                       UF_PropfindBody({QStringLiteral("d:getetag")}), {{"Depth", "0"}});
         for (const TDavEntry& e : UF_ParseMultiStatus(p.Body).Entries)
             ANewETag = e.Prop(DavNs::Dav, "getetag").toUtf8();
     }
@@ -134,7 +121,6 @@ TDavResponse TDavCollection::UF_Put(const QString& AHref, const QByteArray& ADat
 
 TDavResponse TDavCollection::UF_Delete(const QString& AHref, const QByteArray& AIfMatch) {
     TDavHeaders h;
-    if (!AIfMatch.isEmpty())
-        h.append(qMakePair(QByteArray("If-Match"), AIfMatch));
+    if (!AIfMatch.isEmpty()) h.append(qMakePair(QByteArray("If-Match"), AIfMatch));
     return c_.UF_Send("DELETE", c_.UF_Resolve(AHref), {}, h);
 }

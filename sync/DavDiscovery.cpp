@@ -14,8 +14,7 @@ QString hrefProp(const TDavResponse& r, const char* ns, const char* name) {
     const TDavMultiStatus ms = UF_ParseMultiStatus(r.Body);
     for (const TDavEntry& e : ms.Entries) {
         const QString h = e.HrefProp(ns, name);
-        if (!h.isEmpty())
-            return h;
+        if (!h.isEmpty()) return h;
     }
     return {};
 }
@@ -29,11 +28,11 @@ TDavResponse malformed(const QString& AWhat) {
 
 void listHome(TDavClient& c, const QString& home, bool cardDav, QList<TDavCollectionInfo>& out,
               TDavResponse& failure) {
-    const TDavResponse r = propfind(c, c.UF_Resolve(home),
-                                    {QStringLiteral("d:resourcetype"),
-                                     QStringLiteral("d:displayname"),
-                                     QStringLiteral("c:supported-calendar-component-set")},
-                                    1);
+    const TDavResponse r =
+        propfind(c, c.UF_Resolve(home),
+                 {QStringLiteral("d:resourcetype"), QStringLiteral("d:displayname"),
+                  QStringLiteral("c:supported-calendar-component-set")},
+                 1);
     if (!r.Ok()) {
         failure = r;
         return;
@@ -41,8 +40,7 @@ void listHome(TDavClient& c, const QString& home, bool cardDav, QList<TDavCollec
     for (const TDavEntry& e : UF_ParseMultiStatus(r.Body).Entries) {
         const bool isCal = e.Types.contains(QLatin1String("calendar"));
         const bool isBook = e.Types.contains(QLatin1String("addressbook"));
-        if ((cardDav && !isBook) || (!cardDav && !isCal))
-            continue;
+        if ((cardDav && !isBook) || (!cardDav && !isCal)) continue;
         TDavCollectionInfo info;
         info.Href = e.Href.endsWith(QLatin1Char('/')) ? e.Href : e.Href + QLatin1Char('/');
         info.DisplayName = e.Prop(DavNs::Dav, "displayname");
@@ -67,20 +65,17 @@ TDavDiscovery UF_Discover(TDavClient& AClient) {
             d.Failure = r; // wrong password, no server, refused certificate
             return d;
         }
-        if (r.Ok())
-            principal = hrefProp(r, DavNs::Dav, "current-user-principal");
-        if (!principal.isEmpty())
-            break;
+        if (r.Ok()) principal = hrefProp(r, DavNs::Dav, "current-user-principal");
+        if (!principal.isEmpty()) break;
     }
     if (principal.isEmpty()) {
         d.Failure = malformed(QStringLiteral("current-user-principal"));
         return d;
     }
     d.Principal = principal;
-    const TDavResponse homes =
-        propfind(AClient, AClient.UF_Resolve(principal),
-                 {QStringLiteral("c:calendar-home-set"), QStringLiteral("a:addressbook-home-set")},
-                 0);
+    const TDavResponse homes = propfind(
+        AClient, AClient.UF_Resolve(principal),
+        {QStringLiteral("c:calendar-home-set"), QStringLiteral("a:addressbook-home-set")}, 0);
     if (!homes.Ok()) {
         d.Failure = homes;
         return d;
@@ -91,8 +86,7 @@ TDavDiscovery UF_Discover(TDavClient& AClient) {
         d.Failure = malformed(QStringLiteral("calendar-home-set, addressbook-home-set"));
         return d;
     }
-    if (!d.CalendarHome.isEmpty())
-        listHome(AClient, d.CalendarHome, false, d.Calendars, d.Failure);
+    if (!d.CalendarHome.isEmpty()) listHome(AClient, d.CalendarHome, false, d.Calendars, d.Failure);
     if (d.Ok() && !d.AddressbookHome.isEmpty())
         listHome(AClient, d.AddressbookHome, true, d.Addressbooks, d.Failure);
     return d;

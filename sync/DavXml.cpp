@@ -83,8 +83,7 @@ void readResponse(QXmlStreamReader& x, TDavEntry& e) {
 TDavMultiStatus UF_ParseMultiStatus(const QByteArray& AXml) {
     TDavMultiStatus out;
     QXmlStreamReader x(AXml);
-    if (!x.readNextStartElement() || x.name() != QLatin1String("multistatus"))
-        return out;
+    if (!x.readNextStartElement() || x.name() != QLatin1String("multistatus")) return out;
     while (x.readNextStartElement()) {
         if (x.name() == QLatin1String("response")) {
             TDavEntry e;
@@ -113,12 +112,9 @@ struct TWriter {
         w.writeNamespace(QString::fromLatin1(DavNs::CalServer), QStringLiteral("cs"));
     }
     static QString ns(const QString& APrefix) {
-        if (APrefix == QLatin1String("c"))
-            return QString::fromLatin1(DavNs::CalDav);
-        if (APrefix == QLatin1String("a"))
-            return QString::fromLatin1(DavNs::CardDav);
-        if (APrefix == QLatin1String("cs"))
-            return QString::fromLatin1(DavNs::CalServer);
+        if (APrefix == QLatin1String("c")) return QString::fromLatin1(DavNs::CalDav);
+        if (APrefix == QLatin1String("a")) return QString::fromLatin1(DavNs::CardDav);
+        if (APrefix == QLatin1String("cs")) return QString::fromLatin1(DavNs::CalServer);
         return QString::fromLatin1(DavNs::Dav);
     }
     void start(const QString& AQualified) {

@@ -15,8 +15,7 @@ TSyncResult TSyncEngine::UF_Run() {
         kind_.UP_Load();
         rows_ = state_.UF_Rows();
         handled_.clear();
-        if (pull(res))
-            push(res);
+        if (pull(res)) push(res);
     } catch (const EDbError& e) {
         res.Error = QStringLiteral("동기화한 내용을 데이터베이스에 저장하지 못했습니다. (%1)")
                         .arg(e.Message);
@@ -30,15 +29,13 @@ bool TSyncEngine::fail(const TDavResponse& AResponse, TSyncResult& AResult) {
 }
 
 void TSyncEngine::progress(const TSyncResult& AResult) {
-    if (OnProgress)
-        OnProgress(AResult);
+    if (OnProgress) OnProgress(AResult);
 }
 
 bool TSyncEngine::pull(TSyncResult& AResult) {
     TRemoteChanges changes;
     TDavResponse r = coll_.UF_Changes(state_.UF_Token(), state_.UF_CTag(), changes);
-    if (!r.Ok())
-        return fail(r, AResult);
+    if (!r.Ok()) return fail(r, AResult);
     QStringList wanted;
     for (auto it = changes.Members.cbegin(); it != changes.Members.cend(); ++it) {
         const auto row = rows_.constFind(it.key());
@@ -47,23 +44,19 @@ bool TSyncEngine::pull(TSyncResult& AResult) {
     }
     QMap<QString, TRemoteItem> items;
     r = coll_.UF_Fetch(wanted, items);
-    if (!r.Ok())
-        return fail(r, AResult);
+    if (!r.Ok()) return fail(r, AResult);
     for (const QString& href : std::as_const(wanted)) {
         const auto item = items.constFind(href);
-        if (item != items.cend() && !applyRemote(href, *item, AResult))
-            return false;
+        if (item != items.cend() && !applyRemote(href, *item, AResult)) return false;
     }
 
     QStringList removed = changes.Removed;
     if (changes.Full)
         for (const TSyncRow& row : std::as_const(rows_))
-            if (!row.ETag.isEmpty() && !changes.Members.contains(row.Href))
-                removed << row.Href;
+            if (!row.ETag.isEmpty() && !changes.Members.contains(row.Href)) removed << row.Href;
     for (const QString& href : std::as_const(removed)) {
         const auto it = rows_.find(href);
-        if (it == rows_.end() || it->ETag.isEmpty())
-            continue;
+        if (it == rows_.end() || it->ETag.isEmpty()) continue;
         handled_ << href;
         // A local edit of an item the server lost stays: without its row it
         // goes out again as a new item.
@@ -115,8 +108,7 @@ bool TSyncEngine::applyRemote(const QString& AHref, const TRemoteItem& AItem,
             return true;
         }
         TSyncRow stored = row;
-        if (needSend)
-            stored.Hash.clear(); // still to go out, should the sync stop here
+        if (needSend) stored.Hash.clear(); // still to go out, should the sync stop here
         state_.UP_Put(stored);
         t.Commit();
         rows_.insert(AHref, stored);
@@ -143,8 +135,7 @@ bool TSyncEngine::send(TSyncRow ARow, QByteArray AData, QByteArray AHash, TSyncR
             progress(AResult);
             return true;
         }
-        if (r.Status != 412)
-            return fail(r, AResult);
+        if (r.Status != 412) return fail(r, AResult);
         // Changed on the server meanwhile (or already there): merge and try again.
         TRemoteItem item;
         r = coll_.UF_Get(ARow.Href, item);
@@ -152,8 +143,7 @@ bool TSyncEngine::send(TSyncRow ARow, QByteArray AData, QByteArray AHash, TSyncR
             ARow.ETag.clear();
             continue;
         }
-        if (!r.Ok())
-            return fail(r, AResult);
+        if (!r.Ok()) return fail(r, AResult);
         TSyncRow merged{ARow.Href, item.ETag, {}, {}};
         bool needSend = false;
         QString error;
@@ -163,14 +153,12 @@ bool TSyncEngine::send(TSyncRow ARow, QByteArray AData, QByteArray AHash, TSyncR
             return true;
         }
         TSyncRow stored = merged;
-        if (needSend)
-            stored.Hash.clear();
+        if (needSend) stored.Hash.clear();
         state_.UP_Put(stored);
         t.Commit();
         rows_.insert(ARow.Href, stored);
         ++AResult.Merged;
-        if (!needSend)
-            return true;
+        if (!needSend) return true;
         ARow = merged;
         AHash = merged.Hash;
     }
@@ -187,8 +175,7 @@ bool TSyncEngine::push(TSyncResult& AResult) {
     for (const TSyncRow& row : rows)
         covered << row.LocalKey;
     for (const TSyncRow& row : rows) {
-        if (handled_.contains(row.Href))
-            continue;
+        if (handled_.contains(row.Href)) continue;
         const TSyncKind::TLocal local = kind_.UF_LocalState(row);
         if (local == TSyncKind::TLocal::Gone) {
             // an upload that may have arrived is removed whatever its tag
@@ -202,23 +189,18 @@ bool TSyncEngine::push(TSyncResult& AResult) {
                 progress(AResult);
                 continue;
             }
-            if (r.Status != 412)
-                return fail(r, AResult);
+            if (r.Status != 412) return fail(r, AResult);
             // edited on the server meanwhile: the edit stays
             TRemoteItem item;
             const TDavResponse g = coll_.UF_Get(row.Href, item);
-            if (!g.Ok())
-                return fail(g, AResult);
-            if (!applyRemote(row.Href, item, AResult))
-                return false;
+            if (!g.Ok()) return fail(g, AResult);
+            if (!applyRemote(row.Href, item, AResult)) return false;
             continue;
         }
-        if (local == TSyncKind::TLocal::Same && !row.ETag.isEmpty())
-            continue;
+        if (local == TSyncKind::TLocal::Same && !row.ETag.isEmpty()) continue;
         QByteArray hash;
         const QByteArray data = kind_.UF_Export(row, hash);
-        if (!send(row, data, hash, AResult))
-            return false;
+        if (!send(row, data, hash, AResult)) return false;
     }
     for (const TSyncKind::TNewItem& item : kind_.UF_NewItems(covered)) {
         QString href = coll_.UF_MemberHref(item.Name + kind_.Extension());
@@ -233,8 +215,7 @@ bool TSyncEngine::push(TSyncResult& AResult) {
             t.Commit();
         }
         rows_.insert(href, row);
-        if (!send(row, item.Data, item.Hash, AResult))
-            return false;
+        if (!send(row, item.Data, item.Hash, AResult)) return false;
     }
     return true;
 }

@@ -2,17 +2,17 @@
 #include "sync/DavCollection.h"
 #include "sync/SyncKind.h"
 
-#include <QString>
 #include <QSet>
+#include <QString>
 #include <QStringList>
 #include <functional>
 
 class TDatabase;
 
 struct TSyncResult {
-    int Sent = 0;     // items written or deleted on the server
-    int Received = 0; // items taken in or deleted locally
-    int Merged = 0;   // items both sides changed
+    int Sent = 0;        // items written or deleted on the server
+    int Received = 0;    // items taken in or deleted locally
+    int Merged = 0;      // items both sides changed
     QStringList Skipped; // items the program could not read, with the reason
     QString Error;       // empty when the sync finished
     bool Ok() const { return Error.isEmpty(); }

@@ -21,18 +21,18 @@ void TSyncState::UP_EnsureTables(TDatabase& ADb) {
     ADb.ExecSQL(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS sync_coll ( coll VARCHAR(250) NOT NULL PRIMARY KEY, "
         "token TEXT, ctag TEXT )"));
-    ADb.ExecSQL(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS sync_item ( coll VARCHAR(250) NOT NULL, "
-        "href VARCHAR(250) NOT NULL, etag TEXT, local_key TEXT, hash TEXT, "
-        "PRIMARY KEY ( coll, href ) )"));
+    ADb.ExecSQL(QStringLiteral("CREATE TABLE IF NOT EXISTS sync_item ( coll VARCHAR(250) NOT NULL, "
+                               "href VARCHAR(250) NOT NULL, etag TEXT, local_key TEXT, hash TEXT, "
+                               "PRIMARY KEY ( coll, href ) )"));
 }
 
 TSyncState::TSyncState(TDatabase& ADb, const QString& ACollection) : db_(ADb), coll_(ACollection) {}
 
 QMap<QString, TSyncRow> TSyncState::UF_Rows() const {
     QMap<QString, TSyncRow> rows;
-    TStatement st(&db_, QStringLiteral(
-                            "SELECT href, etag, local_key, hash FROM sync_item WHERE coll = :coll"));
+    TStatement st(
+        &db_,
+        QStringLiteral("SELECT href, etag, local_key, hash FROM sync_item WHERE coll = :coll"));
     st.Bind([&](const QString&) { return QVariant(coll_); });
     while (st.Step()) {
         TSyncRow r;
@@ -75,8 +75,8 @@ QString TSyncState::UF_CTag() const {
 
 void TSyncState::UP_SetToken(const QString& AToken, const QString& ACTag) {
     run(db_,
-        QStringLiteral(
-            "INSERT OR REPLACE INTO sync_coll ( coll, token, ctag ) VALUES ( :coll, :token, :ctag )"),
+        QStringLiteral("INSERT OR REPLACE INTO sync_coll ( coll, token, ctag ) VALUES ( :coll, "
+                       ":token, :ctag )"),
         {{QStringLiteral("coll"), coll_},
          {QStringLiteral("token"), AToken},
          {QStringLiteral("ctag"), ACTag}});

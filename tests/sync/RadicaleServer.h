@@ -16,8 +16,7 @@ inline QString dir() {
 
 inline int port(const char* AFile = "port") {
     QFile f(dir() + QLatin1Char('/') + QLatin1String(AFile));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
+    if (!f.open(QIODevice::ReadOnly)) return 0;
     return f.readAll().trimmed().toInt();
 }
 

@@ -48,8 +48,7 @@ private slots:
         auto has = [](const QList<TDavCollectionInfo>& AList, const QString& AHref,
                       const QString& AName) {
             for (const auto& i : AList)
-                if (i.Href == AHref)
-                    return i.DisplayName == AName;
+                if (i.Href == AHref) return i.DisplayName == AName;
             return false;
         };
         QVERIFY(has(d.Calendars, cal, QStringLiteral("일정")));
@@ -66,12 +65,14 @@ private slots:
         const QString a = coll.UF_MemberHref(QStringLiteral("a.ics"));
         const QString b = coll.UF_MemberHref(QStringLiteral("b.ics"));
         QByteArray etagA, etagB, etagA2, unused;
-        QVERIFY(coll.UF_Put(a, vevent(QStringLiteral("a"), QStringLiteral("하나")), {}, etagA).Ok());
+        QVERIFY(
+            coll.UF_Put(a, vevent(QStringLiteral("a"), QStringLiteral("하나")), {}, etagA).Ok());
         QVERIFY(!etagA.isEmpty());
         QVERIFY(coll.UF_Put(b, vevent(QStringLiteral("b"), QStringLiteral("둘")), {}, etagB).Ok());
         // a new item never overwrites one that exists
-        QCOMPARE(coll.UF_Put(a, vevent(QStringLiteral("a"), QStringLiteral("x")), {}, unused).Status,
-                 412);
+        QCOMPARE(
+            coll.UF_Put(a, vevent(QStringLiteral("a"), QStringLiteral("x")), {}, unused).Status,
+            412);
 
         TRemoteChanges first;
         QVERIFY(coll.UF_Changes({}, {}, first).Ok());
@@ -105,8 +106,8 @@ private slots:
 
         // an unknown token falls back to a full listing
         TRemoteChanges again;
-        QVERIFY(coll.UF_Changes(QStringLiteral("http://radicale.org/ns/sync/bogus"), {}, again)
-                    .Ok());
+        QVERIFY(
+            coll.UF_Changes(QStringLiteral("http://radicale.org/ns/sync/bogus"), {}, again).Ok());
         QVERIFY(again.Full);
         QCOMPARE(again.Members.keys(), QStringList{a});
     }
