@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the programs need, when missing.
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-multimedia-dev
-      libsqlcipher-dev libarchive-dev libxlsxwriter-dev zlib1g-dev
+      libsqlcipher-dev libarchive-dev libxlsxwriter-dev zlib1g-dev libical-dev
       fonts-nanum fonts-nanum-coding qt6-translations-l10n poppler-utils p7zip-full)
 missing=()
 for p in "${pkgs[@]}"; do
