@@ -19,6 +19,9 @@ TSyncResult TSyncEngine::UF_Run() {
     } catch (const EDbError& e) {
         res.Error = QStringLiteral("동기화한 내용을 데이터베이스에 저장하지 못했습니다. (%1)")
                         .arg(e.Message);
+    } catch (const std::exception& e) {
+        res.Error = QStringLiteral("동기화한 내용을 저장하지 못했습니다. (%1)")
+                        .arg(QString::fromUtf8(e.what()));
     }
     return res;
 }

@@ -32,19 +32,25 @@ stop_all() {
 
 case "$cmd" in
 start)
-  stop_all 2>/dev/null || true
+  "$0" stop "$dir" 2>/dev/null || true
   rm -rf "$dir"
   mkdir -p "$dir"
   # plain passwords for one user, bcrypt would need python3-bcrypt
   printf 'lark:secret\n' > "$dir/users"
   openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=127.0.0.1" -addext "subjectAltName=IP:127.0.0.1" \
     -keyout "$dir/key.pem" -out "$dir/cert.pem" 2>/dev/null
+  # Radicale syncs every item to disk: storage in memory where the system has it
+  store="$dir"
+  if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    store=$(mktemp -d /dev/shm/lark-radicale.XXXXXX)
+    echo "$store" > "$dir/store"
+  fi
   common=(--auth-type htpasswd --auth-htpasswd-filename "$dir/users"
           --auth-htpasswd-encryption plain --logging-level warning
           --rights-type owner_only)
   port=$(free_port)
   radicale --config "" --server-hosts "127.0.0.1:$port" --no-server-ssl \
-    --storage-filesystem-folder "$dir/storage" "${common[@]}" \
+    --storage-filesystem-folder "$store/storage" "${common[@]}" \
     > "$dir/plain.log" 2>&1 &
   echo $! > "$dir/plain.pid"
   wait_port "$port"
@@ -52,7 +58,7 @@ start)
   tport=$(free_port)
   radicale --config "" --server-hosts "127.0.0.1:$tport" --server-ssl \
     --server-certificate "$dir/cert.pem" --server-key "$dir/key.pem" \
-    --storage-filesystem-folder "$dir/storage-tls" "${common[@]}" \
+    --storage-filesystem-folder "$store/storage-tls" "${common[@]}" \
     > "$dir/tls.log" 2>&1 &
   echo $! > "$dir/tls.pid"
   wait_port "$tport"
@@ -60,5 +66,9 @@ start)
   ;;
 stop)
   stop_all
+  if [ -f "$dir/store" ]; then
+    rm -rf "$(cat "$dir/store")"
+    rm -f "$dir/store"
+  fi
   ;;
 esac
