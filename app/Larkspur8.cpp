@@ -7,6 +7,7 @@
 #include "core/Translations.h"
 #include "core/lib/LarkLib.h"
 #include "core/platform/SingleInstance.h"
+#include "interop/InteropCli.h"
 #include "main/MainFrm.h"
 
 #include "tools/Backup.h"
@@ -17,7 +18,21 @@
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    // import and export from the command line: no window, no display needed
+    const bool command = UF_IsInteropCommand(args);
+    if (command && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     TLarkApplication app(argc, argv);
+    if (command)
+        return UF_RunInteropCommand(
+            args, TSingleInstance::UF_GuardName(QCoreApplication::applicationFilePath()), stdin,
+            stdout, stderr, [] {
+                UP_InitAppGlobals();
+                return UF_PrepareDataFolder(G_AppPath, UF_DbKey());
+            });
     UF_InstallKoreanTranslations();
     const QString title = QStringLiteral("Larkspur Diary 8");
     TSingleInstance guard;
@@ -26,8 +41,7 @@ int main(int argc, char** argv) {
     // a restore cut off in its swap is undone before any database is opened
     UP_InitAppGlobals();
     const QString interrupted = UF_PrepareDataFolder(G_AppPath, UF_DbKey());
-    if (!interrupted.isEmpty())
-        UP_MsgFailure(nullptr, title, TFailure::Data, interrupted);
+    if (!interrupted.isEmpty()) UP_MsgFailure(nullptr, title, TFailure::Data, interrupted);
 
     std::unique_ptr<TdmMain> dm;
     try {

@@ -117,9 +117,19 @@ qint64 colorOfCss(const QString& AName) {
            (static_cast<qint64>(c.blue()) << 16);
 }
 
+// The value of a property, text values unescaped.
 QString text(icalproperty* AProp) {
     if (!AProp) return {};
+    icalvalue* v = icalproperty_get_value(AProp);
+    if (v && icalvalue_isa(v) == ICAL_TEXT_VALUE) return fromUtf8(icalvalue_get_text(v));
     return fromUtf8(icalproperty_get_value_as_string(AProp));
+}
+
+// Text as iCalendar keeps it: LF between lines.
+QByteArray lf(const QString& AText) {
+    QString t = AText;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    return t.toUtf8();
 }
 
 // A time of the file as Korean local time: floating times are taken as
@@ -323,7 +333,7 @@ TIcalComp UF_TaskToVTodo(const TTaskItem& ATask) {
         icalcomponent_add_property(c,
                                    icalproperty_new_categories(utf8(ATask.KindName).constData()));
     if (!ATask.Cont.isEmpty())
-        icalcomponent_add_property(c, icalproperty_new_description(utf8(ATask.Cont).constData()));
+        icalcomponent_add_property(c, icalproperty_new_description(lf(ATask.Cont).constData()));
     if (!ATask.StateName.isEmpty()) addX(c, C_XState, ATask.StateName);
     if (!ATask.GradeName.isEmpty()) addX(c, C_XGrade, ATask.GradeName);
     addX(c, C_XLateCheck, ATask.LateCheck ? QStringLiteral("1") : QStringLiteral("0"));
@@ -360,7 +370,7 @@ TIcalComp UF_DiaryToVJournal(const TDiaryItem& AEntry) {
     addStamp(c);
     icalcomponent_add_property(c, icalproperty_new_dtstart(dateValue(AEntry.Date)));
     icalcomponent_add_property(c, icalproperty_new_summary(utf8(AEntry.Title).constData()));
-    icalcomponent_add_property(c, icalproperty_new_description(utf8(AEntry.Text).constData()));
+    icalcomponent_add_property(c, icalproperty_new_description(lf(AEntry.Text).constData()));
     return j;
 }
 

@@ -14,6 +14,7 @@
 #include "core/lib/LarkLib.h"
 #include "core/lib/PaintedStamp.h"
 #include "core/lib/UiHook.h"
+#include "interop/InteropCmd.h"
 #include "main/PrgLst.h"
 #include "main/SchBoard.h"
 #include "main/TitleArt.h"
@@ -266,6 +267,13 @@ void TfrmMain::buildMenus() {
             TdlgGoogleCal d(dmMain, this);
             UF_ExecModal(&d);
             if (d.r_OK) tsMain->UP_ShowMonth(tsMain->qelCalMain->CalendarDate());
+        }),
+        true);
+    add(pmTools, "itmIcsExport", QStringLiteral("iCalendar 내보내기"),
+        calFirst([this] { UP_CmdExportIcs(this, *dmMain); }), true);
+    add(pmTools, "itmIcsImport", QStringLiteral("iCalendar 가져오기"), calFirst([this] {
+            if (UP_CmdImportIcs(this, *dmMain))
+                tsMain->UP_ShowMonth(tsMain->qelCalMain->CalendarDate());
         }),
         true);
     pmTools->addSeparator();

@@ -5,6 +5,7 @@
 #include "core/grid/DBGrid.h"
 #include "core/lib/Clock.h"
 #include "core/lib/LarkLib.h"
+#include "interop/InteropCmd.h"
 #include "modules/addr/AddrBind.h"
 
 #include <QApplication>
@@ -184,6 +185,23 @@ void TfrmAddr::buildTop() {
         pmMenu->addAction(QStringLiteral("DM용 라벨 설정"), this, &TfrmAddr::UP_LabelSetup);
     pmMenu->addSeparator();
     itmBirthday = pmMenu->addAction(QStringLiteral("생일 등록"), this, &TfrmAddr::UP_Birthday);
+    pmMenu->addSeparator();
+    // vCard: the contacts found (all while nothing is searched)
+    pmMenu->addAction(QStringLiteral("vCard 내보내기"), this, [this] {
+        focusGrid();
+        if (!UP_SaveData(false)) return;
+        QList<qint64> seqs;
+        const int col = qrAddr->FieldIndex(QStringLiteral("seq"));
+        if (!u_FindText.isEmpty() && qrAddr->Active())
+            for (int i = 0; i < qrAddr->RecordCount(); ++i)
+                seqs << qrAddr->RowValue(i, col).toLongLong();
+        if (!u_FindText.isEmpty() && seqs.isEmpty()) return;
+        UP_CmdExportVcf(this, *dm_, seqs);
+    });
+    pmMenu->addAction(QStringLiteral("vCard 가져오기"), this, [this] {
+        focusGrid();
+        if (UP_SaveData(false) && UP_CmdImportVcf(this, *dm_)) UP_Refresh();
+    });
     btnMenu->setMenu(pmMenu);
     connect(pmMenu, &QMenu::aboutToShow, this, [this] { focusGrid(); });
 
