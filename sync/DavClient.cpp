@@ -106,7 +106,8 @@ TDavResponse TDavClient::sendOnce(const QByteArray& AMethod, const QUrl& AUrl,
     QObject::connect(reply, &QNetworkReply::uploadProgress, &timer, [&] { timer.start(timeout_); });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     timer.start(timeout_);
-    if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // user input too: the progress dialog's cancel button must answer
+    if (!reply->isFinished()) loop.exec();
     timer.stop();
     current_ = nullptr;
 

@@ -24,6 +24,9 @@ void TSyncState::UP_EnsureTables(TDatabase& ADb) {
     ADb.ExecSQL(QStringLiteral("CREATE TABLE IF NOT EXISTS sync_item ( coll VARCHAR(250) NOT NULL, "
                                "href VARCHAR(250) NOT NULL, etag TEXT, local_key TEXT, hash TEXT, "
                                "PRIMARY KEY ( coll, href ) )"));
+    // server passwords when no keyring runs
+    ADb.ExecSQL(QStringLiteral("CREATE TABLE IF NOT EXISTS sync_secret ( "
+                               "name VARCHAR(250) NOT NULL PRIMARY KEY, value TEXT )"));
 }
 
 TSyncState::TSyncState(TDatabase& ADb, const QString& ACollection) : db_(ADb), coll_(ACollection) {}
