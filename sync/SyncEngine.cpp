@@ -39,20 +39,8 @@ bool TSyncEngine::pull(TSyncResult& AResult) {
     TRemoteChanges changes;
     TDavResponse r = coll_.UF_Changes(state_.UF_Token(), state_.UF_CTag(), changes);
     if (!r.Ok()) return fail(r, AResult);
-    QStringList wanted;
-    for (auto it = changes.Members.cbegin(); it != changes.Members.cend(); ++it) {
-        const auto row = rows_.constFind(it.key());
-        if (row == rows_.cend() || row->ETag != it.value() || it.value().isEmpty())
-            wanted << it.key();
-    }
-    QMap<QString, TRemoteItem> items;
-    r = coll_.UF_Fetch(wanted, items);
-    if (!r.Ok()) return fail(r, AResult);
-    for (const QString& href : std::as_const(wanted)) {
-        const auto item = items.constFind(href);
-        if (item != items.cend() && !applyRemote(href, *item, AResult)) return false;
-    }
-
+    // Removals first: a change taken in next (a day's colour) must not make
+    // a line the other side deleted look edited here.
     QStringList removed = changes.Removed;
     if (changes.Full)
         for (const TSyncRow& row : std::as_const(rows_))
@@ -73,6 +61,20 @@ bool TSyncEngine::pull(TSyncResult& AResult) {
         rows_.erase(it);
         progress(AResult);
     }
+    QStringList wanted;
+    for (auto it = changes.Members.cbegin(); it != changes.Members.cend(); ++it) {
+        const auto row = rows_.constFind(it.key());
+        if (row == rows_.cend() || row->ETag != it.value() || it.value().isEmpty())
+            wanted << it.key();
+    }
+    QMap<QString, TRemoteItem> items;
+    r = coll_.UF_Fetch(wanted, items);
+    if (!r.Ok()) return fail(r, AResult);
+    for (const QString& href : std::as_const(wanted)) {
+        const auto item = items.constFind(href);
+        if (item != items.cend() && !applyRemote(href, *item, AResult)) return false;
+    }
+
     TTransaction t(db_);
     state_.UP_SetToken(changes.Token, changes.CTag);
     t.Commit();

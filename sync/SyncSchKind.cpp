@@ -161,8 +161,20 @@ bool TSyncSchKind::UF_Apply(const QByteArray& AData, const TSyncRow* AOld, TSync
     }
     UF_ApplySchLines(dm_, lines);
     QSet<QDate> days;
-    for (const TSchLine& l : lines)
+    for (const TSchLine& l : lines) {
         days << l.Date;
+        // A known line that changed brings its day's colour; a new line only
+        // carries the colour its day had there (new days take it already).
+        if (!AOld || l.Color == C_NoColor) continue;
+        TStatement st(&dm_.dbMain,
+                      QStringLiteral("UPDATE pims_sch SET bg_color = :b WHERE sch_date = :d AND "
+                                     "( bg_color IS NULL OR bg_color <> :b )"));
+        const QString day = l.Date.toString(QStringLiteral("yyyy-MM-dd"));
+        st.Bind([&](const QString& n) {
+            return n == QLatin1String("b") ? QVariant(l.Color) : QVariant(day);
+        });
+        st.Step();
+    }
     reloadDays(days);
     QStringList keys;
     for (const TSchLine& l : lines) {

@@ -99,6 +99,7 @@ private slots:
         // A edits a line and adds one; B adds another; both change the telephone
         setDay(a.open(), QStringLiteral("회의 10시\r\n+병원\r\n점심 약속"));
         UP_Exec(a.dm(), QStringLiteral("UPDATE pims_addr SET tel1 = '010-2222-2222'"));
+        UP_Exec(a.dm(), QStringLiteral("UPDATE pims_sch SET bg_color = 255"));
         a.close();
         TdmMain& dmB = b.open();
         UP_Exec(dmB,
@@ -118,9 +119,14 @@ private slots:
         const QString remark =
             contactField(a.dm(), QStringLiteral("remark"), QStringLiteral("홍길동"));
         const QString tel = contactField(a.dm(), QStringLiteral("tel1"), QStringLiteral("홍길동"));
+        QCOMPARE(UF_Rows(a.dm(), QStringLiteral("SELECT bg_color FROM pims_sch")),
+                 QStringList{QStringLiteral("255")});
         a.close();
         const auto daysB = UF_Days(b.open());
         const QStringList contactsB = UF_Contacts(b.dm());
+        // the colour A gave the day reached B
+        QCOMPARE(UF_Rows(b.dm(), QStringLiteral("SELECT bg_color FROM pims_sch")),
+                 QStringList{QStringLiteral("255")});
         b.close();
         QCOMPARE(daysA, daysB);
         QCOMPARE(daysA.value(kDay),
