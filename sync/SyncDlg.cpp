@@ -215,7 +215,9 @@ bool UF_CmdSync(QWidget* AOwner, TDatabase& ADb, bool AQuiet) {
     UF_ExecModal(&dlg);
     const TSyncSummary& sum = dlg.r_Summary;
     UP_SaveLastSync(sum);
-    if (!sum.Ok())
+    if (runner.Client().Cancelled())
+        UP_MsgInfo(AOwner, caption, sum.UF_Text()); // what was done before the cancel stays
+    else if (!sum.Ok())
         UP_MsgError(AOwner, caption, QStringLiteral("동기화하지 못했습니다."), sum.UF_Text());
     else if (!AQuiet)
         UP_MsgInfo(AOwner, caption, sum.UF_Text());
