@@ -53,8 +53,7 @@ TTimed syncOnce(const QTemporaryDir& ADir, const TSyncAccount& AAccount,
                 const std::function<void(TdmMain&)>& ABefore = {}) {
     qputenv("LARKSPUR_HOME", ADir.path().toUtf8());
     TdmMain dm;
-    if (ABefore)
-        ABefore(dm);
+    if (ABefore) ABefore(dm);
     TSyncRunner run(dm, AAccount);
     QElapsedTimer t;
     t.start();
@@ -62,8 +61,7 @@ TTimed syncOnce(const QTemporaryDir& ADir, const TSyncAccount& AAccount,
     r.Sum = run.UF_Run();
     r.Ms = UF_MsSince(t);
     r.Requests = run.Client().RequestCount();
-    if (!r.Sum.Ok())
-        std::fprintf(stderr, "sync failed: %s\n", qPrintable(r.Sum.UF_Text()));
+    if (!r.Sum.Ok()) std::fprintf(stderr, "sync failed: %s\n", qPrintable(r.Sum.UF_Text()));
     return r;
 }
 
@@ -74,8 +72,7 @@ void print(const char* AWhat, const TTimed& ATimed) {
 
 // An installation of AItems day lines, one a day, and no contacts.
 bool linesInstall(const QTemporaryDir& ADir, int AItems) {
-    if (!UF_BenchInstall(ADir, false))
-        return false;
+    if (!UF_BenchInstall(ADir, false)) return false;
     TdmMain dm;
     TTransaction t(dm.dbMain);
     for (int i = 0; i < AItems; ++i)
@@ -92,13 +89,12 @@ bool linesInstall(const QTemporaryDir& ADir, int AItems) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int small = 1000, large = 10000;
+    int small = 1000, large = 10000, days = 0;
     const QStringList args = app.arguments();
     for (qsizetype i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == QLatin1String("--small"))
-            small = args[i + 1].toInt();
-        if (args[i] == QLatin1String("--large"))
-            large = args[i + 1].toInt();
+        if (args[i] == QLatin1String("--small")) small = args[i + 1].toInt();
+        if (args[i] == QLatin1String("--large")) large = args[i + 1].toInt();
+        if (args[i] == QLatin1String("--days")) days = args[i + 1].toInt();
     }
     QTemporaryDir server;
     const QString script = QStringLiteral(LARK_RADICALE_SCRIPT);
@@ -108,7 +104,8 @@ int main(int argc, char** argv) {
     }
     QFile portFile(server.filePath(QStringLiteral("port")));
     portFile.open(QIODevice::ReadOnly);
-    g_server = QStringLiteral("http://127.0.0.1:%1/").arg(QString::fromLatin1(portFile.readAll().trimmed()));
+    g_server = QStringLiteral("http://127.0.0.1:%1/")
+                   .arg(QString::fromLatin1(portFile.readAll().trimmed()));
     struct TStop {
         QString script, dir;
         ~TStop() { QProcess::execute(script, {QStringLiteral("stop"), dir}); }
@@ -117,10 +114,16 @@ int main(int argc, char** argv) {
     // ten years of demo data, up and down
     const TSyncAccount acc = freshAccount();
     QTemporaryDir a, b;
-    if (!UF_BenchInstall(a, true) || !UF_BenchInstall(b, false))
-        return 1;
-    const TTimed up = syncOnce(a, acc);
-    print("first sync up, ten-year demo (goal 20 s)", up);
+    if (!UF_BenchInstall(a, true) || !UF_BenchInstall(b, false)) return 1;
+    // --days N keeps only the demo's last N days of schedules (a loaded machine)
+    const TTimed up = syncOnce(a, acc, [days](TdmMain& dm) {
+        if (days > 0)
+            exec(dm, QStringLiteral("DELETE FROM pims_sch WHERE sch_date < (SELECT "
+                                    "date(MAX(sch_date), '-%1 days') FROM pims_sch)")
+                         .arg(days));
+    });
+    print(days > 0 ? "first sync up, demo (--days)" : "first sync up, ten-year demo (goal 20 s)",
+          up);
     const TTimed down = syncOnce(b, acc);
     print("first sync down into an empty installation", down);
 
@@ -140,14 +143,15 @@ int main(int argc, char** argv) {
 
     // growth
     QTemporaryDir s, l;
-    if (!linesInstall(s, small) || !linesInstall(l, large))
-        return 1;
+    if (!linesInstall(s, small) || !linesInstall(l, large)) return 1;
     const TTimed ts = syncOnce(s, freshAccount());
-    std::printf("%-44s %9.0f ms  %.2f ms/item\n", qPrintable(QStringLiteral("first sync, %1 items").arg(small)),
-                ts.Ms, ts.Ms / small);
+    std::printf("%-44s %9.0f ms  %.2f ms/item\n",
+                qPrintable(QStringLiteral("first sync, %1 items").arg(small)), ts.Ms,
+                ts.Ms / small);
     const TTimed tl = syncOnce(l, freshAccount());
-    std::printf("%-44s %9.0f ms  %.2f ms/item\n", qPrintable(QStringLiteral("first sync, %1 items").arg(large)),
-                tl.Ms, tl.Ms / large);
+    std::printf("%-44s %9.0f ms  %.2f ms/item\n",
+                qPrintable(QStringLiteral("first sync, %1 items").arg(large)), tl.Ms,
+                tl.Ms / large);
     std::printf("per-item ratio large/small: %.2f (linear: 1.0)\n",
                 (tl.Ms / large) / (ts.Ms / small));
     return 0;

@@ -22,6 +22,14 @@ bool& keyringOn() {
     return on;
 }
 
+// Without a session bus no keyring can answer; asking would only wait.
+bool keyringReachable() {
+#ifdef Q_OS_LINUX
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return false;
+#endif
+    return keyringOn();
+}
+
 // The keyring's account name for a server and user.
 QString secretKey(const TSyncAccount& A) {
     return A.User + QLatin1Char('@') + A.Server.toString(QUrl::RemovePassword);
@@ -43,7 +51,7 @@ bool waitFor(QKeychain::Job& AJob) {
 }
 
 bool keyringWrite(const QString& AKey, const QString& APassword) {
-    if (!keyringOn()) return false;
+    if (!keyringReachable()) return false;
     QKeychain::WritePasswordJob job(kService);
     job.setAutoDelete(false);
     job.setKey(AKey);
@@ -52,7 +60,7 @@ bool keyringWrite(const QString& AKey, const QString& APassword) {
 }
 
 bool keyringRead(const QString& AKey, QString& APassword) {
-    if (!keyringOn()) return false;
+    if (!keyringReachable()) return false;
     QKeychain::ReadPasswordJob job(kService);
     job.setAutoDelete(false);
     job.setKey(AKey);
