@@ -42,14 +42,6 @@ QDate toQDate(const icaltimetype& AT) {
     return QDate(AT.year, AT.month, AT.day);
 }
 
-icaltimezone* seoulZone() {
-    static icaltimezone* zone = [] {
-        icaltimezone* z = icaltimezone_get_builtin_timezone(kSeoul);
-        return z;
-    }();
-    return zone;
-}
-
 // Korea has kept +09:00 without daylight time since 1988: a fixed zone
 // that every reader understands, under the plain TZID.
 const char* const kSeoulVTimezone = "BEGIN:VTIMEZONE\r\n"
@@ -136,8 +128,15 @@ QByteArray lf(const QString& AText) {
 // Korean already; zoned and UTC times are converted.
 QDateTime toSeoul(icaltimetype AT) {
     if (AT.is_date) return QDateTime(toQDate(AT), QTime(0, 0));
-    if (AT.zone || icaltime_is_utc(AT)) AT = icaltime_convert_to_zone(AT, seoulZone());
-    return QDateTime(QDate(AT.year, AT.month, AT.day), QTime(AT.hour, AT.minute, AT.second));
+    if (!AT.zone && !icaltime_is_utc(AT))
+        return QDateTime(QDate(AT.year, AT.month, AT.day), QTime(AT.hour, AT.minute, AT.second));
+    const icaltimetype u = icaltime_convert_to_zone(AT, icaltimezone_get_utc_timezone());
+    const QDateTime utc(QDate(u.year, u.month, u.day), QTime(u.hour, u.minute, u.second),
+                        Qt::UTC);
+    // the zone database where there is one; else Korea's +09:00, unchanged since 1988
+    static const QTimeZone seoul(kSeoul);
+    const QDateTime k = seoul.isValid() ? utc.toTimeZone(seoul) : utc.addSecs(9 * 3600);
+    return QDateTime(k.date(), k.time());
 }
 
 QString dtText(const QDateTime& ADt) {
@@ -205,6 +204,7 @@ TIcalComp UF_SchLineToVEvent(const TSchLine& ALine) {
     icalcomponent_add_property(c, icalproperty_new_summary(utf8(summary).constData()));
     icalcomponent_add_property(c, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
     if (!style.isEmpty()) addX(c, C_XStyle, style);
+    if (ALine.Occurrence > 0) addX(c, C_XRepeat, QString::number(ALine.Occurrence));
     if (ALine.Color != C_NoColor) {
         if (ALine.Color >= 0)
             icalcomponent_add_property(
@@ -265,8 +265,16 @@ TIcalComp UF_AnnivToVEvent(const TAnniv& AAnniv, const TQelLunar& ALunar, const 
         if (!start.isValid()) return {};
     } else {
         rdates = UF_LunarOccurrences(ALunar, AAnniv.Md, AAnniv.Leap, AFrom, ACount);
-        if (rdates.isEmpty()) return {};
-        start = rdates.first();
+        if (!rdates.isEmpty()) {
+            start = rdates.first();
+        } else {
+            // a leap month the coming years lack: the rule alone carries it,
+            // from its last day in the table
+            const QList<QDate> past =
+                UF_LunarOccurrences(ALunar, AAnniv.Md, AAnniv.Leap, ALunar.StartDate(), 1000);
+            if (past.isEmpty()) return {};
+            start = past.last();
+        }
     }
     TIcalComp ev(icalcomponent_new_vevent());
     icalcomponent* c = ev.get();
@@ -539,6 +547,7 @@ TIcsParsed UF_ParseVEvent(icalcomponent* AEvent, const TIcsPeriod& APeriod, int 
     TIcsParsed p;
     p.kind = TIcsParsed::TKind::DayLines;
     p.Uid = uid;
+    const int repeat = std::clamp(readX(AEvent, C_XRepeat).toInt(), 0, 1000);
     std::set<QDate> days;
     for (const icaltimetype& s : starts) {
         const QDateTime k = toSeoul(s);
@@ -547,7 +556,7 @@ TIcsParsed UF_ParseVEvent(icalcomponent* AEvent, const TIcsPeriod& APeriod, int 
                 const QDate d = k.date().addDays(i);
                 if (recurring && (d < from || d > to)) continue;
                 if (!days.insert(d).second) continue;
-                p.Lines.append({d, line, color, 0});
+                p.Lines.append({d, line, color, repeat});
             }
         } else {
             const QDateTime end = k.addSecs(spanSecs);
@@ -559,7 +568,7 @@ TIcsParsed UF_ParseVEvent(icalcomponent* AEvent, const TIcsPeriod& APeriod, int 
                 if (!days.insert(d).second) continue;
                 const QString l =
                     d == k.date() ? k.toString(QStringLiteral("hh:mm ")) + summary : summary;
-                p.Lines.append({d, (style.size() == 1 ? style : QString()) + l, color, 0});
+                p.Lines.append({d, (style.size() == 1 ? style : QString()) + l, color, repeat});
             }
         }
     }
@@ -583,9 +592,10 @@ TIcsParsed UF_ParseVTodo(icalcomponent* ATodo) {
     t.Ttl = summaryOf(ATodo);
     if (t.Ttl.isEmpty()) return skipped(uid, QStringLiteral("(제목 없음): 제목이 없는 할 일"));
     icaltimetype s = icalcomponent_get_dtstart(ATodo);
+    // through the component, so that the TZID of DUE is honoured
     icaltimetype due = icaltime_null_time();
-    if (icalproperty* dp = icalcomponent_get_first_property(ATodo, ICAL_DUE_PROPERTY))
-        due = icalproperty_get_due(dp);
+    if (icalcomponent_get_first_property(ATodo, ICAL_DUE_PROPERTY))
+        due = icalcomponent_get_due(ATodo);
     if (icaltime_is_null_time(due) && !icaltime_is_null_time(s)) {
         if (icalproperty* dur = icalcomponent_get_first_property(ATodo, ICAL_DURATION_PROPERTY))
             due = icaltime_add(s, icalproperty_get_duration(dur));

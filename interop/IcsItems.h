@@ -26,6 +26,7 @@ inline constexpr const char* C_XOffDay = "X-LARKSPUR-OFFDAY";   // "1" day off
 inline constexpr const char* C_XState = "X-LARKSPUR-STATE";     // task state name
 inline constexpr const char* C_XGrade = "X-LARKSPUR-GRADE";     // task importance name
 inline constexpr const char* C_XLateCheck = "X-LARKSPUR-LATECHECK";
+inline constexpr const char* C_XRepeat = "X-LARKSPUR-REPEAT"; // a repeated line's Occurrence
 
 // One line of one day's schedule (pims_sch).
 struct TSchLine {
@@ -60,7 +61,8 @@ QList<QDate> UF_LunarOccurrences(const TQelLunar& ALunar, const QString& AMd, bo
                                  const QDate& AFrom, int ACount);
 // Yearly all-day VEVENT. Solar: DTSTART in AFrom's year, RRULE FREQ=YEARLY.
 // Lunar: RRULE RSCALE=DANGI plus RDATEs of the next ACount occurrences from
-// AFrom. Null when a lunar anniversary has no occurrence in the table.
+// AFrom (none when the table has no such day after AFrom: then DTSTART is
+// its last day in the table). Null when the table never has that day.
 TIcalComp UF_AnnivToVEvent(const TAnniv& AAnniv, const TQelLunar& ALunar, const QDate& AFrom,
                            int ACount = 20);
 

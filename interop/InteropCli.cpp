@@ -11,6 +11,7 @@
 #include <QDate>
 
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -125,6 +126,8 @@ int UF_RunInteropCommand(const QStringList& AArgs, const QString& AGuardName, FI
         return fail(AErr, QStringLiteral("읽기 전용 파일입니다: ") + dm->dbMain.FileName());
     const std::optional<QString> passwd = dm->UF_TryGetBaseValue(nullptr, true, 1);
     if (!passwd) return fail(AErr, QStringLiteral("암호를 읽을 수 없습니다."));
+    if (!passwd->isEmpty() && isatty(fileno(AIn)))
+        print(AErr, QStringLiteral("암호를 입력하세요:"));
     if (!passwd->isEmpty() && readLine(AIn) != *passwd)
         return fail(AErr, QStringLiteral("암호가 틀렸습니다."));
 

@@ -96,6 +96,7 @@ public:
     bool commit() {
         if (!batch_) return true;
         try {
+            if (out_.Added > committedAdded_) dm_.UP_UpdateDateTime(nullptr);
             batch_->Commit();
             batch_.reset();
             committedAdded_ = out_.Added;

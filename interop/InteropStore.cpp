@@ -142,6 +142,12 @@ QString newDiaryPasswd(TDatabase& ADb) {
     return stored.isEmpty() ? QStringLiteral("D68E938E8E8EA7918E8E96A7A6A79ECEE6D6") : stored;
 }
 
+// The change stamp of an item's own transaction; an item that joined its
+// caller's transaction leaves the stamp to the caller's commit.
+void stamp(TdmMain& ADM, const TTransaction& ATx) {
+    if (!ATx.Joined()) ADM.UP_UpdateDateTime(nullptr);
+}
+
 } // namespace
 
 // ---- reading ---------------------------------------------------------------
@@ -329,7 +335,10 @@ TApplyResult UF_ApplySchLines(TdmMain& ADM, const QList<TSchLine>& ALines) {
         QHash<QString, int> wanted;
         bool changed = false;
         for (const TSchLine* l : it.value()) {
-            if (++wanted[l->Line] <= have.value(l->Line)) continue;
+            // the n-th copy of a line is present when the day holds n of them
+            const int n = std::max(++wanted[l->Line], l->Occurrence + 1);
+            if (n <= have.value(l->Line)) continue;
+            ++have[l->Line];
             lines.append(l->Line);
             changed = true;
         }
@@ -344,12 +353,12 @@ TApplyResult UF_ApplySchLines(TdmMain& ADM, const QList<TSchLine>& ALines) {
                     "INSERT INTO pims_sch ( sch_date, cont, bg_color ) VALUES ( :d, :c, :b )"),
                 {{QStringLiteral("d"), day},
                  {QStringLiteral("c"), joinLines(lines)},
-                 {QStringLiteral("b"), color == C_NoColor ? QVariant(16777215) : QVariant(color)}});
+                 {QStringLiteral("b"), color == C_NoColor ? QVariant() : QVariant(color)}});
         }
         added = true;
     }
     if (!added) return TApplyResult::Present;
-    ADM.UP_UpdateDateTime(nullptr);
+    stamp(ADM, tx);
     tx.Commit();
     return TApplyResult::Added;
 }
@@ -389,7 +398,7 @@ TApplyResult UF_ApplyAnniv(TdmMain& ADM, const TAnniv& AAnniv) {
                 "INSERT INTO pims_hday ( gbn, md, %1, off_yn ) VALUES ( :g, :m, :c, '%2' )")
                 .arg(column, AAnniv.OffDay ? QStringLiteral("1") : QStringLiteral("0")),
             p);
-    ADM.UP_UpdateDateTime(nullptr);
+    stamp(ADM, tx);
     tx.Commit();
     return TApplyResult::Added;
 }
@@ -448,7 +457,7 @@ TApplyResult UF_ApplyTask(TdmMain& ADM, const TTaskItem& ATask, qint64* ASeq) {
          {QStringLiteral("e_dt"), ATask.EDt},
          {QStringLiteral("alarm_gbn"), alarm},
          {QStringLiteral("cont"), ATask.Cont}});
-    ADM.UP_UpdateDateTime(nullptr);
+    stamp(ADM, tx);
     tx.Commit();
     if (ASeq) *ASeq = seq;
     return TApplyResult::Added;
@@ -491,7 +500,7 @@ TApplyResult UF_ApplyDiary(TdmMain& ADM, const TDiaryItem& AEntry) {
              {QStringLiteral("t"), ttl.isEmpty() ? AEntry.Title : ttl},
              {QStringLiteral("c"), merged}});
     }
-    ADM.UP_UpdateDateTime(nullptr);
+    stamp(ADM, tx);
     tx.Commit();
     return TApplyResult::Added;
 }
@@ -554,7 +563,7 @@ TApplyResult UF_ApplyContact(TdmMain& ADM, const TContact& AContact, qint64* ASe
         const QString why = UF_StoreContactPhoto(seq, AContact.Photo);
         if (!why.isEmpty()) throw std::runtime_error(why.toStdString());
     }
-    ADM.UP_UpdateDateTime(nullptr);
+    stamp(ADM, tx);
     tx.Commit();
     if (ASeq) *ASeq = seq;
     return TApplyResult::Added;
@@ -611,4 +620,170 @@ QString UF_StoreContactPhoto(qint64 ASeq, const QByteArray& AImage) {
     if (!file.commit())
         return QStringLiteral("사진 파일을 저장할 수 없습니다: ") + file.errorString();
     return {};
+}
+
+// ---- removing and replacing ------------------------------------------------
+
+namespace {
+int changes(TDatabase& ADb, const QString& ASQL, const TParams& AParams) {
+    TStatement st(&ADb, ASQL);
+    st.Bind([&](const QString& AName) { return AParams.value(AName); });
+    st.Step();
+    return st.Changes();
+}
+
+QVariant codeOrNull(TDatabase& ADb, int AGbn, const QString& AName) {
+    return AName.isEmpty() ? QVariant() : QVariant(codeFor(ADb, AGbn, AName).Code);
+}
+} // namespace
+
+bool UF_RemoveSchLine(TdmMain& ADM, const TSchLine& ALine) {
+    TDatabase& db = ADM.dbMain;
+    TTransaction tx(db);
+    const QString day = isoDate(ALine.Date);
+    bool exists = false;
+    QString cont;
+    QVariant color;
+    run(db, QStringLiteral("SELECT cont, bg_color FROM pims_sch WHERE sch_date = :d"),
+        {{QStringLiteral("d"), day}}, [&](TStatement& s) {
+            exists = true;
+            cont = str(s, 0);
+            color = s.Column(1);
+        });
+    if (!exists) return false;
+    QStringList lines = linesOf(cont);
+    int at = -1, seen = 0;
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines.at(i) == ALine.Line) {
+            at = i;
+            if (seen++ == ALine.Occurrence) break;
+        }
+    if (at < 0) return false;
+    lines.removeAt(at);
+    lines.removeAll(QString());
+    const bool plain = color.isNull() || color.toLongLong() == 16777215;
+    if (lines.isEmpty() && plain)
+        run(db, QStringLiteral("DELETE FROM pims_sch WHERE sch_date = :d"),
+            {{QStringLiteral("d"), day}});
+    else
+        run(db, QStringLiteral("UPDATE pims_sch SET cont = :c WHERE sch_date = :d"),
+            {{QStringLiteral("c"), joinLines(lines)}, {QStringLiteral("d"), day}});
+    stamp(ADM, tx);
+    tx.Commit();
+    return true;
+}
+
+bool UF_RemoveAnniv(TdmMain& ADM, const TAnniv& AAnniv) {
+    TDatabase& db = ADM.dbMain;
+    TTransaction tx(db);
+    const bool leap = AAnniv.Leap && AAnniv.Gbn == QLatin1String("-");
+    const QString column = leap ? QStringLiteral("cont_leap") : QStringLiteral("cont");
+    const TParams key{{QStringLiteral("g"), AAnniv.Gbn}, {QStringLiteral("m"), AAnniv.Md}};
+    QString cont;
+    run(db, QStringLiteral("SELECT %1 FROM pims_hday WHERE gbn = :g AND md = :m").arg(column), key,
+        [&](TStatement& s) { cont = str(s, 0); });
+    QStringList lines = linesOf(cont);
+    if (!lines.removeOne(AAnniv.Line)) return false;
+    TParams p = key;
+    p[QStringLiteral("c")] = joinLines(lines);
+    // the row stays: every month and day keeps its row
+    run(db, QStringLiteral("UPDATE pims_hday SET %1 = :c WHERE gbn = :g AND md = :m").arg(column),
+        p);
+    stamp(ADM, tx);
+    tx.Commit();
+    return true;
+}
+
+bool UF_RemoveTask(TdmMain& ADM, qint64 ASeq) {
+    TDatabase& db = ADM.dbMain;
+    TTransaction tx(db);
+    if (changes(db, QStringLiteral("DELETE FROM pims_wrk WHERE seq = :s"),
+                {{QStringLiteral("s"), ASeq}}) == 0)
+        return false;
+    stamp(ADM, tx);
+    tx.Commit();
+    return true;
+}
+
+bool UF_RemoveContact(TdmMain& ADM, qint64 ASeq) {
+    TDatabase& db = ADM.dbMain;
+    TTransaction tx(db);
+    if (changes(db, QStringLiteral("DELETE FROM pims_addr WHERE seq = :s"),
+                {{QStringLiteral("s"), ASeq}}) == 0)
+        return false;
+    stamp(ADM, tx);
+    tx.Commit();
+    QFile::remove(photoPath(ASeq)); // a photo left behind is shown to no one
+    return true;
+}
+
+bool UF_UpdateTask(TdmMain& ADM, qint64 ASeq, const TTaskItem& ATask) {
+    TDatabase& db = ADM.dbMain;
+    TTransaction tx(db);
+    const TCode state =
+        codeFor(db, 41, ATask.StateName.isEmpty() ? QStringLiteral("대기") : ATask.StateName);
+    const int n = changes(
+        db,
+        QStringLiteral("UPDATE pims_wrk SET ttl = :ttl, state = :state, grd = :grd, gbn = :gbn, "
+                       "tchk_yn = :tchk_yn, s_dt = :s_dt, e_dt = :e_dt, alarm_gbn = :alarm_gbn, "
+                       "cont = :cont WHERE seq = :seq"),
+        {{QStringLiteral("seq"), ASeq},
+         {QStringLiteral("ttl"), ATask.Ttl},
+         {QStringLiteral("state"), state.Code},
+         {QStringLiteral("grd"), codeOrNull(db, 42, ATask.GradeName)},
+         {QStringLiteral("gbn"), codeOrNull(db, 43, ATask.KindName)},
+         {QStringLiteral("tchk_yn"), ATask.LateCheck ? QStringLiteral("1") : QStringLiteral("0")},
+         {QStringLiteral("s_dt"), ATask.SDt},
+         {QStringLiteral("e_dt"), ATask.EDt},
+         {QStringLiteral("alarm_gbn"),
+          ATask.AlarmGbn.isEmpty() ? QStringLiteral("-") : ATask.AlarmGbn},
+         {QStringLiteral("cont"), ATask.Cont}});
+    if (n == 0) return false;
+    stamp(ADM, tx);
+    tx.Commit();
+    return true;
+}
+
+bool UF_UpdateContact(TdmMain& ADM, const TContact& AContact) {
+    TDatabase& db = ADM.dbMain;
+    TTransaction tx(db);
+    auto cut = [](const QString& AText, int AMax) { return AText.left(AMax); };
+    const int n = changes(
+        db,
+        QStringLiteral("UPDATE pims_addr SET nm = :nm, sex = :sex, y = :y, m = :m, d = :d, "
+                       "birth_type = :bt, gbn = :gbn, zip_home = :zh, addr_home = :ah, comp = "
+                       ":comp, pos = :pos, duty = :duty, zip_comp = :zc, addr_comp = :ac, tel1 = "
+                       ":t1, tel2 = :t2, tel3 = :t3, tel4 = :t4, email = :email, http = :http, "
+                       "remark = :remark WHERE seq = :seq"),
+        {{QStringLiteral("seq"), AContact.Seq},
+         {QStringLiteral("nm"), cut(AContact.Nm, 50)},
+         {QStringLiteral("sex"), AContact.Sex.isEmpty() ? QStringLiteral("남자") : AContact.Sex},
+         {QStringLiteral("y"), AContact.Y},
+         {QStringLiteral("m"), AContact.M},
+         {QStringLiteral("d"), AContact.D},
+         {QStringLiteral("bt"),
+          AContact.BirthType.isEmpty() ? QStringLiteral("양력") : AContact.BirthType},
+         {QStringLiteral("gbn"), cut(AContact.Gbn, 50)},
+         {QStringLiteral("zh"), cut(AContact.ZipHome, 8)},
+         {QStringLiteral("ah"), cut(AContact.AddrHome, 200)},
+         {QStringLiteral("comp"), cut(AContact.Comp, 50)},
+         {QStringLiteral("pos"), cut(AContact.Pos, 50)},
+         {QStringLiteral("duty"), cut(AContact.Duty, 50)},
+         {QStringLiteral("zc"), cut(AContact.ZipComp, 8)},
+         {QStringLiteral("ac"), cut(AContact.AddrComp, 200)},
+         {QStringLiteral("t1"), cut(AContact.Tel[0], 30)},
+         {QStringLiteral("t2"), cut(AContact.Tel[1], 30)},
+         {QStringLiteral("t3"), cut(AContact.Tel[2], 30)},
+         {QStringLiteral("t4"), cut(AContact.Tel[3], 30)},
+         {QStringLiteral("email"), cut(AContact.Email, 50)},
+         {QStringLiteral("http"), cut(AContact.Http, 100)},
+         {QStringLiteral("remark"), cut(AContact.Remark, 1024)}});
+    if (n == 0) return false;
+    if (!AContact.Photo.isEmpty()) {
+        const QString why = UF_StoreContactPhoto(AContact.Seq, AContact.Photo);
+        if (!why.isEmpty()) throw std::runtime_error(why.toStdString());
+    }
+    stamp(ADM, tx);
+    tx.Commit();
+    return true;
 }
