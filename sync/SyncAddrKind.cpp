@@ -1,15 +1,11 @@
 #include "sync/SyncAddrKind.h"
 
 #include "core/MainDM.h"
-#include "core/db/DbError.h"
-#include "core/db/Statement.h"
-#include "core/db/Transaction.h"
 #include "interop/InteropStore.h"
 #include "sync/SyncMerge.h"
 #include "sync/SyncState.h"
 
 #include <QUuid>
-#include <QVariantMap>
 #include <algorithm>
 
 namespace {
@@ -134,35 +130,12 @@ QByteArray TSyncAddrKind::UF_Export(const TSyncRow& ARow, QByteArray& AHash) con
     return UF_ContactToVCard(c);
 }
 
-void TSyncAddrKind::update(qint64 ASeq, const TContact& c) {
-    TDatabase& db = dm_.dbMain;
-    TTransaction t(db);
-    const QVariantMap v{{QStringLiteral("seq"), ASeq},       {QStringLiteral("nm"), c.Nm.left(50)},
-                        {QStringLiteral("sex"), c.Sex},      {QStringLiteral("y"), c.Y},
-                        {QStringLiteral("m"), c.M},          {QStringLiteral("d"), c.D},
-                        {QStringLiteral("bt"), c.BirthType}, {QStringLiteral("gbn"), c.Gbn},
-                        {QStringLiteral("zh"), c.ZipHome},   {QStringLiteral("ah"), c.AddrHome},
-                        {QStringLiteral("comp"), c.Comp},    {QStringLiteral("pos"), c.Pos},
-                        {QStringLiteral("duty"), c.Duty},    {QStringLiteral("zc"), c.ZipComp},
-                        {QStringLiteral("ac"), c.AddrComp},  {QStringLiteral("t1"), c.Tel[0]},
-                        {QStringLiteral("t2"), c.Tel[1]},    {QStringLiteral("t3"), c.Tel[2]},
-                        {QStringLiteral("t4"), c.Tel[3]},    {QStringLiteral("email"), c.Email},
-                        {QStringLiteral("http"), c.Http},    {QStringLiteral("remark"), c.Remark}};
-    TStatement st(
-        &db, QStringLiteral("UPDATE pims_addr SET nm = :nm, sex = :sex, y = :y, m = :m, d = :d, "
-                            "birth_type = :bt, gbn = :gbn, zip_home = :zh, addr_home = :ah, "
-                            "comp = :comp, pos = :pos, duty = :duty, zip_comp = :zc, "
-                            "addr_comp = :ac, tel1 = :t1, tel2 = :t2, tel3 = :t3, tel4 = :t4, "
-                            "email = :email, http = :http, remark = :remark WHERE seq = :seq"));
-    st.Bind([&](const QString& n) { return v.value(n); });
-    st.Step();
+void TSyncAddrKind::update(qint64 ASeq, const TContact& AContact) {
+    TContact c = AContact;
+    c.Seq = ASeq;
     // a photo here is kept when the other side has none
-    if (!c.Photo.isEmpty() && c.Photo != contacts_.value(ASeq).Photo) {
-        const QString why = UF_StoreContactPhoto(ASeq, c.Photo);
-        if (!why.isEmpty()) throw EDbError(0, why);
-    }
-    dm_.UP_UpdateDateTime(nullptr);
-    t.Commit();
+    if (c.Photo == contacts_.value(ASeq).Photo) c.Photo.clear();
+    UF_UpdateContact(dm_, c);
     reload(ASeq);
 }
 
@@ -188,14 +161,8 @@ bool TSyncAddrKind::UF_Apply(const QByteArray& AData, const TSyncRow* AOld, TSyn
 }
 
 void TSyncAddrKind::UP_DeleteLocal(const TSyncRow& ARow) {
-    TDatabase& db = dm_.dbMain;
-    TTransaction t(db);
-    TStatement st(&db, QStringLiteral("DELETE FROM pims_addr WHERE seq = :seq"));
     const qint64 seq = seqOf(ARow);
-    st.Bind([&](const QString&) { return QVariant(seq); });
-    st.Step();
-    dm_.UP_UpdateDateTime(nullptr);
-    t.Commit();
+    UF_RemoveContact(dm_, seq);
     contacts_.remove(seq);
 }
 

@@ -48,12 +48,3 @@ QList<QString> UF_MergeFields(const QList<TMergeField>& AFields, const QString& 
     }
     return out;
 }
-
-QString UF_RemoveLine(const QString& ACont, const QString& ALine) {
-    const QString eol = eolOf(ACont);
-    QStringList lines = linesOf(ACont);
-    const qsizetype at = lines.indexOf(ALine);
-    if (at < 0) return ACont;
-    lines.removeAt(at);
-    return lines.join(eol);
-}

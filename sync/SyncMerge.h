@@ -20,7 +20,3 @@ QList<QString> UF_MergeFields(const QList<TMergeField>& AFields, const QString& 
 
 // Whole-line union: the lines of ALocal, then those of ARemote it lacks.
 QString UF_UnionLines(const QString& ALocal, const QString& ARemote);
-
-// ACont without the first line equal to ALine (whole-line compare); the
-// line ends (CR LF or LF) of the text are kept.
-QString UF_RemoveLine(const QString& ACont, const QString& ALine);

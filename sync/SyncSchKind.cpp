@@ -6,7 +6,6 @@
 #include "core/lib/Clock.h"
 #include "interop/InteropFile.h"
 #include "interop/InteropStore.h"
-#include "sync/SyncMerge.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -114,33 +113,13 @@ void TSyncSchKind::reloadDays(const QSet<QDate>& ADays) {
 }
 
 void TSyncSchKind::removeLines(const QStringList& AKeys) {
-    TDatabase& db = dm_.dbMain;
-    TTransaction t(db);
     QSet<QDate> days;
     for (const QString& k : AKeys) {
         const auto it = lines_.constFind(k);
         if (it == lines_.cend()) continue;
-        const QString day = it->Date.toString(QStringLiteral("yyyy-MM-dd"));
-        QString cont;
-        {
-            TStatement st(&db, QStringLiteral("SELECT cont FROM pims_sch WHERE sch_date = :d"));
-            st.Bind([&](const QString&) { return QVariant(day); });
-            if (st.Step()) cont = st.Column(0).toString();
-        }
-        cont = UF_RemoveLine(cont, it->Line);
-        TStatement up(&db,
-                      cont.trimmed().isEmpty()
-                          ? QStringLiteral("DELETE FROM pims_sch WHERE sch_date = :d")
-                          : QStringLiteral("UPDATE pims_sch SET cont = :c WHERE sch_date = :d"));
-        up.Bind([&](const QString& n) {
-            return n == QLatin1String("c") ? QVariant(cont) : QVariant(day);
-        });
-        up.Step();
+        UF_RemoveSchLine(dm_, *it);
         days << it->Date;
     }
-    if (days.isEmpty()) return;
-    dm_.UP_UpdateDateTime(nullptr);
-    t.Commit();
     reloadDays(days);
 }
 

@@ -62,14 +62,6 @@ private slots:
             note, note, again);
         QCOMPARE(again, note);
     }
-
-    void removeLineTakesOneWholeLine() {
-        QCOMPARE(UF_RemoveLine(QStringLiteral("가\r\n나\r\n가"), QStringLiteral("가")),
-                 QStringLiteral("나\r\n가"));
-        QCOMPARE(UF_RemoveLine(QStringLiteral("가나\r\n나"), QStringLiteral("가")),
-                 QStringLiteral("가나\r\n나"));
-        QCOMPARE(UF_RemoveLine(QStringLiteral("가"), QStringLiteral("가")), QString());
-    }
 };
 
 QTEST_MAIN(TestSyncMerge)
