@@ -2,6 +2,7 @@
 
 #include "core/MainDM.h"
 #include "sync/SyncAddrKind.h"
+#include "sync/SyncAnnKind.h"
 #include "sync/SyncSchKind.h"
 
 QString TSyncSummary::UF_Text() const {
@@ -43,7 +44,9 @@ TSyncSummary TSyncRunner::UF_Run() {
         total.Error = r.Error;
     };
     TSyncSchKind sch(dm_);
-    one(account_.CalendarHref, sch);
+    TSyncAnnKind ann(dm_);
+    TSyncCalKind cal(sch, ann);
+    one(account_.CalendarHref, cal);
     TSyncAddrKind addr(dm_);
     one(account_.AddressbookHref, addr);
     return total;

@@ -22,6 +22,9 @@ public:
         QString report;
         if (!UF_SetupInstallation(path(), ADemo, report))
             throw std::runtime_error(report.toStdString());
+        // lunar anniversaries are written with the days of the lunar table
+        QFile::copy(UF_BinDir() + QStringLiteral("lunar.lst"),
+                    path() + QStringLiteral("lunar.lst"));
     }
     QString path() const { return QDir(dir_.path()).absolutePath() + u'/'; }
     TdmMain& open() {
@@ -89,6 +92,24 @@ inline QMap<QString, QSet<QString>> UF_Days(TdmMain& ADM) {
             l.remove(QLatin1Char('\r'));
             if (!l.trimmed().isEmpty()) day << l;
         }
+    }
+    return out;
+}
+
+// Each anniversary (set, month and day, leap) with its set of lines.
+inline QMap<QString, QSet<QString>> UF_Annivs(TdmMain& ADM) {
+    QMap<QString, QSet<QString>> out;
+    for (const QString& row :
+         UF_Rows(ADM, QStringLiteral("SELECT gbn || md, COALESCE(cont, '') || char(31) || "
+                                     "COALESCE(cont_leap, '') FROM pims_hday"))) {
+        const QString key = row.section(QLatin1Char('|'), 0, 0);
+        const QString both = row.section(QLatin1Char('|'), 1);
+        for (int leap = 0; leap < 2; ++leap)
+            for (QString l : both.section(QChar(31), leap, leap).split(QLatin1Char('\n'))) {
+                l.remove(QLatin1Char('\r'));
+                if (!l.trimmed().isEmpty())
+                    out[key + (leap ? QStringLiteral("L") : QString())] << l;
+            }
     }
     return out;
 }

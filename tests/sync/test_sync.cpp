@@ -62,12 +62,19 @@ private slots:
 
         const auto daysA = UF_Days(a.open());
         const QStringList contactsA = UF_Contacts(a.dm());
+        const auto annivsA = UF_Annivs(a.dm());
         a.close();
         const auto daysB = UF_Days(b.open());
         const QStringList contactsB = UF_Contacts(b.dm());
+        const auto annivsB = UF_Annivs(b.dm());
         b.close();
         QVERIFY(!daysA.isEmpty());
         QCOMPARE(daysB, daysA);
+        // the demo's own anniversaries, solar and lunar, came down too
+        QVERIFY(annivsA.size() > 10);
+        QVERIFY(std::any_of(annivsA.keyBegin(), annivsA.keyEnd(),
+                            [](const QString& k) { return k.startsWith(u'-'); }));
+        QCOMPARE(annivsB, annivsA);
         QVERIFY(!contactsA.isEmpty());
         QCOMPARE(contactsB, contactsA);
 
@@ -142,6 +149,40 @@ private slots:
         QCOMPARE(tel, mine);
         QVERIFY2(remark.contains(QStringLiteral("[서버] 전화1: ") + theirs), qPrintable(remark));
         QVERIFY(contactsA.first().contains(QStringLiteral("hong@example.kr")));
+    }
+
+    // Anniversary lines, solar and lunar, added on one side and removed on the other.
+    void anniversariesBothWays() {
+        const TSyncAccount acc = UF_FreshAccount();
+        TSyncSide a(false), b(false);
+        QVERIFY(UF_SyncSide(a, acc).Ok());
+        QVERIFY(UF_SyncSide(b, acc).Ok());
+        TdmMain& dmA = a.open();
+        UP_Exec(dmA, QStringLiteral("UPDATE pims_hday SET cont = '할머니 생신' WHERE gbn = '-' "
+                                    "AND md = '0815'"));
+        UP_Exec(dmA, QStringLiteral("UPDATE pims_hday SET cont = cont || char(13, 10) || "
+                                    "'결혼기념일' WHERE gbn = '+' AND md = '0505'"));
+        a.close();
+        TdmMain& dmB = b.open();
+        const QString gone = UF_Rows(dmB, QStringLiteral("SELECT cont FROM pims_hday WHERE gbn = "
+                                                         "'+' AND md = '0101'"))
+                                 .value(0);
+        QVERIFY(!gone.isEmpty());
+        UP_Exec(dmB, QStringLiteral("UPDATE pims_hday SET cont = '' WHERE gbn = '+' AND md = "
+                                    "'0101'"));
+        b.close();
+        for (TSyncSide* side : {&a, &b, &a}) {
+            const TSyncSummary s = UF_SyncSide(*side, acc);
+            QVERIFY2(s.Ok(), qPrintable(s.UF_Text()));
+        }
+        const auto annivsA = UF_Annivs(a.open());
+        a.close();
+        const auto annivsB = UF_Annivs(b.open());
+        b.close();
+        QCOMPARE(annivsA, annivsB);
+        QVERIFY(annivsA.value(QStringLiteral("-0815")).contains(QStringLiteral("할머니 생신")));
+        QVERIFY(annivsA.value(QStringLiteral("+0505")).contains(QStringLiteral("결혼기념일")));
+        QVERIFY(!annivsA.contains(QStringLiteral("+0101")));
     }
 
     // One side deletes what the other edited: the edit stays on both.
@@ -228,20 +269,25 @@ private slots:
         QVERIFY(UF_SyncSide(c, acc).Ok());
         const auto daysA = UF_Days(a.open());
         const QStringList contactsA = UF_Contacts(a.dm());
+        const auto annivsA = UF_Annivs(a.dm());
         a.close();
+        qsizetype annivLines = 0;
+        for (const auto& lines : annivsA)
+            annivLines += lines.size();
         for (TSyncSide* side : {&b, &c}) {
             if (side == &b && &cut == &a) continue;
             TdmMain& dm = side->open();
             QCOMPARE(UF_Days(dm), daysA);
             QCOMPARE(UF_Contacts(dm), contactsA);
+            QCOMPARE(UF_Annivs(dm), annivsA);
             side->close();
         }
         QCOMPARE(daysA.size(), 12);
         QCOMPARE(contactsA.size(), 6);
-        // no item twice on the server: 24 lines and 6 cards
+        // no item twice on the server: 24 lines, the anniversaries' lines and 6 cards
         TDavClient client(acc.Server, acc.User, acc.Password);
-        for (const auto& [href, count] :
-             {std::pair{acc.CalendarHref, 24}, std::pair{acc.AddressbookHref, 6}}) {
+        for (const auto& [href, count] : {std::pair{acc.CalendarHref, 24 + annivLines},
+                                          std::pair{acc.AddressbookHref, qsizetype(6)}}) {
             TDavCollection coll(client, href, href == acc.AddressbookHref);
             TRemoteChanges all;
             QVERIFY(coll.UF_Changes({}, {}, all).Ok());

@@ -32,6 +32,11 @@ int runToEnd(QDialog* ADialog) {
     return ADialog->result();
 }
 
+// The installation's own anniversary lines are left out of the counts here.
+void clearAnnivs(TdmMain& ADM) {
+    UP_Exec(ADM, QStringLiteral("UPDATE pims_hday SET cont = '', cont_leap = ''"));
+}
+
 void saveAccount(TdmMain& ADM, const TSyncAccount& AAccount) {
     TSyncSettings s;
     s.Account = AAccount;
@@ -103,6 +108,7 @@ private slots:
         TDbFixture fx;
         fx.UP_OpenDb();
         TSyncAccount acc = UF_FreshAccount();
+        clearAnnivs(*fx.dm);
         UP_Exec(*fx.dm, QStringLiteral("INSERT INTO pims_sch ( sch_date, cont, bg_color ) "
                                        "VALUES ( '2026-05-05', '어린이날 소풍', 16777215 )"));
         saveAccount(*fx.dm, acc);
@@ -131,6 +137,7 @@ private slots:
         const TSyncAccount acc = UF_FreshAccount();
         TSyncSide a(false), b(false);
         TdmMain& dm = a.open();
+        clearAnnivs(dm);
         for (int i = 1; i <= 8; ++i)
             UP_Exec(dm, QStringLiteral("INSERT INTO pims_sch ( sch_date, cont, bg_color ) VALUES "
                                        "( '2026-06-0%1', '할 일 %1', 16777215 )")
@@ -178,6 +185,7 @@ private slots:
 
         const TSyncAccount acc = UF_FreshAccount();
         fx.dm = std::make_unique<TdmMain>();
+        clearAnnivs(*fx.dm);
         addContactRow(*fx.dm);
         saveAccount(*fx.dm, acc);
         fx.dm.reset();
