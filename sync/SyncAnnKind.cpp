@@ -134,76 +134,92 @@ bool TSyncAnnKind::UF_Merge(const TSyncRow& ARow, const QByteArray& ARemote, TSy
     return true;
 }
 
-// ---- both kinds in one calendar ---------------------------------------------
+// ---- the kinds in one calendar ---------------------------------------------
 
-bool TSyncCalKind::isAnniv(const TSyncRow& ARow) {
-    return ARow.LocalKey.startsWith(kPrefix);
+TSyncCalKind::TPart TSyncCalKind::partOf(const TSyncRow& ARow) {
+    if (ARow.LocalKey.startsWith(kPrefix)) return TPart::Annivs;
+    if (ARow.LocalKey.startsWith(QLatin1String("t:"))) return TPart::Tasks;
+    return TPart::Lines;
+}
+
+TSyncCalKind::TPart TSyncCalKind::partOf(const QByteArray& AData) {
+    if (AData.contains("BEGIN:VTODO")) return TPart::Tasks;
+    return UF_IsAnnivCalendar(AData) ? TPart::Annivs : TPart::Lines;
+}
+
+TSyncKind& TSyncCalKind::kind(TPart APart) const {
+    return APart == TPart::Annivs ? annivs_ : APart == TPart::Tasks ? tasks_ : lines_;
 }
 
 TSyncRow TSyncCalKind::inner(const TSyncRow& ARow) {
     TSyncRow r = ARow;
-    if (isAnniv(r)) r.LocalKey = r.LocalKey.mid(kPrefix.size());
+    if (partOf(r) != TPart::Lines) r.LocalKey = r.LocalKey.mid(2);
     return r;
 }
 
-void TSyncCalKind::outer(TSyncRow& ARow, bool AAnniv) {
-    if (AAnniv) ARow.LocalKey = kPrefix + ARow.LocalKey;
+void TSyncCalKind::outer(TSyncRow& ARow, TPart APart) {
+    if (APart == TPart::Annivs)
+        ARow.LocalKey = kPrefix + ARow.LocalKey;
+    else if (APart == TPart::Tasks)
+        ARow.LocalKey = QStringLiteral("t:") + ARow.LocalKey;
 }
 
 void TSyncCalKind::UP_Load() {
     lines_.UP_Load();
     annivs_.UP_Load();
+    tasks_.UP_Load();
 }
 
 TSyncKind::TLocal TSyncCalKind::UF_LocalState(const TSyncRow& ARow) const {
-    return (isAnniv(ARow) ? annivs_ : lines_).UF_LocalState(inner(ARow));
+    return kind(partOf(ARow)).UF_LocalState(inner(ARow));
 }
 
 QList<TSyncKind::TNewItem> TSyncCalKind::UF_NewItems(const QSet<QString>& ACoveredKeys) const {
-    QSet<QString> lineKeys, annivKeys;
-    for (const QString& k : ACoveredKeys)
-        if (k.startsWith(kPrefix))
-            annivKeys << k.mid(kPrefix.size());
-        else
-            lineKeys << k;
-    QList<TNewItem> out = lines_.UF_NewItems(lineKeys);
-    for (TNewItem item : annivs_.UF_NewItems(annivKeys)) {
-        item.LocalKey = kPrefix + item.LocalKey;
-        out << item;
+    QSet<QString> keys[3];
+    for (const QString& k : ACoveredKeys) {
+        const TSyncRow r{{}, {}, k, {}};
+        keys[int(partOf(r))] << inner(r).LocalKey;
     }
+    QList<TNewItem> out;
+    for (TPart part : {TPart::Lines, TPart::Annivs, TPart::Tasks})
+        for (TNewItem item : kind(part).UF_NewItems(keys[int(part)])) {
+            TSyncRow r{{}, {}, item.LocalKey, {}};
+            outer(r, part);
+            item.LocalKey = r.LocalKey;
+            out << item;
+        }
     return out;
 }
 
 QByteArray TSyncCalKind::UF_Export(const TSyncRow& ARow, QByteArray& AHash) const {
-    return (isAnniv(ARow) ? annivs_ : lines_).UF_Export(inner(ARow), AHash);
+    return kind(partOf(ARow)).UF_Export(inner(ARow), AHash);
 }
 
 bool TSyncCalKind::UF_Apply(const QByteArray& AData, const TSyncRow* AOld, TSyncRow& ARow,
                             QString& AError) {
-    const bool anniv = UF_IsAnnivCalendar(AData);
+    const TPart part = partOf(AData);
     TSyncRow old;
     const TSyncRow* same = nullptr;
-    if (AOld && isAnniv(*AOld) == anniv) {
+    if (AOld && partOf(*AOld) == part) {
         old = inner(*AOld);
         same = &old;
     } else if (AOld) {
         // the item changed kind: the old one goes, the new one comes
-        (isAnniv(*AOld) ? annivs_ : lines_).UP_DeleteLocal(inner(*AOld));
+        kind(partOf(*AOld)).UP_DeleteLocal(inner(*AOld));
     }
-    if (!(anniv ? annivs_ : lines_).UF_Apply(AData, same, ARow, AError)) return false;
-    outer(ARow, anniv);
+    if (!kind(part).UF_Apply(AData, same, ARow, AError)) return false;
+    outer(ARow, part);
     return true;
 }
 
 void TSyncCalKind::UP_DeleteLocal(const TSyncRow& ARow) {
-    (isAnniv(ARow) ? annivs_ : lines_).UP_DeleteLocal(inner(ARow));
+    kind(partOf(ARow)).UP_DeleteLocal(inner(ARow));
 }
 
 bool TSyncCalKind::UF_Merge(const TSyncRow& ARow, const QByteArray& ARemote, TSyncRow& AMerged,
                             QByteArray& AData, bool& ASend, QString& AError) {
-    const bool anniv = isAnniv(ARow);
-    if (!(anniv ? annivs_ : lines_).UF_Merge(inner(ARow), ARemote, AMerged, AData, ASend, AError))
-        return false;
-    outer(AMerged, anniv);
+    const TPart part = partOf(ARow);
+    if (!kind(part).UF_Merge(inner(ARow), ARemote, AMerged, AData, ASend, AError)) return false;
+    outer(AMerged, part);
     return true;
 }

@@ -35,11 +35,12 @@ private:
 // Whether a calendar text is one of our anniversaries.
 bool UF_IsAnnivCalendar(const QByteArray& AData);
 
-// The calendar's kinds together: anniversaries (local keys "a:UID") and day
-// lines (all else), told apart by the item's text or its row.
+// The calendar's kinds together: anniversaries (local keys "a:..."), tasks
+// ("t:...") and day lines (all else), told apart by the item's text or its row.
 class TSyncCalKind : public TSyncKind {
 public:
-    TSyncCalKind(TSyncKind& ALines, TSyncKind& AAnnivs) : lines_(ALines), annivs_(AAnnivs) {}
+    TSyncCalKind(TSyncKind& ALines, TSyncKind& AAnnivs, TSyncKind& ATasks)
+        : lines_(ALines), annivs_(AAnnivs), tasks_(ATasks) {}
     bool CardDav() const override { return false; }
     QString Extension() const override { return QStringLiteral(".ics"); }
     void UP_Load() override;
@@ -53,9 +54,13 @@ public:
                   QByteArray& AData, bool& ASend, QString& AError) override;
 
 private:
-    static bool isAnniv(const TSyncRow& ARow);
+    enum class TPart { Lines, Annivs, Tasks };
+    static TPart partOf(const TSyncRow& ARow);
+    static TPart partOf(const QByteArray& AData);
+    TSyncKind& kind(TPart APart) const;
     static TSyncRow inner(const TSyncRow& ARow);
-    static void outer(TSyncRow& ARow, bool AAnniv);
+    static void outer(TSyncRow& ARow, TPart APart);
     TSyncKind& lines_;
     TSyncKind& annivs_;
+    TSyncKind& tasks_;
 };

@@ -4,6 +4,7 @@
 #include "sync/SyncAddrKind.h"
 #include "sync/SyncAnnKind.h"
 #include "sync/SyncSchKind.h"
+#include "sync/SyncTaskKind.h"
 
 QString TSyncSummary::UF_Text() const {
     QString text =
@@ -45,7 +46,8 @@ TSyncSummary TSyncRunner::UF_Run() {
     };
     TSyncSchKind sch(dm_);
     TSyncAnnKind ann(dm_);
-    TSyncCalKind cal(sch, ann);
+    TSyncTaskKind task(dm_);
+    TSyncCalKind cal(sch, ann, task);
     one(account_.CalendarHref, cal);
     TSyncAddrKind addr(dm_);
     one(account_.AddressbookHref, addr);

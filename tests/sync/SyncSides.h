@@ -114,6 +114,13 @@ inline QMap<QString, QSet<QString>> UF_Annivs(TdmMain& ADM) {
     return out;
 }
 
+inline QStringList UF_Tasks(TdmMain& ADM) {
+    QStringList rows = UF_Rows(ADM, QStringLiteral("SELECT ttl, state, grd, gbn, tchk_yn, s_dt, "
+                                                   "e_dt, alarm_gbn, cont FROM pims_wrk"));
+    rows.sort();
+    return rows;
+}
+
 inline QStringList UF_Contacts(TdmMain& ADM) {
     QStringList rows = UF_Rows(
         ADM, QStringLiteral("SELECT nm, sex, y, m, d, birth_type, gbn, zip_home, addr_home, comp, "

@@ -63,11 +63,15 @@ private slots:
         const auto daysA = UF_Days(a.open());
         const QStringList contactsA = UF_Contacts(a.dm());
         const auto annivsA = UF_Annivs(a.dm());
+        const QStringList tasksA = UF_Tasks(a.dm());
         a.close();
         const auto daysB = UF_Days(b.open());
         const QStringList contactsB = UF_Contacts(b.dm());
         const auto annivsB = UF_Annivs(b.dm());
+        const QStringList tasksB = UF_Tasks(b.dm());
         b.close();
+        QVERIFY(tasksA.size() > 10);
+        QCOMPARE(tasksB, tasksA);
         QVERIFY(!daysA.isEmpty());
         QCOMPARE(daysB, daysA);
         // the demo's own anniversaries, solar and lunar, came down too
@@ -183,6 +187,49 @@ private slots:
         QVERIFY(annivsA.value(QStringLiteral("-0815")).contains(QStringLiteral("할머니 생신")));
         QVERIFY(annivsA.value(QStringLiteral("+0505")).contains(QStringLiteral("결혼기념일")));
         QVERIFY(!annivsA.contains(QStringLiteral("+0101")));
+    }
+
+    // Tasks: both sides change one (the other's title is kept in the text),
+    // one side deletes another that the other side edited (the edit stays).
+    void tasksMergeAndSurviveDeletion() {
+        const TSyncAccount acc = UF_FreshAccount();
+        TSyncSide a(false), b(false);
+        TdmMain& dmA = a.open();
+        for (int seq : {1, 2})
+            UP_Exec(dmA, QStringLiteral("INSERT INTO pims_wrk ( seq, ttl, state, grd, gbn, "
+                                        "tchk_yn, s_dt, e_dt, alarm_gbn, cont ) VALUES ( %1, "
+                                        "'보고서 %1', 1, 1, 1, 'N', '2026-04-0%1 09:00', "
+                                        "'2026-04-0%1 18:00', '-', '초안' )")
+                             .arg(seq));
+        a.close();
+        QVERIFY(UF_SyncSide(a, acc).Ok());
+        QVERIFY(UF_SyncSide(b, acc).Ok());
+        TdmMain& dmA2 = a.open();
+        UP_Exec(dmA2,
+                QStringLiteral("UPDATE pims_wrk SET ttl = '보고서 1 최종' WHERE ttl = '보고서 1'"));
+        UP_Exec(dmA2, QStringLiteral("DELETE FROM pims_wrk WHERE ttl = '보고서 2'"));
+        a.close();
+        TdmMain& dmB = b.open();
+        UP_Exec(dmB, QStringLiteral("UPDATE pims_wrk SET ttl = '보고서 1 수정', cont = '초안' || "
+                                    "char(13, 10) || '표 추가' WHERE ttl = '보고서 1'"));
+        UP_Exec(dmB,
+                QStringLiteral("UPDATE pims_wrk SET cont = '마감 연장' WHERE ttl = '보고서 2'"));
+        b.close();
+        for (TSyncSide* side : {&b, &a, &b}) {
+            const TSyncSummary s = UF_SyncSide(*side, acc);
+            QVERIFY2(s.Ok(), qPrintable(s.UF_Text()));
+        }
+        const QStringList tasksA = UF_Tasks(a.open());
+        a.close();
+        const QStringList tasksB = UF_Tasks(b.open());
+        b.close();
+        QCOMPARE(tasksA, tasksB);
+        QCOMPARE(tasksA.size(), 2);
+        const QString all = tasksA.join(QLatin1Char('\n'));
+        QVERIFY2(all.contains(QStringLiteral("보고서 1 최종")), qPrintable(all));
+        QVERIFY(all.contains(QStringLiteral("[서버] 제목: 보고서 1 수정")));
+        QVERIFY(all.contains(QStringLiteral("표 추가")));
+        QVERIFY(all.contains(QStringLiteral("마감 연장")));
     }
 
     // One side deletes what the other edited: the edit stays on both.
