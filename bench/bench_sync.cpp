@@ -88,6 +88,8 @@ bool linesInstall(const QTemporaryDir& ADir, int AItems) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // each result as soon as it is measured: the whole run takes minutes
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
     int small = 1000, large = 10000, days = 0;
     const QStringList args = app.arguments();
