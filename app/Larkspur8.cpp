@@ -9,6 +9,7 @@
 #include "core/platform/SingleInstance.h"
 #include "interop/InteropCli.h"
 #include "main/MainFrm.h"
+#include "sync/SyncCli.h"
 
 #include "tools/Backup.h"
 
@@ -22,10 +23,17 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
     // import and export from the command line: no window, no display needed
-    const bool command = UF_IsInteropCommand(args);
+    const bool command = UF_IsInteropCommand(args) || UF_IsSyncCommand(args);
     if (command && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TLarkApplication app(argc, argv);
+    if (command && UF_IsSyncCommand(args))
+        return UF_RunSyncCommand(
+            args, TSingleInstance::UF_GuardName(QCoreApplication::applicationFilePath()), stdin,
+            stdout, stderr, [] {
+                UP_InitAppGlobals();
+                return UF_PrepareDataFolder(G_AppPath, UF_DbKey());
+            });
     if (command)
         return UF_RunInteropCommand(
             args, TSingleInstance::UF_GuardName(QCoreApplication::applicationFilePath()), stdin,

@@ -26,6 +26,7 @@
 #include "schedule/SchBatchDlg.h"
 #include "schedule/SchMDayDlg.h"
 #include "schedule/ScheduleDlg.h"
+#include "sync/SyncControl.h"
 
 #include <QApplication>
 #include <QFile>
@@ -197,6 +198,10 @@ void TfrmMain::buildTitle() {
     lbVersion = new QLabel(QStringLiteral("Version ") + UF_GetVersion(), pnMain);
     UP_SetColor(lbVersion, QPalette::WindowText, G_ClrMain);
     lbVersion->setAlignment(Qt::AlignRight);
+    lbSync = new QLabel(pnMain);
+    lbSync->setObjectName(QStringLiteral("lbSync"));
+    UP_SetColor(lbSync, QPalette::WindowText, G_ClrMain);
+    lbSync->setAlignment(Qt::AlignRight);
     connect(btnSch, &QToolButton::clicked, this, [this] {
         pgcMain->setCurrentIndex(0);
         UP_SetMenuMark();
@@ -276,6 +281,10 @@ void TfrmMain::buildMenus() {
                 tsMain->UP_ShowMonth(tsMain->qelCalMain->CalendarDate());
         }),
         true);
+    new TSyncControl(
+        this, dmMain->dbMain, pmTools, lbSync,
+        [this] { return !Locked() && UF_SaveTyped(TLeaveMode::Stay); },
+        [this] { tsMain->UP_ShowMonth(tsMain->qelCalMain->CalendarDate()); });
     pmTools->addSeparator();
     auto batch = [this](bool AIsReg) {
         TdlgSchBatch d(this);
@@ -426,6 +435,7 @@ void TfrmMain::layoutTitle() {
         b->move(x, 2);
     }
     lbVersion->setGeometry(w - 4 - 200, 32, 200, 14);
+    lbSync->setGeometry(w - 4 - 200 - 420, 32, 416, 14);
     imgTitle->resize(std::max(0, w - imgLogo->width()), 48);
     imgLogo->move(w - imgLogo->width(), 0);
     imgLogo->lower();

@@ -24,6 +24,7 @@ public:
 
     QFrame* pnMain;
     QLabel *imgTitle, *imgLogo, *lbVersion;
+    QLabel* lbSync; // the last CalDAV/CardDAV sync
     QFrame* shMenu;
     QToolButton *btnSch, *btnDiary, *btnAddr, *btnAcnt, *btnTaxes, *btnWorkMan, *btnEtc;
     QToolButton *btnLock, *btnMinimize, *btnMaximize, *btnClose;
