@@ -34,6 +34,36 @@ void run(TDatabase& ADb, const QString& ASQL, const TParams& AParams = {},
         if (AOnRow) AOnRow(st);
 }
 
+// The columns of pims_addr from AContact, cut to their widths, beside AExtra.
+TParams contactParams(const TContact& AContact, TParams AExtra) {
+    auto cut = [](const QString& AText, int AMax) { return AText.left(AMax); };
+    const QStringList tels = {QStringLiteral("t1"), QStringLiteral("t2"), QStringLiteral("t3"),
+                              QStringLiteral("t4")};
+    TParams p = {
+        {QStringLiteral("nm"), cut(AContact.Nm, 50)},
+        {QStringLiteral("sex"), AContact.Sex.isEmpty() ? QStringLiteral("남자") : AContact.Sex},
+        {QStringLiteral("y"), AContact.Y},
+        {QStringLiteral("m"), AContact.M},
+        {QStringLiteral("d"), AContact.D},
+        {QStringLiteral("bt"),
+         AContact.BirthType.isEmpty() ? QStringLiteral("양력") : AContact.BirthType},
+        {QStringLiteral("gbn"), cut(AContact.Gbn, 50)},
+        {QStringLiteral("zh"), cut(AContact.ZipHome, 8)},
+        {QStringLiteral("ah"), cut(AContact.AddrHome, 200)},
+        {QStringLiteral("comp"), cut(AContact.Comp, 50)},
+        {QStringLiteral("pos"), cut(AContact.Pos, 50)},
+        {QStringLiteral("duty"), cut(AContact.Duty, 50)},
+        {QStringLiteral("zc"), cut(AContact.ZipComp, 8)},
+        {QStringLiteral("ac"), cut(AContact.AddrComp, 200)},
+        {QStringLiteral("email"), cut(AContact.Email, 50)},
+        {QStringLiteral("http"), cut(AContact.Http, 100)},
+        {QStringLiteral("remark"), cut(AContact.Remark, 1024)}};
+    for (size_t i = 0; i < AContact.Tel.size(); ++i)
+        p.insert(tels.at(static_cast<qsizetype>(i)), cut(AContact.Tel[i], 30));
+    p.insert(AExtra);
+    return p;
+}
+
 QString str(const TStatement& ASt, int AI) {
     return ASt.Column(AI).toString();
 }
@@ -527,37 +557,14 @@ TApplyResult UF_ApplyContact(TdmMain& ADM, const TContact& AContact, qint64* ASe
         return TApplyResult::Present;
     }
     const qint64 seq = nextKey(db, 1, QStringLiteral("pims_addr"));
-    auto cut = [](const QString& AText, int AMax) { return AText.left(AMax); };
     run(db,
         QStringLiteral("INSERT INTO pims_addr ( seq, nm, sex, y, m, d, birth_type, gbn, zip_home, "
                        "addr_home, comp, pos, duty, zip_comp, addr_comp, tel1, tel2, tel3, tel4, "
                        "email, http, reg_date, remark ) VALUES ( :seq, :nm, :sex, :y, :m, :d, :bt, "
                        ":gbn, :zh, :ah, :comp, :pos, :duty, :zc, :ac, :t1, :t2, :t3, :t4, :email, "
                        ":http, :reg, :remark )"),
-        {{QStringLiteral("seq"), seq},
-         {QStringLiteral("nm"), cut(AContact.Nm, 50)},
-         {QStringLiteral("sex"), AContact.Sex.isEmpty() ? QStringLiteral("남자") : AContact.Sex},
-         {QStringLiteral("y"), AContact.Y},
-         {QStringLiteral("m"), AContact.M},
-         {QStringLiteral("d"), AContact.D},
-         {QStringLiteral("bt"),
-          AContact.BirthType.isEmpty() ? QStringLiteral("양력") : AContact.BirthType},
-         {QStringLiteral("gbn"), cut(AContact.Gbn, 50)},
-         {QStringLiteral("zh"), cut(AContact.ZipHome, 8)},
-         {QStringLiteral("ah"), cut(AContact.AddrHome, 200)},
-         {QStringLiteral("comp"), cut(AContact.Comp, 50)},
-         {QStringLiteral("pos"), cut(AContact.Pos, 50)},
-         {QStringLiteral("duty"), cut(AContact.Duty, 50)},
-         {QStringLiteral("zc"), cut(AContact.ZipComp, 8)},
-         {QStringLiteral("ac"), cut(AContact.AddrComp, 200)},
-         {QStringLiteral("t1"), cut(AContact.Tel[0], 30)},
-         {QStringLiteral("t2"), cut(AContact.Tel[1], 30)},
-         {QStringLiteral("t3"), cut(AContact.Tel[2], 30)},
-         {QStringLiteral("t4"), cut(AContact.Tel[3], 30)},
-         {QStringLiteral("email"), cut(AContact.Email, 50)},
-         {QStringLiteral("http"), cut(AContact.Http, 100)},
-         {QStringLiteral("reg"), isoDate(UF_Now().date())},
-         {QStringLiteral("remark"), cut(AContact.Remark, 1024)}});
+        contactParams(AContact, {{QStringLiteral("seq"), seq},
+                                 {QStringLiteral("reg"), isoDate(UF_Now().date())}}));
     // the photo before the commit: a photo that cannot be stored leaves no contact behind
     if (!AContact.Photo.isEmpty()) {
         const QString why = UF_StoreContactPhoto(seq, AContact.Photo);
@@ -747,7 +754,6 @@ bool UF_UpdateTask(TdmMain& ADM, qint64 ASeq, const TTaskItem& ATask) {
 bool UF_UpdateContact(TdmMain& ADM, const TContact& AContact) {
     TDatabase& db = ADM.dbMain;
     TTransaction tx(db);
-    auto cut = [](const QString& AText, int AMax) { return AText.left(AMax); };
     const int n = changes(
         db,
         QStringLiteral("UPDATE pims_addr SET nm = :nm, sex = :sex, y = :y, m = :m, d = :d, "
@@ -755,29 +761,7 @@ bool UF_UpdateContact(TdmMain& ADM, const TContact& AContact) {
                        ":comp, pos = :pos, duty = :duty, zip_comp = :zc, addr_comp = :ac, tel1 = "
                        ":t1, tel2 = :t2, tel3 = :t3, tel4 = :t4, email = :email, http = :http, "
                        "remark = :remark WHERE seq = :seq"),
-        {{QStringLiteral("seq"), AContact.Seq},
-         {QStringLiteral("nm"), cut(AContact.Nm, 50)},
-         {QStringLiteral("sex"), AContact.Sex.isEmpty() ? QStringLiteral("남자") : AContact.Sex},
-         {QStringLiteral("y"), AContact.Y},
-         {QStringLiteral("m"), AContact.M},
-         {QStringLiteral("d"), AContact.D},
-         {QStringLiteral("bt"),
-          AContact.BirthType.isEmpty() ? QStringLiteral("양력") : AContact.BirthType},
-         {QStringLiteral("gbn"), cut(AContact.Gbn, 50)},
-         {QStringLiteral("zh"), cut(AContact.ZipHome, 8)},
-         {QStringLiteral("ah"), cut(AContact.AddrHome, 200)},
-         {QStringLiteral("comp"), cut(AContact.Comp, 50)},
-         {QStringLiteral("pos"), cut(AContact.Pos, 50)},
-         {QStringLiteral("duty"), cut(AContact.Duty, 50)},
-         {QStringLiteral("zc"), cut(AContact.ZipComp, 8)},
-         {QStringLiteral("ac"), cut(AContact.AddrComp, 200)},
-         {QStringLiteral("t1"), cut(AContact.Tel[0], 30)},
-         {QStringLiteral("t2"), cut(AContact.Tel[1], 30)},
-         {QStringLiteral("t3"), cut(AContact.Tel[2], 30)},
-         {QStringLiteral("t4"), cut(AContact.Tel[3], 30)},
-         {QStringLiteral("email"), cut(AContact.Email, 50)},
-         {QStringLiteral("http"), cut(AContact.Http, 100)},
-         {QStringLiteral("remark"), cut(AContact.Remark, 1024)}});
+        contactParams(AContact, {{QStringLiteral("seq"), AContact.Seq}}));
     if (n == 0) return false;
     if (!AContact.Photo.isEmpty()) {
         const QString why = UF_StoreContactPhoto(AContact.Seq, AContact.Photo);
