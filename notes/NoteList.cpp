@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace notes {
@@ -43,28 +44,42 @@ TNoteList::TNoteList(TdmMain* ADM, QObject* AParent) : QObject(AParent), DM(ADM)
 
 void TNoteList::UP_Open() {
     UP_Close();
-    // per parent the number of its entries and whether it exists, from the
-    // small index: the count, the child flags and the entries whose parent is
-    // missing, without the keys of every entry
-    TStatement st(&DM->dbMain,
-                  QStringLiteral("SELECT g.up_seq, g.n, EXISTS (SELECT 1 FROM info_cont p "
-                                 "WHERE p.seq = g.up_seq) FROM (SELECT up_seq, count(*) AS n "
-                                 "FROM info_cont GROUP BY up_seq) g"));
-    while (st.Step()) {
-        const int up = int(st.ColumnInt(0)), n = int(st.ColumnInt(1));
-        dbCount_ += n;
-        dbParents_.insert(up, n);
-        if (up != 0 && !st.ColumnInt(2)) strays_ << up;
-    }
     qrList->SetParam(kUpSeq, 0);
     qrList->Open();
     for (int r = 0; r < qrList->RecordCount(); ++r)
         known_.insert(UF_SeqAt(r));
     knownFromDb_ = int(known_.size());
+    readParents();
     dirty_ = true;
     loadChildren(0); // the entries whose parent is missing join the top level
     u_Seq = DM->UF_GetMax(nullptr, QStringLiteral("info_cont"), kSeq, QString());
     emit TreeChanged();
+}
+
+void TNoteList::readParents() {
+    TDatabase& db = DM->dbMain;
+    TStatement count(&db, QStringLiteral("SELECT count(*) FROM info_cont"));
+    if (count.Step()) dbCount_ = int(count.ColumnInt(0));
+    // each parent once, by one seek in the parent index from the last one
+    // found: a pass over every entry's row costs more than the entries'
+    // count and these few seeks together
+    TStatement next(&db, QStringLiteral("SELECT up_seq FROM info_cont WHERE up_seq > :after "
+                                        "ORDER BY up_seq LIMIT 1"));
+    TStatement exists(&db,
+                      QStringLiteral("SELECT EXISTS (SELECT 1 FROM info_cont WHERE seq = :seq)"));
+    qint64 after = std::numeric_limits<qint64>::min();
+    for (;;) {
+        next.Reset();
+        next.Bind([after](const QString&) { return QVariant(after); });
+        if (!next.Step()) break;
+        after = next.ColumnInt(0);
+        const int up = int(after);
+        dbParents_.insert(up);
+        if (up == 0 || known_.contains(up)) continue; // a folder of the top level
+        exists.Reset();
+        exists.Bind([up](const QString&) { return QVariant(up); });
+        if (exists.Step() && !exists.ColumnInt(0)) strays_ << up;
+    }
 }
 
 void TNoteList::UP_Close() {
@@ -250,7 +265,7 @@ bool TNoteList::UF_HasChildren(int ASeq) const {
     index();
     if (rowKids_.contains(ASeq)) return true;
     if (all_ || loaded_.contains(ASeq)) return false;
-    // children not read yet are all unread: the count per parent says
+    // children not read yet are all unread: the parents read at open say
     if (!shape_) return dbParents_.contains(ASeq);
     const auto it = baseRange_.constFind(ASeq);
     if (it == baseRange_.constEnd()) return false;

@@ -16,8 +16,8 @@ class TdmMain;
 // The entries of info_cont as the notes window edits them: the list query
 // (every column but the bodies, with cached updates), the bodies changed
 // since the last save, the tree built from seq/up_seq with siblings in
-// title order, and the tree operations. At open only the top level's rows
-// and the number of entries under each parent are read; the rows of a
+// title order, and the tree operations. At open only the top level's rows,
+// the number of entries and the keys with entries under them are read; the rows of a
 // folder's children join the list query when they are first needed, and the
 // shape of the whole tree (keys and parents) is read when something needs
 // an entry that has no row yet. Bodies are read one entry at a time, when
@@ -91,10 +91,11 @@ private:
     // Adds the rows of ASQL that are not in the list yet; true when any were.
     bool fetch(const QStringList& ASQL) const;
     QHash<int, QVariant> bodies_; // seq -> stored value, unsaved
-    // Read at open: the entries, the number under each parent, and the
-    // parents that do not exist, whose entries go to the top.
+    // Read at open: the number of entries, the keys that have entries under
+    // them, and the parents that do not exist, whose entries go to the top.
+    void readParents();
     int dbCount_ = 0;
-    QHash<int, int> dbParents_;
+    QSet<int> dbParents_;
     QList<int> strays_;
     mutable int knownFromDb_ = 0; // keys read from the file into the list
     // The shape as stored, read on first need: parent of each key, and each

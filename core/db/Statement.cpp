@@ -80,6 +80,10 @@ bool TStatement::Step() {
     db_->RaiseError(rc);
 }
 
+void TStatement::Reset() {
+    sqlite3_reset(st_);
+}
+
 int TStatement::ColumnCount() const {
     return sqlite3_column_count(st_);
 }

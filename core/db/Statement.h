@@ -19,6 +19,8 @@ public:
 
     void Bind(const std::function<QVariant(const QString& AName)>& ALookup);
     bool Step(); // true while a row is available
+    // Back to before the first Step, bindings kept, to run again.
+    void Reset();
     int ColumnCount() const;
     QString ColumnName(int i) const;
     QString ColumnDeclType(int i) const;

@@ -196,6 +196,38 @@ private slots:
         QCOMPARE(list.UF_Count(), 5);
     }
 
+    // What the open reads about parents without reading every entry: entries
+    // of missing parents (below, between and above the keys that exist, a
+    // negative one too) join the top level; a folder deep in the tree is no
+    // missing parent; the count takes every entry.
+    void parentsReadAtOpen() {
+        entry(1, 0, "a", true);
+        entry(2, 1, "a1", true);
+        entry(3, 2, "a11", true);
+        entry(4, 3, "a111");
+        entry(10, -5, "s1");
+        entry(11, 7, "s2");
+        entry(12, 7, "s3");
+        entry(13, 500, "s4", true);
+        entry(14, 13, "s41");
+        TNoteList list(dm.get());
+        list.UP_Open();
+        QCOMPARE(list.UF_Count(), 9);
+        QCOMPARE(list.UF_Children(0), (QList<int>{1, 10, 11, 12, 13}));
+        QVERIFY(list.UF_HasChildren(1) && list.UF_HasChildren(13) && !list.UF_HasChildren(10));
+        QCOMPARE(list.UF_Children(3), QList<int>{4});
+        QCOMPARE(list.UF_Children(13), QList<int>{14});
+        // added and deleted, saved and opened again
+        QCOMPARE(list.UP_Append(3), 15);
+        list.UP_Delete(13);
+        QCOMPARE(list.UF_Count(), 8);
+        list.UP_Apply();
+        list.UP_Open();
+        QCOMPARE(list.UF_Count(), 8);
+        QCOMPARE(list.UF_Children(0), (QList<int>{1, 10, 11, 12}));
+        QCOMPARE(list.UF_Children(3).size(), 2);
+    }
+
     // The keys of entries without a row are read only when needed, and then
     // agree with what was saved before: counts, child flags, the top level.
     void shapeReadAfterSaving() {
