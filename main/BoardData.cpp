@@ -87,10 +87,16 @@ TMonthData UF_LoadMonth(TDatabase& ADb, const QDate& AFrom, const QDate& ATo,
                       {qrHDay.Fields(2).AsString(), qrHDay.Fields(3).AsString(),
                        qrHDay.Fields(4).AsString() == QLatin1String("1")});
 
+    if (!AMonthKey.isEmpty()) UP_LoadMonthNotes(ADb, AMonthKey, AWeekKeys, m);
+    return m;
+}
+
+void UP_LoadMonthNotes(TDatabase& ADb, const QString& AMonthKey,
+                       const std::array<QString, 6>& AWeekKeys, TMonthData& AData) {
     TQuery q(&ADb);
     q.SQL = {QStringLiteral("SELECT cont FROM pims_schym WHERE ym = ") + UF_QuotedStr(AMonthKey)};
     q.Open();
-    if (!q.IsEmpty()) m.MonthNote = q.Fields(0).AsString();
+    if (!q.IsEmpty()) AData.MonthNote = q.Fields(0).AsString();
 
     // by the six keys themselves: a text range over them is reversed or
     // skips a row where a grid crosses the new year
@@ -102,8 +108,7 @@ TMonthData UF_LoadMonth(TDatabase& ADb, const QDate& AFrom, const QDate& ATo,
                  QStringLiteral(" )")};
     q.Open();
     for (; !q.Eof(); q.Next())
-        m.WeekNotes.insert(q.Fields(0).AsString(), q.Fields(1).AsString());
-    return m;
+        AData.WeekNotes.insert(q.Fields(0).AsString(), q.Fields(1).AsString());
 }
 
 void UP_WriteMonthNote(TDatabase& ADb, const QString& AMonthKey, const QString& AText) {

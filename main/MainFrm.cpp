@@ -35,7 +35,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
@@ -395,8 +394,7 @@ void TfrmMain::showEvent(QShowEvent* AEvent) {
     tsMain->qelCalMain->setFont(UF_Font(G_FontName, G_FontSize));
     tsMain->qelCalMain->SetFontColor(G_ClrText);
     tsMain->qelCalMain->SetFixedColor(G_ClrTitle);
-    for (QPlainTextEdit* e : tsMain->findChildren<QPlainTextEdit*>())
-        e->setFont(UF_Font(G_FontName, G_FontSize));
+    tsMain->UP_SetNoteFont(UF_Font(G_FontName, G_FontSize));
     // the first toggle opens exactly the panes that were open when the program ended
     if (property("startMonthOpen").toBool()) tsMain->UP_ToggleMonth();
     if (property("startWeekOpen").toBool()) tsMain->UP_ToggleWeek();

@@ -229,6 +229,15 @@ void TSchBoard::buildPanes() {
     connect(btnSchMonth, &QPushButton::clicked, this, &TSchBoard::UP_ToggleMonth);
     connect(btnSchWeek, &QPushButton::clicked, this, &TSchBoard::UP_ToggleWeek);
 
+    // the panes' frames only: what they hold is built when one first opens
+    gxMonth = new QFrame(this);
+    gxMonth->setObjectName(QStringLiteral("gxMonth"));
+    gxWeek = new QFrame(this);
+    gxWeek->setObjectName(QStringLiteral("gxWeek"));
+}
+
+void TSchBoard::buildNotes() {
+    if (redMonth) return;
     auto caption = [this](QFrame* pane, const QString& name, const QString& text,
                           QPushButton*& save) {
         auto* cap = new QFrame(pane);
@@ -247,8 +256,6 @@ void TSchBoard::buildPanes() {
         h->addWidget(save);
         return cap;
     };
-    gxMonth = new QFrame(this);
-    gxMonth->setObjectName(QStringLiteral("gxMonth"));
     auto* mv = new QVBoxLayout(gxMonth);
     mv->setContentsMargins(0, 0, 0, 0);
     mv->setSpacing(0);
@@ -259,8 +266,6 @@ void TSchBoard::buildPanes() {
     connect(redMonth, &QPlainTextEdit::textChanged, this, [this] { btnSaveM->setEnabled(true); });
     connect(btnSaveM, &QPushButton::clicked, this, [this] { UP_SaveNotes(QStringLiteral("M")); });
 
-    gxWeek = new QFrame(this);
-    gxWeek->setObjectName(QStringLiteral("gxWeek"));
     auto* wv = new QVBoxLayout(gxWeek);
     wv->setContentsMargins(0, 0, 0, 0);
     wv->setSpacing(0);
@@ -288,6 +293,36 @@ void TSchBoard::buildPanes() {
                 [this] { btnSaveW->setEnabled(true); });
     }
     connect(btnSaveW, &QPushButton::clicked, this, [this] { UP_SaveNotes(QStringLiteral("W")); });
+    if (u_NoteFont) UP_SetNoteFont(*u_NoteFont);
+    showNotes(); // of the month shown
+}
+
+void TSchBoard::showNotes() {
+    if (!redMonth || u_MonthKey.isEmpty()) return;
+    ++u_Busy;
+    for (int r = 0; r < 6; ++r)
+        lbWeek[size_t(r)]->setText(QString::number(u_WeekNums[size_t(r)]));
+    try {
+        TMonthData m;
+        UP_LoadMonthNotes(dmMain->dbMain, u_MonthKey, u_WeekKeys, m);
+        redMonth->setPlainText(UF_EditorText(m.MonthNote));
+        for (int r = 0; r < 6; ++r)
+            redWeek[size_t(r)]->setPlainText(
+                UF_EditorText(m.WeekNotes.value(u_WeekKeys[size_t(r)])));
+    } catch (const std::exception& e) {
+        UP_ShowDbError(this, e);
+    }
+    btnSaveM->setEnabled(false);
+    btnSaveW->setEnabled(false);
+    --u_Busy;
+}
+
+void TSchBoard::UP_SetNoteFont(const QFont& AFont) {
+    u_NoteFont = AFont;
+    if (!redMonth) return;
+    redMonth->setFont(AFont);
+    for (QPlainTextEdit* e : redWeek)
+        e->setFont(AFont);
 }
 
 void TSchBoard::setPane(QFrame* APane, bool AOpen, int APercent) {
@@ -306,11 +341,13 @@ void TSchBoard::setPane(QFrame* APane, bool AOpen, int APercent) {
 
 void TSchBoard::UP_ToggleMonth() {
     u_MonthOpen = !u_MonthOpen;
+    if (u_MonthOpen) buildNotes();
     setPane(gxMonth, u_MonthOpen, G_MonthSchSize);
 }
 
 void TSchBoard::UP_ToggleWeek() {
     u_WeekOpen = !u_WeekOpen;
+    if (u_WeekOpen) buildNotes();
     setPane(gxWeek, u_WeekOpen, G_WeekSchSize);
 }
 
@@ -376,9 +413,11 @@ bool TSchBoard::UP_ShowMonth(const QDate& ADate) {
         return false;
     }
     ++u_Busy;
-    redMonth->clear();
-    for (QPlainTextEdit* e : redWeek)
-        e->clear();
+    if (redMonth) {
+        redMonth->clear();
+        for (QPlainTextEdit* e : redWeek)
+            e->clear();
+    }
     qelCalMain->SetYear(ADate.year());
     qelCalMain->SetMonth(ADate.month());
     qelCalMain->ClearText();
@@ -389,14 +428,14 @@ bool TSchBoard::UP_ShowMonth(const QDate& ADate) {
     const QDate from = qelCalMain->StartDate(), to = qelCalMain->EndDate();
     u_MonthKey = UF_MonthKey(ADate.year(), ADate.month());
     for (int r = 0; r < 6; ++r) {
-        int week = 0;
-        u_WeekKeys[size_t(r)] = UF_WeekKey(from.addDays(7 * r), &week);
-        lbWeek[size_t(r)]->setText(QString::number(week));
+        u_WeekKeys[size_t(r)] = UF_WeekKey(from.addDays(7 * r), &u_WeekNums[size_t(r)]);
+        if (redMonth) lbWeek[size_t(r)]->setText(QString::number(u_WeekNums[size_t(r)]));
     }
     try {
         const TLunarOf lunarOf = lunarConverter();
-        const TMonthData m =
-            UF_LoadMonth(dmMain->dbMain, from, to, u_MonthKey, u_WeekKeys, lunarOf);
+        // the notes when their panes have been built, else when one opens
+        const TMonthData m = UF_LoadMonth(dmMain->dbMain, from, to,
+                                          redMonth ? u_MonthKey : QString(), u_WeekKeys, lunarOf);
         const QDate today = UF_Today();
         const QSet<QDate> substitutes = UF_SubstituteHolidaysBetween(from, to, lunarOf);
         for (QDate x = from; x <= to; x = x.addDays(1)) {
@@ -407,15 +446,19 @@ bool TSchBoard::UP_ShowMonth(const QDate& ADate) {
                              marks.data(), &substitutes);
             qelCalMain->SetData(x, d);
         }
-        redMonth->setPlainText(UF_EditorText(m.MonthNote));
-        for (int r = 0; r < 6; ++r)
-            redWeek[size_t(r)]->setPlainText(
-                UF_EditorText(m.WeekNotes.value(u_WeekKeys[size_t(r)])));
+        if (redMonth) {
+            redMonth->setPlainText(UF_EditorText(m.MonthNote));
+            for (int r = 0; r < 6; ++r)
+                redWeek[size_t(r)]->setPlainText(
+                    UF_EditorText(m.WeekNotes.value(u_WeekKeys[size_t(r)])));
+        }
     } catch (const std::exception& e) {
         UP_ShowDbError(this, e);
     }
-    btnSaveM->setEnabled(false);
-    btnSaveW->setEnabled(false);
+    if (redMonth) {
+        btnSaveM->setEnabled(false);
+        btnSaveW->setEnabled(false);
+    }
     --u_Busy;
     qelCalMain->update();
     qelCalMain->setFocus();
@@ -423,6 +466,7 @@ bool TSchBoard::UP_ShowMonth(const QDate& ADate) {
 }
 
 bool TSchBoard::UP_SaveNotes(const QString& AKind) {
+    if (!redMonth) return true; // nothing could be typed yet
     const bool month = btnSaveM->isEnabled() && AKind != QLatin1String("W");
     const bool weeks = btnSaveW->isEnabled() && AKind != QLatin1String("M");
     if ((!month && !weeks) || u_MonthKey.isEmpty()) return true; // no month shown yet

@@ -3,9 +3,11 @@
 #include "schedule/ScheduleDlg.h"
 
 #include <QDate>
+#include <QFont>
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 class QComboBox;
 class QFrame;
@@ -32,10 +34,12 @@ public:
     TQelCalendar* qelCalMain;
     QPushButton *btnSchMonth, *btnSchWeek;
     QFrame *gxMonth, *gxWeek;
-    QPushButton *btnSaveM, *btnSaveW;
-    QPlainTextEdit* redMonth;
-    std::array<QLabel*, 6> lbWeek;
-    std::array<QPlainTextEdit*, 6> redWeek;
+    // What the two note panes hold: built, with the notes of the month
+    // shown, when one of them first opens; null before.
+    QPushButton *btnSaveM = nullptr, *btnSaveW = nullptr;
+    QPlainTextEdit* redMonth = nullptr;
+    std::array<QLabel*, 6> lbWeek{};
+    std::array<QPlainTextEdit*, 6> redWeek{};
 
     // False when the notes of the month shown could not be saved: the board
     // stays on that month with the text intact.
@@ -49,9 +53,11 @@ public:
     void UP_ExportMonth();
     void btnShowDiaryClick();
     void btnFindClick();
-    // Opens or closes a note pane; AMainWidth is the main window's client width.
+    // Opens or closes a note pane.
     void UP_ToggleMonth();
     void UP_ToggleWeek();
+    // The font of the note editors, now and when they are built.
+    void UP_SetNoteFont(const QFont& AFont);
     bool MonthOpen() const { return u_MonthOpen; }
     bool WeekOpen() const { return u_WeekOpen; }
     TdlgSchedule* ScheduleDialog() const { return u_Schedule; }
@@ -66,6 +72,8 @@ protected:
 private:
     void buildBar();
     void buildPanes();
+    void buildNotes();
+    void showNotes(); // the notes of the month shown into the built panes
     void navigate(int ADelta, bool AYears);
     void yearOrMonthChosen();
     void setPane(QFrame* APane, bool AOpen, int APercent);
@@ -78,6 +86,8 @@ private:
     QString u_MonthKey; // of the month shown, which its note is saved under
     bool u_MonthOpen = false, u_WeekOpen = false;
     std::array<QString, 6> u_WeekKeys;
+    std::array<int, 6> u_WeekNums{};
+    std::optional<QFont> u_NoteFont;
     QPointer<TdlgSchedule> u_Schedule;
 };
 

@@ -46,6 +46,9 @@ private slots:
         UP_SetNow(QDateTime(QDate(2015, 3, 10), QTime(9, 0)));
         board = std::make_unique<TSchBoard>();
         board->resize(1200, 700);
+        // the panes the notes are typed in
+        board->UP_ToggleMonth();
+        board->UP_ToggleWeek();
     }
     void cleanup() {
         board.reset();
@@ -326,6 +329,35 @@ private slots:
         QCOMPARE(ui.texts(TUiRequest::Info), QStringList{QStringLiteral("저장 되었습니다!")});
         QCOMPARE(scalar("SELECT COUNT(*) FROM pims_schym"), QStringLiteral("0"));
         QVERIFY(!board->btnSaveM->isEnabled());
+    }
+
+    // The note panes are built when one first opens, with the notes of the
+    // month shown and the font set before; nothing is saved before that.
+    void notePanesBuiltOnFirstOpening() {
+        TScriptedUi ui;
+        TSchBoard b;
+        b.resize(1200, 700);
+        sql("INSERT INTO pims_schym (ym, cont) VALUES ('201503', '삼월')");
+        sql("INSERT INTO pims_schw (sch_week, cont) VALUES ('201510', '주간')");
+        const QFont font = UF_Font(QStringLiteral("굴림체"), 14);
+        b.UP_SetNoteFont(font);
+        QVERIFY(b.UP_ShowMonth(QDate(2015, 3, 1)));
+        QVERIFY(!b.redMonth && !b.redWeek[0] && !b.btnSaveM);
+        QVERIFY(b.UP_SaveNotes(QStringLiteral("A")));
+        b.UP_ToggleWeek();
+        QVERIFY(b.WeekOpen() && !b.MonthOpen());
+        QCOMPARE(b.redMonth->toPlainText(), QStringLiteral("삼월"));
+        QCOMPARE(b.redWeek[1]->toPlainText(), QStringLiteral("주간"));
+        QCOMPARE(b.lbWeek[0]->text(), QStringLiteral("9"));
+        QCOMPARE(b.redWeek[3]->font(), font);
+        QCOMPARE(b.redMonth->font(), font);
+        QVERIFY(!b.btnSaveM->isEnabled() && !b.btnSaveW->isEnabled());
+        b.redWeek[2]->setPlainText(QStringLiteral("새 글"));
+        b.UP_ToggleWeek(); // closed again: the text stays and is saved on the way out
+        QVERIFY(b.UP_ShowMonth(QDate(2015, 4, 1)));
+        QCOMPARE(scalar("SELECT cont FROM pims_schw WHERE sch_week = '201511'"),
+                 QStringLiteral("새 글"));
+        QVERIFY(ui.shown.isEmpty());
     }
 
     void failedNoteSaveKeepsText() {

@@ -280,6 +280,7 @@ private slots:
         TScriptedUi ui;
         TfrmMain w;
         w.show();
+        w.tsMain->UP_ToggleMonth();
         w.tsMain->redMonth->setPlainText(QStringLiteral("백업할 글"));
         ui.onModal([](QDialog* d) {
             static_cast<TdlgBackup*>(d)->btnBackup->click();
@@ -327,6 +328,7 @@ private slots:
         TScriptedUi ui;
         TfrmMain w;
         w.show();
+        w.tsMain->UP_ToggleMonth(); // the month note in sight
         ui.chooseOpenFile(archive);
         // every restore first says that the pages close, also one that is cancelled
         const QString closing = QStringLiteral("일정관리 이외에 열려진 창은 모두 종료 됩니다!");

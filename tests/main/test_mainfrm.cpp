@@ -132,6 +132,7 @@ private slots:
         TfrmMain w;
         w.show();
         G_AlertFin = false; // after the window read user.ini
+        w.tsMain->UP_ToggleMonth();
         w.tsMain->redMonth->setPlainText(QStringLiteral("지킬 글"));
         QVERIFY(dm->dbMain.ExecSQL("CREATE TRIGGER refuse BEFORE INSERT ON pims_schym BEGIN "
                                    "SELECT RAISE(ABORT, 'refused'); END") >= 0);
@@ -207,6 +208,7 @@ private slots:
         TScriptedUi ui;
         TfrmMain w;
         w.show();
+        w.tsMain->UP_ToggleMonth();
         w.tsMain->redMonth->setPlainText(QStringLiteral("인쇄 전"));
         QString shown;
         ui.onModal([&](QDialog* d) {
