@@ -3,8 +3,23 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyledItemDelegate>
 
 namespace notes {
+
+namespace {
+// Rows of 18 pixels: a style sheet rule of the view's own would give the
+// same, at the cost of polishing the view through it.
+class TRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override {
+        QSize s = QStyledItemDelegate::sizeHint(AOption, AIndex);
+        s.setHeight(18);
+        return s;
+    }
+};
+} // namespace
 
 TNoteTreeView::TNoteTreeView(QWidget* AParent) : QTreeWidget(AParent) {
     setHeaderHidden(true);
@@ -19,6 +34,7 @@ TNoteTreeView::TNoteTreeView(QWidget* AParent) : QTreeWidget(AParent) {
     setDefaultDropAction(Qt::MoveAction);
     setUniformRowHeights(true);
     setExpandsOnDoubleClick(true);
+    setItemDelegate(new TRowDelegate(this));
 }
 
 bool TNoteTreeView::target(QDropEvent* AEvent, int& ASeq, int& ATarget) const {

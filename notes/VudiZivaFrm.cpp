@@ -242,7 +242,6 @@ void TfrmVudiZiva::createStatusBar() {
 
 void TfrmVudiZiva::FormShow() {
     u_Tree->tvInfo->setIconSize(QSize(16, 16));
-    u_Tree->tvInfo->setStyleSheet(QStringLiteral("QTreeView::item { height: 18px; }"));
     readIni();
     u_Editor->UP_SetReadOnly(true);
     u_Editor->UP_ApplyFont(true);
