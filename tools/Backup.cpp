@@ -18,9 +18,11 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <sqlite3.h>
+#include <strings.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -163,10 +165,22 @@ void UP_RemoveStaleBackupFiles(const QStringList& AFolders) {
             if (isArchiveTemp(name) && isStale(dir.filePath(name)))
                 QFile::remove(dir.filePath(name));
     }
-    const QDir temp(QDir::tempPath());
-    for (const QString& name :
-         temp.entryList({kSnapshotPrefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
-        if (isStale(temp.filePath(name))) QDir(temp.filePath(name)).removeRecursively();
+    // by the names alone first: the temporary folder may hold hundreds of
+    // entries, and Qt's listing builds a file record for each of them
+    QStringList snapshots;
+    const QString temp = QDir::tempPath();
+    const QByteArray prefix = QFile::encodeName(kSnapshotPrefix);
+    if (DIR* d = ::opendir(QFile::encodeName(temp).constData())) {
+        while (const dirent* e = ::readdir(d))
+            if (::strncasecmp(e->d_name, prefix.constData(), size_t(prefix.size())) == 0) {
+                const QString path = temp + u'/' + QFile::decodeName(e->d_name);
+                if (e->d_type == DT_DIR || (e->d_type == DT_UNKNOWN && QFileInfo(path).isDir()))
+                    snapshots << path;
+            }
+        ::closedir(d);
+    }
+    for (const QString& path : snapshots)
+        if (isStale(path)) QDir(path).removeRecursively();
 }
 
 TBackupContent::TBackupContent(const QString& ADataFolder, const QString& AImgFolder,

@@ -641,6 +641,9 @@ void TestBackup::staleLeftoversRemoved() {
     const QString snapshot = temp.path() + "/larkspur8-backup-AbC123";
     writeFile(snapshot + "/Larkspur8.db", "snapshot of a killed backup");
     setOld(snapshot);
+    const QString notSnapshot = temp.path() + "/larkspur8-backup-note.txt"; // a file, no folder
+    writeFile(notSnapshot, "not a snapshot");
+    setOld(notSnapshot);
     writeFile(a + "old.7z.AbC123", "killed backup");
     setOld(a + "old.7z.AbC123");
     writeFile(a + "new.7z.AbC123", "a backup of this run"); // not older than the process
@@ -658,6 +661,8 @@ void TestBackup::staleLeftoversRemoved() {
     QCOMPARE(UF_PrepareDataFolder(fx.inst->path(), UF_DbKey()), QString());
     QCOMPARE(filesIn(a), (QStringList{"keep.7z.txt", "locked.7z.AbC123", "new.7z.AbC123"}));
     QVERIFY(!QFileInfo::exists(snapshot));
+    QVERIFY(QFileInfo::exists(notSnapshot));
+    QVERIFY(QFile::remove(notSnapshot));
     writer.kill();
     writer.waitForFinished();
 
