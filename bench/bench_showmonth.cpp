@@ -25,21 +25,30 @@ int main(int argc, char** argv) {
     board.show();
     QCoreApplication::processEvents();
 
+    // with the note panes closed (their notes are not read then), and open
     const QDate today = UF_Today();
-    QVector<double> ms;
-    for (int pass = 0; pass < 3; ++pass)
-        for (int i = 0; i < 120; ++i) {
-            const QDate d = QDate(today.year() - 9, 1, 1).addMonths(i);
-            QElapsedTimer t;
-            t.start();
-            board.UP_ShowMonth(d);
-            board.qelCalMain->repaint();
-            ms << static_cast<double>(t.nsecsElapsed()) / 1e6;
+    for (const bool panes : {false, true}) {
+        if (panes) {
+            board.UP_ToggleMonth();
+            board.UP_ToggleWeek();
+            QCoreApplication::processEvents();
         }
-    std::sort(ms.begin(), ms.end());
-    std::printf("month change on ten years of demo data (%lld changes): median %.2f ms, 90th %.2f "
-                "ms, max %.2f ms\n",
-                static_cast<long long>(ms.size()), ms[ms.size() / 2], ms[ms.size() * 9 / 10],
-                ms.last());
+        QVector<double> ms;
+        for (int pass = 0; pass < 3; ++pass)
+            for (int i = 0; i < 120; ++i) {
+                const QDate d = QDate(today.year() - 9, 1, 1).addMonths(i);
+                QElapsedTimer t;
+                t.start();
+                board.UP_ShowMonth(d);
+                board.qelCalMain->repaint();
+                ms << static_cast<double>(t.nsecsElapsed()) / 1e6;
+            }
+        std::sort(ms.begin(), ms.end());
+        std::printf("month change on ten years of demo data, note panes %s (%lld changes): median "
+                    "%.2f ms, 90th %.2f ms, max %.2f ms\n",
+                    panes ? "open" : "closed", static_cast<long long>(ms.size()), ms[ms.size() / 2],
+                    ms[ms.size() * 9 / 10], ms.last());
+    }
+    std::printf("  goal: under 5 ms\n");
     return 0;
 }
