@@ -8,6 +8,8 @@
 #include "interop/IcsItems.h"
 #include "interop/InteropStore.h"
 #include "interop/VCard.h"
+#include "lazylink/LazyLib.h"
+#include "lazylink/Sonames.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -181,6 +183,7 @@ QString UF_CheckIcsText(const QByteArray& AData) {
 TInteropSummary UF_ExportIcs(TdmMain& ADM, const QString& AFile, const QDate& AFrom,
                              const QDate& ATo, const TInteropProgress& AProgress) {
     TInteropSummary out;
+    if (!UF_LazyLoad(C_SonameIcal, out.Error)) return out; // loaded on first use
     try {
         const QList<TSchLine> lines = UF_ReadSchLines(ADM, AFrom, ATo);
         const QList<TAnniv> annivs = UF_ReadAnnivs(ADM);
@@ -228,6 +231,7 @@ TInteropSummary UF_ExportIcs(TdmMain& ADM, const QString& AFile, const QDate& AF
 TInteropSummary UF_ImportIcs(TdmMain& ADM, const QString& AFile, const QDate& AFrom,
                              const QDate& ATo, const TInteropProgress& AProgress) {
     TInteropSummary out;
+    if (!UF_LazyLoad(C_SonameIcal, out.Error)) return out; // loaded on first use
     const std::optional<QByteArray> data = readFile(AFile, out);
     if (!data) return out;
     out.Error = UF_CheckIcsText(*data);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the programs need, when missing.
 set -euo pipefail
-pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-multimedia-dev
+pkgs=(build-essential cmake ninja-build pkg-config python3 qt6-base-dev qt6-multimedia-dev
       libsqlcipher-dev libarchive-dev libxlsxwriter-dev zlib1g-dev libical-dev qtkeychain-qt6-dev
       fonts-nanum fonts-nanum-coding qt6-translations-l10n poppler-utils p7zip-full
       radicale)

@@ -4,12 +4,15 @@
 #include "core/db/Database.h"
 #include "core/db/DbError.h"
 #include "core/db/Transaction.h"
+#include "lazylink/LazyLib.h"
+#include "lazylink/Sonames.h"
 
 TSyncEngine::TSyncEngine(TDatabase& ADb, TDavCollection& ACollection, TSyncKind& AKind)
     : db_(ADb), coll_(ACollection), kind_(AKind), state_(ADb, ACollection.Href()) {}
 
 TSyncResult TSyncEngine::UF_Run() {
     TSyncResult res;
+    if (!UF_LazyLoad(C_SonameIcal, res.Error)) return res; // loaded on first use
     try {
         TSyncState::UP_EnsureTables(db_);
         kind_.UP_Load();

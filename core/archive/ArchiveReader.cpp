@@ -44,6 +44,7 @@ void readPass(TArchiveFormat AFormat, const QString& APath, const QString& APass
     const QFileInfo info(APath);
     if (!info.exists()) UP_Fail(APath, QStringLiteral("the file does not exist"));
     if (info.isDir()) UP_Fail(APath, QStringLiteral("this is a folder, not an archive"));
+    UP_NeedLibrary(APath);
 
     TUtf8Ctype utf8; // before the archive object, which must die first
     TReadPtr a(archive_read_new());

@@ -1,4 +1,6 @@
 #include "core/archive/ArchiveSupport.h"
+#include "lazylink/LazyLib.h"
+#include "lazylink/Sonames.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -35,6 +37,11 @@ QString UF_LastError(archive* A, const QString& AFallback) {
 
 void UP_Fail(const QString& APath, const QString& ACause) {
     throw EArchiveError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(APath), ACause));
+}
+
+void UP_NeedLibrary(const QString& APath) {
+    QString error;
+    if (!UF_LazyLoad(C_SonameArchive, error)) UP_Fail(APath, error);
 }
 
 bool UF_SafeRelativePath(const QString& AName, QString& ARel) {

@@ -39,6 +39,9 @@ using TWritePtr = std::unique_ptr<archive, TWriteFree>;
 QString UF_LastError(archive* A, const QString& AFallback = QStringLiteral("unknown error"));
 // "path: cause", the path as the user knows it.
 [[noreturn]] void UP_Fail(const QString& APath, const QString& ACause);
+// libarchive is loaded on first use: fails (APath: why) when it cannot be.
+// Before the first call into it.
+void UP_NeedLibrary(const QString& APath);
 
 // Entry name as a relative path inside the target folder: '\' counts as a
 // separator, "." and empty parts are dropped. False for absolute names,

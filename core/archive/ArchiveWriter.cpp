@@ -104,6 +104,7 @@ void TArchiveWriter::SaveToFile(const QString& APath) const {
         UP_WriteStored7z(APath, items);
         return;
     }
+    UP_NeedLibrary(APath);
     TUtf8Ctype utf8; // before the archive object, which must die first
     QSaveFile out(APath);
     if (!out.open(QIODevice::WriteOnly))

@@ -6,6 +6,8 @@
 #include "core/grid/GridFormat.h"
 #include "core/grid/GridModel.h"
 #include "core/grid/GroupModel.h"
+#include "lazylink/LazyLib.h"
+#include "lazylink/Sonames.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,6 +144,7 @@ QVector<TGridLine> UF_GridLines(const TDBGrid* AGrid) {
 
 bool UF_GridXlsxBytes(const TDBGrid* AGrid, const QString& ASheetName, QByteArray& ABytes,
                       QString& AError) {
+    if (!UF_LazyLoad(C_SonameXlsxwriter, AError)) return false; // loaded on first use
     const QVector<TGridLine> lines = UF_GridLines(AGrid);
     // the library writes files only: a private temporary one, read back, so
     // that the caller writes the user's file itself and keeps the cause of a failure
