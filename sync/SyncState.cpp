@@ -27,6 +27,9 @@ void TSyncState::UP_EnsureTables(TDatabase& ADb) {
     // server passwords when no keyring runs
     ADb.ExecSQL(QStringLiteral("CREATE TABLE IF NOT EXISTS sync_secret ( "
                                "name VARCHAR(250) NOT NULL PRIMARY KEY, value TEXT )"));
+    // servers that refused a whole-collection upload
+    ADb.ExecSQL(QStringLiteral("CREATE TABLE IF NOT EXISTS sync_server ( "
+                               "server VARCHAR(250) NOT NULL PRIMARY KEY, bulk_refused INTEGER )"));
 }
 
 TSyncState::TSyncState(TDatabase& ADb, const QString& ACollection) : db_(ADb), coll_(ACollection) {}
