@@ -34,12 +34,23 @@ QByteArray icsText(const QString& AText) {
     return t.toUtf8();
 }
 
-// The components of one calendar text, without its VCALENDAR lines.
-QByteArray componentsOf(const QByteArray& AData) {
+// The components of one calendar text, without its VCALENDAR lines; its
+// time zones apart (the calendar carries each zone once).
+QByteArray componentsOf(const QByteArray& AData, QList<QByteArray>* AZones = nullptr) {
     const qsizetype begin = AData.indexOf("\nBEGIN:", AData.indexOf("BEGIN:VCALENDAR") + 1);
     const qsizetype end = AData.lastIndexOf("END:VCALENDAR");
     if (begin < 0 || end < begin) return {};
-    return AData.mid(begin + 1, end - begin - 1);
+    QByteArray out = AData.mid(begin + 1, end - begin - 1);
+    for (qsizetype z = out.indexOf("BEGIN:VTIMEZONE"); z >= 0; z = out.indexOf("BEGIN:VTIMEZONE")) {
+        qsizetype zEnd = out.indexOf("END:VTIMEZONE", z);
+        if (zEnd < 0) return {};
+        zEnd = out.indexOf('\n', zEnd);
+        zEnd = zEnd < 0 ? out.size() : zEnd + 1;
+        const QByteArray zone = out.mid(z, zEnd - z);
+        if (AZones && !AZones->contains(zone)) *AZones << zone;
+        out.remove(z, zEnd - z);
+    }
+    return out;
 }
 
 void exec(TDatabase& ADb, const QString& ASql, const QString& AServer) {
@@ -111,8 +122,13 @@ QByteArray TSyncBulk::body(const QList<TSyncKind::TNewItem>& AItems,
         else if (p.first == QLatin1String("c:calendar-description"))
             out += "X-WR-CALDESC:" + icsText(p.second) + "\r\n";
     }
+    QList<QByteArray> zones;
+    QByteArray components;
     for (const TSyncKind::TNewItem& item : AItems)
-        out += componentsOf(item.Data);
+        components += componentsOf(item.Data, &zones);
+    for (const QByteArray& zone : std::as_const(zones))
+        out += zone;
+    out += components;
     out += "END:VCALENDAR\r\n";
     return out;
 }
@@ -146,13 +162,13 @@ TSyncBulk::TOutcome TSyncBulk::UF_Run(TSyncResult& AResult) {
 
     // Rows of uploads never confirmed name nothing on an empty server: the
     // local data is sent afresh. Items the bulk cannot carry (no file-safe
-    // UID, the same UID twice, own time zones the server would split off)
-    // go one by one after it.
+    // UID, the same UID twice) go one by one after it. The server keeps each
+    // item's time zone (it writes the zone again for each item).
     QList<TSyncKind::TNewItem> items;
     QHash<QString, qsizetype> byUid;
     for (TSyncKind::TNewItem& item : kind_.UF_NewItems({})) {
         const QString uid = UF_ItemUid(item.Data);
-        if (!safeUid(uid) || byUid.contains(uid) || item.Data.contains("BEGIN:VTIMEZONE")) continue;
+        if (!safeUid(uid) || byUid.contains(uid)) continue;
         if (!kind_.CardDav() && componentsOf(item.Data).isEmpty()) continue;
         byUid.insert(uid, items.size());
         items << item;
