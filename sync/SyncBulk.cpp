@@ -261,6 +261,9 @@ TSyncBulk::TOutcome TSyncBulk::UF_Run(TSyncResult& AResult) {
         }
     }
     oldHrefs.resize(done.size());
+    // a success that made no items: the server took the body for something
+    // else; the items go one by one, now and from now on
+    if (done.isEmpty()) UP_SetRefused(db_, server);
     // An item someone else added meanwhile keeps the old token, so the next
     // sync takes it in.
     writeRows(done, oldHrefs, listing.Token, listing.CTag, !foreign);
