@@ -170,8 +170,13 @@ TDavResponse TDavCollection::UF_PutAll(const QByteArray& AData, const QByteArray
     return c_.UF_Send("PUT", c_.UF_Resolve(href_), AData, h);
 }
 
-TDavResponse TDavCollection::UF_SetProps(const TCollectionInfo& AInfo) {
-    if (AInfo.Props.isEmpty() && AInfo.Components.isEmpty()) return {};
-    return c_.UF_Send("PROPPATCH", c_.UF_Resolve(href_),
-                      UF_ProppatchBody(AInfo.Props, cardDav_ ? QStringList() : AInfo.Components));
+QByteArray TDavCollection::UF_PropsBody(const TCollectionInfo& AInfo) const {
+    const QStringList components = cardDav_ ? QStringList() : AInfo.Components;
+    if (AInfo.Props.isEmpty() && components.isEmpty()) return {};
+    return UF_ProppatchBody(AInfo.Props, components);
+}
+
+TDavResponse TDavCollection::UF_Proppatch(const QByteArray& ABody) {
+    if (ABody.isEmpty()) return {};
+    return c_.UF_Send("PROPPATCH", c_.UF_Resolve(href_), ABody);
 }

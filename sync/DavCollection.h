@@ -52,7 +52,12 @@ public:
     // components, or vCards one after another), only while its ETag is AIfMatch.
     TDavResponse UF_PutAll(const QByteArray& AData, const QByteArray& AIfMatch);
     // Sets the properties of AInfo again (a whole-content write may drop them).
-    TDavResponse UF_SetProps(const TCollectionInfo& AInfo);
+    TDavResponse UF_SetProps(const TCollectionInfo& AInfo) {
+        return UF_Proppatch(UF_PropsBody(AInfo));
+    }
+    // The PROPPATCH body that sets AInfo's properties (empty: nothing to set).
+    QByteArray UF_PropsBody(const TCollectionInfo& AInfo) const;
+    TDavResponse UF_Proppatch(const QByteArray& ABody);
     TDavClient& Client() { return c_; }
     // A member's href from its file name.
     QString UF_MemberHref(const QString& AName) const { return href_ + AName; }

@@ -133,6 +133,24 @@ QByteArray TSyncBulk::body(const QList<TSyncKind::TNewItem>& AItems,
     return out;
 }
 
+void TSyncBulk::setPendingProps(const QByteArray& ABody) {
+    TTransaction t(db_);
+    state_.UP_SetPendingProps(ABody);
+    t.Commit();
+}
+
+bool TSyncBulk::UF_RestoreProps(TSyncResult& AResult) {
+    const QByteArray body = state_.UF_PendingProps();
+    if (body.isEmpty()) return true;
+    const TDavResponse r = coll_.UF_Proppatch(body);
+    if (r.Status == 0 && !r.Ok()) {
+        AResult.Error = UF_DavErrorText(r);
+        return false;
+    }
+    setPendingProps({});
+    return true;
+}
+
 void TSyncBulk::writeRows(const QList<TSyncRow>& ARows, const QList<QString>& AOldHrefs,
                           const QString& AToken, const QString& ACTag, bool ASetToken) {
     for (qsizetype i = 0; i < ARows.size() || (i == 0 && ASetToken); i += kRowBatch) {
@@ -154,7 +172,7 @@ void TSyncBulk::writeRows(const QList<TSyncRow>& ARows, const QList<QString>& AO
     }
 }
 
-TSyncBulk::TOutcome TSyncBulk::UF_Run(TSyncResult& AResult) {
+TSyncBulk::TOutcome TSyncBulk::UF_Run(TSyncResult& AResult, bool AKnownEmpty) {
     const QString server = coll_.Client().Base().toString();
     if (UF_Refused(db_, server)) return TOutcome::NotTried;
     for (const TSyncRow& row : std::as_const(rows_))
@@ -175,8 +193,20 @@ TSyncBulk::TOutcome TSyncBulk::UF_Run(TSyncResult& AResult) {
     }
     if (items.size() < kMinItems) return TOutcome::NotTried;
 
+    TDavResponse r;
+    if (!AKnownEmpty) {
+        // a sync cut off before its whole upload: the changes since then
+        // say nothing of what was there before
+        TRemoteChanges listing;
+        r = coll_.UF_Changes({}, {}, listing);
+        if (r.Status == 0 && !r.Ok()) {
+            AResult.Error = UF_DavErrorText(r);
+            return TOutcome::Failed;
+        }
+        if (!r.Ok() || !listing.Full || !listing.Members.isEmpty()) return TOutcome::NotTried;
+    }
     TCollectionInfo info;
-    TDavResponse r = coll_.UF_Info(info);
+    r = coll_.UF_Info(info);
     if (r.Status == 0 && !r.Ok()) {
         AResult.Error = UF_DavErrorText(r);
         return TOutcome::Failed;
@@ -203,6 +233,7 @@ TSyncBulk::TOutcome TSyncBulk::UF_Run(TSyncResult& AResult) {
         rows_.clear();
     }
     writeRows(pending, oldHrefs, {}, {}, false);
+    setPendingProps(coll_.UF_PropsBody(info));
 
     LARK_STEP("sync-before-bulk");
     r = coll_.UF_PutAll(body(items, info), info.ETag);
@@ -214,14 +245,11 @@ TSyncBulk::TOutcome TSyncBulk::UF_Run(TSyncResult& AResult) {
         // 412: something came meanwhile, so the collection is no longer empty;
         // anything else: this server takes no whole-collection writes
         if (r.Status != 412) UP_SetRefused(db_, server);
+        setPendingProps({});
         return TOutcome::Refused;
     }
     LARK_STEP("sync-after-bulk-put");
-    r = coll_.UF_SetProps(info);
-    if (r.Status == 0 && !r.Ok()) {
-        AResult.Error = UF_DavErrorText(r);
-        return TOutcome::Failed;
-    }
+    if (!UF_RestoreProps(AResult)) return TOutcome::Failed;
 
     // Where the server put each item, and its ETag.
     TRemoteChanges listing;

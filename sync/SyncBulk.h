@@ -19,14 +19,21 @@ public:
     TSyncBulk(TDatabase& ADb, TDavCollection& ACollection, TSyncKind& AKind, TSyncState& AState,
               QMap<QString, TSyncRow>& ARows);
     std::function<void(const TSyncResult&)> OnProgress;
-    // Rows of the items it sent in ARows; the rest stays for the item-by-item path.
-    TOutcome UF_Run(TSyncResult& AResult);
+    // Rows of the items it sent in ARows; the rest stays for the item-by-item
+    // path. AKnownEmpty: this sync's listing showed the collection empty;
+    // otherwise it is listed first.
+    TOutcome UF_Run(TSyncResult& AResult, bool AKnownEmpty);
+    // Sets the collection's properties again when a sync stopped after its
+    // whole upload and before that; false (with the error) when the server
+    // could not be reached.
+    bool UF_RestoreProps(TSyncResult& AResult);
 
     static bool UF_Refused(TDatabase& ADb, const QString& AServer);
     static void UP_SetRefused(TDatabase& ADb, const QString& AServer);
 
 private:
     QByteArray body(const QList<TSyncKind::TNewItem>& AItems, const TCollectionInfo& AInfo) const;
+    void setPendingProps(const QByteArray& ABody);
     void writeRows(const QList<TSyncRow>& ARows, const QList<QString>& AOldHrefs,
                    const QString& AToken, const QString& ACTag, bool ASetToken);
     TDatabase& db_;

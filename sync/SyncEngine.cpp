@@ -6,6 +6,8 @@
 #include "core/db/Transaction.h"
 #include "sync/SyncBulk.h"
 
+#include <algorithm>
+
 TSyncEngine::TSyncEngine(TDatabase& ADb, TDavCollection& ACollection, TSyncKind& AKind)
     : db_(ADb), coll_(ACollection), kind_(AKind), state_(ADb, ACollection.Href()) {}
 
@@ -200,11 +202,15 @@ bool TSyncEngine::send(TSyncRow ARow, QByteArray AData, QByteArray AHash, TSyncR
 }
 
 bool TSyncEngine::push(TSyncResult& AResult) {
-    if (serverEmpty_) {
-        TSyncBulk bulk(db_, coll_, kind_, state_, rows_);
-        bulk.OnProgress = OnProgress;
-        if (bulk.UF_Run(AResult) == TSyncBulk::TOutcome::Failed) return false;
-    }
+    TSyncBulk bulk(db_, coll_, kind_, state_, rows_);
+    bulk.OnProgress = OnProgress;
+    if (!bulk.UF_RestoreProps(AResult)) return false;
+    // nothing known on the server: a first sync, or one cut off before its end
+    const bool noneKnown = std::none_of(rows_.cbegin(), rows_.cend(),
+                                        [](const TSyncRow& ARow) { return !ARow.ETag.isEmpty(); });
+    if ((serverEmpty_ || noneKnown) &&
+        bulk.UF_Run(AResult, serverEmpty_) == TSyncBulk::TOutcome::Failed)
+        return false;
     const QList<TSyncRow> rows = rows_.values();
     QSet<QString> covered;
     for (const TSyncRow& row : rows)

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <csignal>
 #include <cstdio>
@@ -67,25 +68,58 @@ QStringList dumpSide(TdmMain& ADM) {
     return out;
 }
 
-// The server's items by UID, sorted (an item twice shows).
+// A fresh account whose collections have a colour, a description and a
+// component set besides their names.
+TSyncAccount accountWithProps() {
+    const TSyncAccount acc = UF_FreshAccount();
+    TDavClient client(acc.Server, acc.User, acc.Password);
+    TDavCollection cal(client, acc.CalendarHref, false), book(client, acc.AddressbookHref, true);
+    TCollectionInfo calProps, bookProps;
+    calProps.Props = {{QStringLiteral("c:calendar-description"), QStringLiteral("가족 일정")},
+                      {QStringLiteral("ical:calendar-color"), QStringLiteral("#3366CCFF")}};
+    calProps.Components = {QStringLiteral("VEVENT"), QStringLiteral("VTODO")};
+    bookProps.Props = {{QStringLiteral("a:addressbook-description"), QStringLiteral("친구")}};
+    if (!cal.UF_SetProps(calProps).Ok() || !book.UF_SetProps(bookProps).Ok())
+        throw std::runtime_error("cannot set properties");
+    return acc;
+}
+
+// The collections' properties, then the server's items by content, sorted
+// (an item twice shows).
 QStringList dumpServer(const TSyncAccount& AAcc) {
     QStringList out;
     TDavClient client(AAcc.Server, AAcc.User, AAcc.Password);
     for (const QString& href : {AAcc.CalendarHref, AAcc.AddressbookHref}) {
         TDavCollection coll(client, href, href == AAcc.AddressbookHref);
+        TCollectionInfo info;
+        if (!coll.UF_Info(info).Ok()) return {QStringLiteral("properties failed")};
+        for (const auto& p : std::as_const(info.Props))
+            out << QStringLiteral("~prop ") + p.first + u'=' + p.second;
+        out << QStringLiteral("~components ") + info.Components.join(u',');
         TRemoteChanges all;
         if (!coll.UF_Changes({}, {}, all).Ok()) return {QStringLiteral("listing failed")};
         QMap<QString, TRemoteItem> items;
         if (!coll.UF_Fetch(all.Members.keys(), items).Ok()) return {QStringLiteral("fetch failed")};
         for (const TRemoteItem& item : std::as_const(items)) {
-            // the UID and the item's content lines but its time stamp
-            QStringList lines = QString::fromUtf8(item.Data).split(QStringLiteral("\r\n"));
-            lines.erase(std::remove_if(lines.begin(), lines.end(),
-                                       [](const QString& l) {
-                                           return l.startsWith(QLatin1String("DTSTAMP")) ||
-                                                  l.startsWith(QLatin1String("REV:"));
-                                       }),
-                        lines.end());
+            // the item's own lines in any order, without its time stamps, the
+            // producer and the time zones (the server may write them anew)
+            QStringList lines;
+            bool inZone = false;
+            QString data = QString::fromUtf8(item.Data);
+            data.remove(u'\r').replace(QStringLiteral("\n "), QString());
+            // contacts and tasks get a new random UID in each installation
+            static const QRegularExpression kUuid(
+                QStringLiteral("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}"));
+            data.replace(kUuid, QStringLiteral("*"));
+            for (const QString& l : data.split(u'\n')) {
+                if (l == QLatin1String("BEGIN:VTIMEZONE")) inZone = true;
+                if (!inZone && !l.startsWith(QLatin1String("DTSTAMP")) &&
+                    !l.startsWith(QLatin1String("REV:")) &&
+                    !l.startsWith(QLatin1String("PRODID")) && !l.isEmpty())
+                    lines << l;
+                if (l == QLatin1String("END:VTIMEZONE")) inZone = false;
+            }
+            lines.sort();
             out << lines.join(u'|');
         }
     }
@@ -103,7 +137,7 @@ class TestSyncKill : public QObject {
     Q_OBJECT
     TGlobalsGuard globals_;
     QStringList refA_, refB_;
-    qsizetype refServer_ = 0;
+    QStringList refServer_;
 
 public:
     static void initMain() {
@@ -199,7 +233,7 @@ private slots:
     void initTestCase() {
         QVERIFY2(RadicaleServer::port() > 0, "radicale fixture not running");
         // the state after a sync that ran through
-        const TSyncAccount acc = UF_FreshAccount();
+        const TSyncAccount acc = accountWithProps();
         TSyncSide a(false), b(false);
         fillSide(a);
         syncAll(a, b, acc, false, QString(), 0);
@@ -209,8 +243,10 @@ private slots:
         refB_ = dumpSide(b.open());
         b.close();
         QCOMPARE(refB_, refA_);
-        refServer_ = dumpServer(acc).size();
+        refServer_ = dumpServer(acc);
         QVERIFY(refA_.size() > 230);
+        QVERIFY(refServer_.contains(QStringLiteral("~prop ical:calendar-color=#3366CCFF")));
+        QVERIFY(refServer_.contains(QStringLiteral("~components VEVENT,VTODO")));
     }
 
     void killedAndRunAgain_data() {
@@ -228,7 +264,7 @@ private slots:
         QFETCH(QString, point);
         QFETCH(int, stopAt);
         QFETCH(bool, cutB);
-        const TSyncAccount acc = UF_FreshAccount();
+        const TSyncAccount acc = accountWithProps();
         TSyncSide a(false), b(false);
         fillSide(a);
         syncAll(a, b, acc, cutB, point, stopAt);
@@ -241,10 +277,12 @@ private slots:
         QCOMPARE(dumpSide(dmB), refB_);
         QCOMPARE(syncRows(dmB), rowsA);
         b.close();
-        QStringList server = dumpServer(acc);
-        QCOMPARE(server.size(), refServer_);
-        QCOMPARE(server.removeDuplicates(), qsizetype(0));
-        QCOMPARE(rowsA, server.size());
+        const QStringList server = dumpServer(acc);
+        QCOMPARE(server, refServer_);
+        QCOMPARE(QSet<QString>(server.cbegin(), server.cend()).size(), server.size());
+        const qsizetype items = std::count_if(server.cbegin(), server.cend(),
+                                              [](const QString& l) { return !l.startsWith(u'~'); });
+        QCOMPARE(rowsA, items);
     }
 };
 
