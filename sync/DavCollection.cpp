@@ -162,12 +162,18 @@ TDavResponse TDavCollection::UF_Info(TCollectionInfo& AOut) {
     return r;
 }
 
-TDavResponse TDavCollection::UF_PutAll(const QByteArray& AData, const QByteArray& AIfMatch) {
+TDavResponse TDavCollection::UF_PutAll(const QByteArray& AData, const QByteArray& AIfMatch,
+                                       int AItems) {
     const TDavHeaders h{{"Content-Type", cardDav_
                                              ? QByteArrayLiteral("text/vcard; charset=utf-8")
                                              : QByteArrayLiteral("text/calendar; charset=utf-8")},
                         {"If-Match", AIfMatch}};
-    return c_.UF_Send("PUT", c_.UF_Resolve(href_), AData, h);
+    // the server reads every item before it answers: silence is no dead server yet
+    const int timeout = c_.Timeout();
+    c_.SetTimeout(qMax(timeout, AItems * 20));
+    const TDavResponse r = c_.UF_Send("PUT", c_.UF_Resolve(href_), AData, h);
+    c_.SetTimeout(timeout);
+    return r;
 }
 
 QByteArray TDavCollection::UF_PropsBody(const TCollectionInfo& AInfo) const {

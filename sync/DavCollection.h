@@ -50,7 +50,8 @@ public:
     TDavResponse UF_Info(TCollectionInfo& AOut);
     // Replaces the collection's whole content by AData (one calendar of many
     // components, or vCards one after another), only while its ETag is AIfMatch.
-    TDavResponse UF_PutAll(const QByteArray& AData, const QByteArray& AIfMatch);
+    // AItems tells how long the server may take to answer.
+    TDavResponse UF_PutAll(const QByteArray& AData, const QByteArray& AIfMatch, int AItems);
     // Sets the properties of AInfo again (a whole-content write may drop them).
     TDavResponse UF_SetProps(const TCollectionInfo& AInfo) {
         return UF_Proppatch(UF_PropsBody(AInfo));

@@ -236,7 +236,7 @@ TSyncBulk::TOutcome TSyncBulk::UF_Run(TSyncResult& AResult, bool AKnownEmpty) {
     setPendingProps(coll_.UF_PropsBody(info));
 
     LARK_STEP("sync-before-bulk");
-    r = coll_.UF_PutAll(body(items, info), info.ETag);
+    r = coll_.UF_PutAll(body(items, info), info.ETag, int(items.size()));
     if (!r.Ok()) {
         if (r.Status == 0) {
             AResult.Error = UF_DavErrorText(r);
