@@ -5,6 +5,7 @@
 #include "sync/SyncBulk.h"
 #include "tests/sync/SyncSides.h"
 
+#include <QProcess>
 #include <QTest>
 
 namespace {
@@ -395,25 +396,42 @@ private slots:
         a.close();
     }
 
-    // A server that refused the whole upload is synced item by item.
-    void refusingServerIsRemembered() {
-        const TSyncAccount acc = UF_FreshAccount();
+    // A server that refuses the whole upload (405, through a proxy in front
+    // of Radicale): the items go one by one with no harm done, and that
+    // server is not asked again, also not for other empty collections.
+    void refusingServerFallsBack() {
+        QProcess proxy;
+        proxy.start(QStringLiteral("python3"), {QFINDTESTDATA("sync/refusing-proxy.py"),
+                                                QString::number(RadicaleServer::port())});
+        QVERIFY(proxy.waitForReadyRead(10000));
+        const int port = proxy.readLine().trimmed().toInt();
+        QVERIFY(port > 0);
+        TSyncAccount acc = UF_FreshAccount();
+        acc.Server = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port));
         TSyncSide a(false);
-        TdmMain& dm = a.open();
-        addLines(dm, 60);
-        TSyncState::UP_EnsureTables(dm.dbMain);
-        TSyncBulk::UP_SetRefused(dm.dbMain, acc.Server.toString());
-        int requests = 0;
-        TSyncSummary up;
-        {
-            TSyncRunner run(dm, acc);
-            up = run.UF_Run();
-            requests = run.Client().RequestCount();
-        }
+        addLines(a.open(), 60);
         a.close();
+        const TSyncSummary up = UF_SyncSide(a, acc);
         QVERIFY2(up.Ok(), qPrintable(up.UF_Text()));
-        QVERIFY2(requests > up.Sent, qPrintable(QString::number(requests)));
-        QCOMPARE(hrefsOf(acc, acc.CalendarHref).size(), qsizetype(up.Sent));
+        QVERIFY(up.Sent >= 60);
+        QCOMPARE(hrefsOf(acc, acc.CalendarHref).size() + hrefsOf(acc, acc.AddressbookHref).size(),
+                 qsizetype(up.Sent));
+        QCOMPARE(UF_Rows(a.open(), QStringLiteral("SELECT server, bulk_refused FROM sync_server")),
+                 QStringList{acc.Server.toString() + QStringLiteral("|1")});
+        a.close();
+        const TSyncSummary again = UF_SyncSide(a, acc);
+        QVERIFY2(again.Ok() && again.Sent == 0 && again.Received == 0, qPrintable(again.UF_Text()));
+
+        // other, empty collections on the same server: item by item at once
+        TSyncAccount other = UF_FreshAccount();
+        other.Server = acc.Server;
+        const TSyncSummary moved = UF_SyncSide(a, other);
+        QVERIFY2(moved.Ok(), qPrintable(moved.UF_Text()));
+        QCOMPARE(moved.Sent, up.Sent);
+        proxy.kill();
+        proxy.waitForFinished();
+        const QByteArray out = proxy.readAllStandardOutput();
+        QCOMPARE(out.count("refused "), qsizetype(1));
     }
 
     // Failures leave the data as it was and say why in Korean.
