@@ -39,6 +39,7 @@ public:
     const QUrl& Base() const { return base_; }
     QUrl UF_Resolve(const QString& AHref) const { return base_.resolved(QUrl(AHref)); }
     void SetTimeout(int AMilliseconds) { timeout_ = AMilliseconds; }
+    int Timeout() const { return timeout_; }
     // Certificates trusted besides the system's (a household server's own).
     void SetExtraCaCertificates(const QList<QSslCertificate>& ACerts) { extraCa_ = ACerts; }
 

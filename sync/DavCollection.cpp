@@ -1,5 +1,6 @@
 #include "sync/DavCollection.h"
 
+#include "core/archive/FaultPoint.h"
 #include "sync/DavXml.h"
 
 namespace {
@@ -12,6 +13,18 @@ bool isMember(const QString& AHref, const QString& ACollection) {
 // Hrefs as the server wrote them may be absolute URLs or paths.
 QString pathOf(const QString& AHref) {
     return AHref.startsWith(QLatin1String("http")) ? QUrl(AHref).path(QUrl::FullyEncoded) : AHref;
+}
+
+// The properties kept across a whole-content write, as "prefix:name".
+const char* const kKeptProps[] = {"d:displayname", "c:calendar-description", "ical:calendar-color",
+                                  "ical:calendar-order", "a:addressbook-description"};
+
+const char* nsOf(const QString& AQualified) {
+    const QString prefix = AQualified.section(QLatin1Char(':'), 0, 0);
+    if (prefix == QLatin1String("c")) return DavNs::CalDav;
+    if (prefix == QLatin1String("a")) return DavNs::CardDav;
+    if (prefix == QLatin1String("ical")) return DavNs::Apple;
+    return DavNs::Dav;
 }
 
 } // namespace
@@ -88,6 +101,7 @@ TDavResponse TDavCollection::UF_Fetch(const QStringList& AHrefs, QMap<QString, T
             if (data.isEmpty()) continue;
             AOut.insert(pathOf(e.Href), {e.Prop(DavNs::Dav, "getetag").toUtf8(), data.toUtf8()});
         }
+        LARK_STEP("sync-fetch-batch");
     }
     return last;
 }
@@ -123,4 +137,52 @@ TDavResponse TDavCollection::UF_Delete(const QString& AHref, const QByteArray& A
     TDavHeaders h;
     if (!AIfMatch.isEmpty()) h.append(qMakePair(QByteArray("If-Match"), AIfMatch));
     return c_.UF_Send("DELETE", c_.UF_Resolve(AHref), {}, h);
+}
+
+TDavResponse TDavCollection::UF_Info(TCollectionInfo& AOut) {
+    AOut = {};
+    QStringList asked{QStringLiteral("d:getetag"),
+                      QStringLiteral("c:supported-calendar-component-set")};
+    for (const char* p : kKeptProps)
+        asked << QLatin1String(p);
+    const TDavResponse r =
+        c_.UF_Send("PROPFIND", c_.UF_Resolve(href_), UF_PropfindBody(asked), {{"Depth", "0"}});
+    if (!r.Ok()) return r;
+    for (const TDavEntry& e : UF_ParseMultiStatus(r.Body).Entries) {
+        if (isMember(pathOf(e.Href), href_)) continue;
+        AOut.ETag = e.Prop(DavNs::Dav, "getetag").toUtf8();
+        AOut.Components = e.Components;
+        for (const char* p : kKeptProps) {
+            const QString q = QLatin1String(p);
+            const QString value =
+                e.Props.value(QLatin1String(nsOf(q)) + QLatin1Char('|') + q.section(u':', 1));
+            if (!value.isEmpty()) AOut.Props.append({q, value});
+        }
+    }
+    return r;
+}
+
+TDavResponse TDavCollection::UF_PutAll(const QByteArray& AData, const QByteArray& AIfMatch,
+                                       int AItems) {
+    const TDavHeaders h{{"Content-Type", cardDav_
+                                             ? QByteArrayLiteral("text/vcard; charset=utf-8")
+                                             : QByteArrayLiteral("text/calendar; charset=utf-8")},
+                        {"If-Match", AIfMatch}};
+    // the server reads every item before it answers: silence is no dead server yet
+    const int timeout = c_.Timeout();
+    c_.SetTimeout(qMax(timeout, AItems * 20));
+    const TDavResponse r = c_.UF_Send("PUT", c_.UF_Resolve(href_), AData, h);
+    c_.SetTimeout(timeout);
+    return r;
+}
+
+QByteArray TDavCollection::UF_PropsBody(const TCollectionInfo& AInfo) const {
+    const QStringList components = cardDav_ ? QStringList() : AInfo.Components;
+    if (AInfo.Props.isEmpty() && components.isEmpty()) return {};
+    return UF_ProppatchBody(AInfo.Props, components);
+}
+
+TDavResponse TDavCollection::UF_Proppatch(const QByteArray& ABody) {
+    if (ABody.isEmpty()) return {};
+    return c_.UF_Send("PROPPATCH", c_.UF_Resolve(href_), ABody);
 }

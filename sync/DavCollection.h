@@ -16,6 +16,14 @@ struct TRemoteChanges {
     QString CTag;
 };
 
+// What a collection is besides its items: its ETag and the properties a
+// client sets (name, colour, description, component set).
+struct TCollectionInfo {
+    QByteArray ETag;
+    QList<QPair<QString, QString>> Props; // "d:displayname" -> text
+    QStringList Components;
+};
+
 struct TRemoteItem {
     QByteArray ETag;
     QByteArray Data;
@@ -39,6 +47,19 @@ public:
     TDavResponse UF_Put(const QString& AHref, const QByteArray& AData, const QByteArray& AIfMatch,
                         QByteArray& ANewETag);
     TDavResponse UF_Delete(const QString& AHref, const QByteArray& AIfMatch);
+    TDavResponse UF_Info(TCollectionInfo& AOut);
+    // Replaces the collection's whole content by AData (one calendar of many
+    // components, or vCards one after another), only while its ETag is AIfMatch.
+    // AItems tells how long the server may take to answer.
+    TDavResponse UF_PutAll(const QByteArray& AData, const QByteArray& AIfMatch, int AItems);
+    // Sets the properties of AInfo again (a whole-content write may drop them).
+    TDavResponse UF_SetProps(const TCollectionInfo& AInfo) {
+        return UF_Proppatch(UF_PropsBody(AInfo));
+    }
+    // The PROPPATCH body that sets AInfo's properties (empty: nothing to set).
+    QByteArray UF_PropsBody(const TCollectionInfo& AInfo) const;
+    TDavResponse UF_Proppatch(const QByteArray& ABody);
+    TDavClient& Client() { return c_; }
     // A member's href from its file name.
     QString UF_MemberHref(const QString& AName) const { return href_ + AName; }
 

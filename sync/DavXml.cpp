@@ -110,11 +110,13 @@ struct TWriter {
         w.writeNamespace(QString::fromLatin1(DavNs::CalDav), QStringLiteral("c"));
         w.writeNamespace(QString::fromLatin1(DavNs::CardDav), QStringLiteral("a"));
         w.writeNamespace(QString::fromLatin1(DavNs::CalServer), QStringLiteral("cs"));
+        w.writeNamespace(QString::fromLatin1(DavNs::Apple), QStringLiteral("ical"));
     }
     static QString ns(const QString& APrefix) {
         if (APrefix == QLatin1String("c")) return QString::fromLatin1(DavNs::CalDav);
         if (APrefix == QLatin1String("a")) return QString::fromLatin1(DavNs::CardDav);
         if (APrefix == QLatin1String("cs")) return QString::fromLatin1(DavNs::CalServer);
+        if (APrefix == QLatin1String("ical")) return QString::fromLatin1(DavNs::Apple);
         return QString::fromLatin1(DavNs::Dav);
     }
     void start(const QString& AQualified) {
@@ -186,6 +188,28 @@ QByteArray UF_MkCollectionBody(bool ACardDav, const QString& ADisplayName) {
         t.w.writeEndElement();
     }
     t.text(QStringLiteral("d:displayname"), ADisplayName);
+    t.w.writeEndElement();
+    t.w.writeEndElement();
+    t.w.writeEndElement();
+    return t.done();
+}
+
+QByteArray UF_ProppatchBody(const QList<QPair<QString, QString>>& AProps,
+                            const QStringList& AComponents) {
+    TWriter t;
+    t.start(QStringLiteral("d:propertyupdate"));
+    t.start(QStringLiteral("d:set"));
+    t.start(QStringLiteral("d:prop"));
+    for (const auto& p : AProps)
+        t.text(p.first, p.second);
+    if (!AComponents.isEmpty()) {
+        t.start(QStringLiteral("c:supported-calendar-component-set"));
+        for (const QString& c : AComponents) {
+            t.empty(QStringLiteral("c:comp"));
+            t.w.writeAttribute(QStringLiteral("name"), c);
+        }
+        t.w.writeEndElement();
+    }
     t.w.writeEndElement();
     t.w.writeEndElement();
     t.w.writeEndElement();

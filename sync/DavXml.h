@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +36,7 @@ inline constexpr const char* Dav = "DAV:";
 inline constexpr const char* CalDav = "urn:ietf:params:xml:ns:caldav";
 inline constexpr const char* CardDav = "urn:ietf:params:xml:ns:carddav";
 inline constexpr const char* CalServer = "http://calendarserver.org/ns/";
+inline constexpr const char* Apple = "http://apple.com/ns/ical/";
 } // namespace DavNs
 
 TDavMultiStatus UF_ParseMultiStatus(const QByteArray& AXml);
@@ -45,3 +47,7 @@ QByteArray UF_SyncCollectionBody(const QString& AToken);
 // calendar-multiget (ACardDav false) or addressbook-multiget of AHrefs
 QByteArray UF_MultigetBody(bool ACardDav, const QStringList& AHrefs);
 QByteArray UF_MkCollectionBody(bool ACardDav, const QString& ADisplayName);
+// Sets AProps ("d:displayname", "ical:calendar-color", ... with their texts)
+// and, when given, the calendar's component set.
+QByteArray UF_ProppatchBody(const QList<QPair<QString, QString>>& AProps,
+                            const QStringList& AComponents);

@@ -6,6 +6,9 @@
 #include "core/db/Transaction.h"
 #include "lazylink/LazyLib.h"
 #include "lazylink/Sonames.h"
+#include "sync/SyncBulk.h"
+
+#include <algorithm>
 
 TSyncEngine::TSyncEngine(TDatabase& ADb, TDavCollection& ACollection, TSyncKind& AKind)
     : db_(ADb), coll_(ACollection), kind_(AKind), state_(ADb, ACollection.Href()) {}
@@ -42,6 +45,7 @@ bool TSyncEngine::pull(TSyncResult& AResult) {
     TRemoteChanges changes;
     TDavResponse r = coll_.UF_Changes(state_.UF_Token(), state_.UF_CTag(), changes);
     if (!r.Ok()) return fail(r, AResult);
+    serverEmpty_ = changes.Full && changes.Members.isEmpty();
     // Removals first: a change taken in next (a day's colour) must not make
     // a line the other side deleted look edited here.
     QStringList removed = changes.Removed;
@@ -73,15 +77,38 @@ bool TSyncEngine::pull(TSyncResult& AResult) {
     QMap<QString, TRemoteItem> items;
     r = coll_.UF_Fetch(wanted, items);
     if (!r.Ok()) return fail(r, AResult);
+    QHash<QString, QString> pendingByUid;
+    for (const TSyncRow& row : std::as_const(rows_))
+        if (row.ETag.isEmpty() && !changes.Members.contains(row.Href))
+            pendingByUid.insert(UF_UidOfHref(row.Href, kind_.Extension()), row.Href);
+    pendingByUid.remove(QString());
     for (const QString& href : std::as_const(wanted)) {
         const auto item = items.constFind(href);
-        if (item != items.cend() && !applyRemote(href, *item, AResult)) return false;
+        if (item == items.cend()) continue;
+        if (!pendingByUid.isEmpty() && !rows_.contains(href))
+            adoptPending(href, *item, pendingByUid);
+        if (!applyRemote(href, *item, AResult)) return false;
     }
 
     TTransaction t(db_);
     state_.UP_SetToken(changes.Token, changes.CTag);
     t.Commit();
     return true;
+}
+
+void TSyncEngine::adoptPending(const QString& AHref, const TRemoteItem& AItem,
+                               QHash<QString, QString>& APendingByUid) {
+    const QString old = APendingByUid.take(UF_ItemUid(AItem.Data));
+    const auto it = rows_.find(old);
+    if (old.isEmpty() || it == rows_.end()) return;
+    TSyncRow row = *it;
+    TTransaction t(db_);
+    state_.UP_Remove(row.Href);
+    row.Href = AHref;
+    state_.UP_Put(row);
+    t.Commit();
+    rows_.erase(it);
+    rows_.insert(AHref, row);
 }
 
 bool TSyncEngine::applyRemote(const QString& AHref, const TRemoteItem& AItem,
@@ -178,6 +205,15 @@ bool TSyncEngine::send(TSyncRow ARow, QByteArray AData, QByteArray AHash, TSyncR
 }
 
 bool TSyncEngine::push(TSyncResult& AResult) {
+    TSyncBulk bulk(db_, coll_, kind_, state_, rows_);
+    bulk.OnProgress = OnProgress;
+    if (!bulk.UF_RestoreProps(AResult)) return false;
+    // nothing known on the server: a first sync, or one cut off before its end
+    const bool noneKnown = std::none_of(rows_.cbegin(), rows_.cend(),
+                                        [](const TSyncRow& ARow) { return !ARow.ETag.isEmpty(); });
+    if ((serverEmpty_ || noneKnown) &&
+        bulk.UF_Run(AResult, serverEmpty_) == TSyncBulk::TOutcome::Failed)
+        return false;
     const QList<TSyncRow> rows = rows_.values();
     QSet<QString> covered;
     for (const TSyncRow& row : rows)

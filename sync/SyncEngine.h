@@ -2,6 +2,7 @@
 #include "sync/DavCollection.h"
 #include "sync/SyncKind.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,10 @@ private:
     // the server's copy changed meanwhile.
     bool send(TSyncRow ARow, QByteArray AData, QByteArray AHash, TSyncResult& AResult);
     bool applyRemote(const QString& AHref, const TRemoteItem& AItem, TSyncResult& AResult);
+    // A member without a row that is one of our uploads not yet confirmed
+    // (found by its UID): its row moves to the member's href.
+    void adoptPending(const QString& AHref, const TRemoteItem& AItem,
+                      QHash<QString, QString>& APendingByUid);
     bool fail(const TDavResponse& AResponse, TSyncResult& AResult);
     void progress(const TSyncResult& AResult);
 
@@ -45,4 +50,5 @@ private:
     TSyncState state_;
     QMap<QString, TSyncRow> rows_;
     QSet<QString> handled_;
+    bool serverEmpty_ = false; // the listing of this run named no member
 };

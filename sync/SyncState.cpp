@@ -27,6 +27,11 @@ void TSyncState::UP_EnsureTables(TDatabase& ADb) {
     // server passwords when no keyring runs
     ADb.ExecSQL(QStringLiteral("CREATE TABLE IF NOT EXISTS sync_secret ( "
                                "name VARCHAR(250) NOT NULL PRIMARY KEY, value TEXT )"));
+    ADb.ExecSQL(QStringLiteral("CREATE TABLE IF NOT EXISTS sync_props ( "
+                               "coll VARCHAR(250) NOT NULL PRIMARY KEY, body TEXT )"));
+    // servers that refused a whole-collection upload
+    ADb.ExecSQL(QStringLiteral("CREATE TABLE IF NOT EXISTS sync_server ( "
+                               "server VARCHAR(250) NOT NULL PRIMARY KEY, bulk_refused INTEGER )"));
 }
 
 TSyncState::TSyncState(TDatabase& ADb, const QString& ACollection) : db_(ADb), coll_(ACollection) {}
@@ -85,11 +90,29 @@ void TSyncState::UP_SetToken(const QString& AToken, const QString& ACTag) {
          {QStringLiteral("ctag"), ACTag}});
 }
 
+QByteArray TSyncState::UF_PendingProps() const {
+    TStatement st(&db_, QStringLiteral("SELECT body FROM sync_props WHERE coll = :coll"));
+    st.Bind([&](const QString&) { return QVariant(coll_); });
+    return st.Step() ? st.Column(0).toString().toUtf8() : QByteArray();
+}
+
+void TSyncState::UP_SetPendingProps(const QByteArray& ABody) {
+    if (ABody.isEmpty())
+        run(db_, QStringLiteral("DELETE FROM sync_props WHERE coll = :coll"),
+            {{QStringLiteral("coll"), coll_}});
+    else
+        run(db_,
+            QStringLiteral("INSERT OR REPLACE INTO sync_props ( coll, body ) VALUES ( :coll, "
+                           ":body )"),
+            {{QStringLiteral("coll"), coll_}, {QStringLiteral("body"), QString::fromUtf8(ABody)}});
+}
+
 void TSyncState::UP_Clear() {
     run(db_, QStringLiteral("DELETE FROM sync_item WHERE coll = :coll"),
         {{QStringLiteral("coll"), coll_}});
     run(db_, QStringLiteral("DELETE FROM sync_coll WHERE coll = :coll"),
         {{QStringLiteral("coll"), coll_}});
+    UP_SetPendingProps({});
 }
 
 QByteArray UF_SyncHash(const QByteArray& AContent) {

@@ -30,6 +30,10 @@ public:
     QString UF_Token() const;
     QString UF_CTag() const;
     void UP_SetToken(const QString& AToken, const QString& ACTag);
+    // Properties to set again on the collection after a whole-content write
+    // (kept until the server took them, should the sync stop in between).
+    QByteArray UF_PendingProps() const;
+    void UP_SetPendingProps(const QByteArray& ABody);
     // Forgets the collection (another one chosen in the account settings).
     void UP_Clear();
 

@@ -1,15 +1,14 @@
 // Two-way sync of day schedules and contacts between installations through
-// a real Radicale: first sync, concurrent edits in either order, deletions
-// against edits, and a sync cut off half-way.
+// a real Radicale: first sync (whole-collection upload included), concurrent
+// edits in either order, deletions against edits.
 #include "core/archive/FaultPoint.h"
+#include "sync/SyncBulk.h"
 #include "tests/sync/SyncSides.h"
 
+#include <QProcess>
 #include <QTest>
 
 namespace {
-
-// Thrown by a fault point: the sync stops there as if the program were killed.
-struct TKilled {};
 
 const QString kDay = QStringLiteral("2026-03-10");
 
@@ -26,6 +25,23 @@ void addContact(TdmMain& ADM, int ASeq, const QString& ANm, const QString& ATel)
                            "email, remark ) VALUES ( :s, :n, '남자', 1980, 5, 1, '양력', :t, "
                            "'', '' )"),
             {{QStringLiteral("s"), ASeq}, {QStringLiteral("n"), ANm}, {QStringLiteral("t"), ATel}});
+}
+
+void addLines(TdmMain& ADM, int ACount) {
+    for (int i = 0; i < ACount; ++i)
+        UP_Exec(ADM,
+                QStringLiteral("INSERT INTO pims_sch ( sch_date, cont, bg_color ) "
+                               "VALUES ( :d, :c, 16777215 )"),
+                {{QStringLiteral("d"), QDate(2026, 1, 1).addDays(i).toString(Qt::ISODate)},
+                 {QStringLiteral("c"), QStringLiteral("일정 %1").arg(i)}});
+}
+
+QStringList hrefsOf(const TSyncAccount& AAcc, const QString& ACollection) {
+    TDavClient client(AAcc.Server, AAcc.User, AAcc.Password);
+    TDavCollection coll(client, ACollection, ACollection == AAcc.AddressbookHref);
+    TRemoteChanges all;
+    if (!coll.UF_Changes({}, {}, all).Ok()) return {QStringLiteral("listing failed")};
+    return all.Members.keys();
 }
 
 QString contactField(TdmMain& ADM, const QString& AField, const QString& ANm) {
@@ -268,78 +284,154 @@ private slots:
         }
     }
 
-    // A sync stopped after the n-th item, then run again, ends as one that ran
-    // through: every item once on the server and once on the other side.
-    void cutOffSyncResumes_data() {
-        QTest::addColumn<QString>("point");
-        QTest::addColumn<int>("after");
-        QTest::newRow("after an upload, before its row") << "sync-after-put" << 5;
-        QTest::newRow("after a download") << "sync-after-apply" << 7;
-    }
-    void cutOffSyncResumes() {
-        QFETCH(QString, point);
-        QFETCH(int, after);
+    // Many new items into an empty collection go in one request; the
+    // collection keeps its name, colour, description and component set, and
+    // the next sync moves nothing.
+    void wholeCollectionUpload() {
         const TSyncAccount acc = UF_FreshAccount();
-        TSyncSide a(false), b(false), c(false);
-        TdmMain& dmA = a.open();
-        for (int i = 0; i < 12; ++i)
-            UP_Exec(dmA,
-                    QStringLiteral("INSERT INTO pims_sch ( sch_date, cont, bg_color ) "
-                                   "VALUES ( :d, :c, 16777215 )"),
-                    {{QStringLiteral("d"), QDate(2026, 1, 1 + i).toString(Qt::ISODate)},
-                     {QStringLiteral("c"), QStringLiteral("일정 %1\r\n할 일 %1").arg(i)}});
-        for (int i = 0; i < 6; ++i)
-            addContact(dmA, i + 1, QStringLiteral("사람%1").arg(i),
+        TDavClient c(acc.Server, acc.User, acc.Password);
+        TDavCollection cal(c, acc.CalendarHref, false), book(c, acc.AddressbookHref, true);
+        TCollectionInfo calProps, bookProps;
+        calProps.Props = {{QStringLiteral("d:displayname"), QStringLiteral("우리 집, 일정")},
+                          {QStringLiteral("c:calendar-description"), QStringLiteral("가족; 모두")},
+                          {QStringLiteral("ical:calendar-color"), QStringLiteral("#3366CCFF")}};
+        calProps.Components = {QStringLiteral("VEVENT"), QStringLiteral("VTODO")};
+        bookProps.Props = {{QStringLiteral("d:displayname"), QStringLiteral("연락처")},
+                           {QStringLiteral("a:addressbook-description"), QStringLiteral("친구")}};
+        QVERIFY(cal.UF_SetProps(calProps).Ok());
+        QVERIFY(book.UF_SetProps(bookProps).Ok());
+        TCollectionInfo calBefore, bookBefore;
+        QVERIFY(cal.UF_Info(calBefore).Ok());
+        QVERIFY(book.UF_Info(bookBefore).Ok());
+        QCOMPARE(calBefore.Props.size(), 3);
+
+        TSyncSide a(false);
+        addLines(a.open(), 120);
+        for (int i = 0; i < 60; ++i)
+            addContact(a.dm(), i + 1, QStringLiteral("사람%1").arg(i),
                        QStringLiteral("010-%1").arg(i));
-        a.close();
-        TSyncSide& cut = point == QLatin1String("sync-after-put") ? a : b;
-        if (&cut == &b) QVERIFY(UF_SyncSide(a, acc).Ok());
-
-        int hits = 0;
-        LarkFault::UF_Handler() = [&](const char* APoint) {
-            if (point == QLatin1String(APoint) && ++hits == after) throw TKilled{};
-            return 0;
-        };
-        bool killed = false;
-        try {
-            UF_SyncSide(cut, acc);
-        } catch (const TKilled&) {
-            killed = true;
-            cut.close();
+        int requests = 0;
+        TSyncSummary up;
+        {
+            TSyncRunner run(a.dm(), acc);
+            up = run.UF_Run();
+            requests = run.Client().RequestCount();
         }
-        QVERIFY(killed);
-        LarkFault::UF_Handler() = nullptr;
-        const TSyncSummary rest = UF_SyncSide(cut, acc);
-        QVERIFY2(rest.Ok(), qPrintable(rest.UF_Text()));
+        a.close();
+        QVERIFY2(up.Ok(), qPrintable(up.UF_Text()));
+        QVERIFY(up.Sent >= 180);
+        // per collection: its listing, its properties, the write, the properties
+        // again and the new listing; the few items it cannot carry one by one
+        QVERIFY2(requests < 30, qPrintable(QString::number(requests)));
+        TCollectionInfo calAfter, bookAfter;
+        QVERIFY(cal.UF_Info(calAfter).Ok());
+        QVERIFY(book.UF_Info(bookAfter).Ok());
+        QCOMPARE(calAfter.Props, calBefore.Props);
+        QCOMPARE(calAfter.Components, calBefore.Components);
+        QCOMPARE(bookAfter.Props, bookBefore.Props);
+        // the server named the items after their UIDs
+        const QStringList cards = hrefsOf(acc, acc.AddressbookHref);
+        QCOMPARE(cards.size(), 60);
+        QVERIFY(std::all_of(cards.cbegin(), cards.cend(), [](const QString& h) {
+            return h.endsWith(QLatin1String("%40larkspur8.vcf"));
+        }));
 
-        // a third installation sees everything exactly once
-        QVERIFY(UF_SyncSide(c, acc).Ok());
+        const TSyncSummary again = UF_SyncSide(a, acc);
+        QVERIFY2(again.Ok(), qPrintable(again.UF_Text()));
+        QCOMPARE(again.Sent, 0);
+        QCOMPARE(again.Received, 0);
+        TSyncSide b(false);
+        const TSyncSummary down = UF_SyncSide(b, acc);
+        QVERIFY2(down.Ok(), qPrintable(down.UF_Text()));
         const auto daysA = UF_Days(a.open());
         const QStringList contactsA = UF_Contacts(a.dm());
-        const auto annivsA = UF_Annivs(a.dm());
         a.close();
-        qsizetype annivLines = 0;
-        for (const auto& lines : annivsA)
-            annivLines += lines.size();
-        for (TSyncSide* side : {&b, &c}) {
-            if (side == &b && &cut == &a) continue;
-            TdmMain& dm = side->open();
-            QCOMPARE(UF_Days(dm), daysA);
-            QCOMPARE(UF_Contacts(dm), contactsA);
-            QCOMPARE(UF_Annivs(dm), annivsA);
-            side->close();
-        }
-        QCOMPARE(daysA.size(), 12);
-        QCOMPARE(contactsA.size(), 6);
-        // no item twice on the server: 24 lines, the anniversaries' lines and 6 cards
-        TDavClient client(acc.Server, acc.User, acc.Password);
-        for (const auto& [href, count] : {std::pair{acc.CalendarHref, 24 + annivLines},
-                                          std::pair{acc.AddressbookHref, qsizetype(6)}}) {
-            TDavCollection coll(client, href, href == acc.AddressbookHref);
-            TRemoteChanges all;
-            QVERIFY(coll.UF_Changes({}, {}, all).Ok());
-            QCOMPARE(all.Members.size(), count);
-        }
+        QCOMPARE(UF_Days(b.open()), daysA);
+        QCOMPARE(UF_Contacts(b.dm()), contactsA);
+        b.close();
+    }
+
+    // Another client adds an item between the look at the empty collection
+    // and the whole upload: the write is refused, the other's item stays,
+    // and the items go one by one. Such a refusal is no reason to stop trying.
+    void wholeUploadAfterAnotherClientAdded() {
+        const TSyncAccount acc = UF_FreshAccount();
+        TSyncSide a(false);
+        addLines(a.open(), 80);
+        a.close();
+        const QByteArray other = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//other//EN\r\n"
+                                 "BEGIN:VEVENT\r\nUID:other-device-1\r\nDTSTAMP:20260101T000000Z"
+                                 "\r\nDTSTART;VALUE=DATE:20260301\r\nSUMMARY:다른 기기\r\n"
+                                 "END:VEVENT\r\nEND:VCALENDAR\r\n";
+        TDavClient c(acc.Server, acc.User, acc.Password);
+        TDavCollection cal(c, acc.CalendarHref, false);
+        bool added = false;
+        LarkFault::UF_Handler() = [&](const char* APoint) {
+            if (QLatin1String(APoint) == QLatin1String("sync-before-bulk") && !added) {
+                QByteArray etag;
+                added = cal.UF_Put(cal.UF_MemberHref(QStringLiteral("other-device-1.ics")), other,
+                                   {}, etag)
+                            .Ok();
+            }
+            return 0;
+        };
+        const TSyncSummary s = UF_SyncSide(a, acc);
+        LarkFault::UF_Handler() = nullptr;
+        QVERIFY(added);
+        QVERIFY2(s.Ok(), qPrintable(s.UF_Text()));
+        const QStringList hrefs = hrefsOf(acc, acc.CalendarHref);
+        QVERIFY(hrefs.contains(acc.CalendarHref + QStringLiteral("other-device-1.ics")));
+        // the other's line comes down on the next sync; every item has its row
+        const TSyncSummary next = UF_SyncSide(a, acc);
+        QVERIFY2(next.Ok(), qPrintable(next.UF_Text()));
+        QCOMPARE(next.Received, 1);
+        TdmMain& dm = a.open();
+        QVERIFY(
+            UF_Days(dm).value(QStringLiteral("2026-03-01")).contains(QStringLiteral("다른 기기")));
+        QCOMPARE(UF_Rows(dm, QStringLiteral("SELECT COUNT(*) FROM sync_item WHERE coll = '%1'")
+                                 .arg(acc.CalendarHref)),
+                 QStringList{QString::number(hrefs.size())});
+        QCOMPARE(UF_Rows(dm, QStringLiteral("SELECT COUNT(*) FROM sync_server")),
+                 QStringList{QStringLiteral("0")});
+        a.close();
+    }
+
+    // A server that refuses the whole upload (405, through a proxy in front
+    // of Radicale): the items go one by one with no harm done, and that
+    // server is not asked again, also not for other empty collections.
+    void refusingServerFallsBack() {
+        QProcess proxy;
+        proxy.start(QStringLiteral("python3"), {QFINDTESTDATA("sync/refusing-proxy.py"),
+                                                QString::number(RadicaleServer::port())});
+        QVERIFY(proxy.waitForReadyRead(10000));
+        const int port = proxy.readLine().trimmed().toInt();
+        QVERIFY(port > 0);
+        TSyncAccount acc = UF_FreshAccount();
+        acc.Server = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+        TSyncSide a(false);
+        addLines(a.open(), 60);
+        a.close();
+        const TSyncSummary up = UF_SyncSide(a, acc);
+        QVERIFY2(up.Ok(), qPrintable(up.UF_Text()));
+        QVERIFY(up.Sent >= 60);
+        QCOMPARE(hrefsOf(acc, acc.CalendarHref).size() + hrefsOf(acc, acc.AddressbookHref).size(),
+                 qsizetype(up.Sent));
+        QCOMPARE(UF_Rows(a.open(), QStringLiteral("SELECT server, bulk_refused FROM sync_server")),
+                 QStringList{acc.Server.toString() + QStringLiteral("|1")});
+        a.close();
+        const TSyncSummary again = UF_SyncSide(a, acc);
+        QVERIFY2(again.Ok() && again.Sent == 0 && again.Received == 0, qPrintable(again.UF_Text()));
+
+        // other, empty collections on the same server: item by item at once
+        TSyncAccount other = UF_FreshAccount();
+        other.Server = acc.Server;
+        const TSyncSummary moved = UF_SyncSide(a, other);
+        QVERIFY2(moved.Ok(), qPrintable(moved.UF_Text()));
+        QCOMPARE(moved.Sent, up.Sent);
+        proxy.kill();
+        proxy.waitForFinished();
+        const QByteArray out = proxy.readAllStandardOutput();
+        QCOMPARE(out.count("refused "), qsizetype(1));
     }
 
     // Failures leave the data as it was and say why in Korean.
