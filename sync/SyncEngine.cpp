@@ -9,6 +9,12 @@
 #include "sync/SyncBulk.h"
 
 #include <algorithm>
+#include <optional>
+
+namespace {
+// remote items taken in per write to disk
+constexpr int kApplyBatch = 200;
+} // namespace
 
 TSyncEngine::TSyncEngine(TDatabase& ADb, TDavCollection& ACollection, TSyncKind& AKind)
     : db_(ADb), coll_(ACollection), kind_(AKind), state_(ADb, ACollection.Href()) {}
@@ -82,17 +88,39 @@ bool TSyncEngine::pull(TSyncResult& AResult) {
         if (row.ETag.isEmpty() && !changes.Members.contains(row.Href))
             pendingByUid.insert(UF_UidOfHref(row.Href, kind_.Extension()), row.Href);
     pendingByUid.remove(QString());
+    // Each item is taken in with its state row as one unit (a savepoint), and
+    // the units are written to disk a batch at a time: a commit per item
+    // would make a first download wait on the disk thousands of times. A cut
+    // loses at most the open batch, which the next sync fetches again.
+    std::optional<TTransaction> batch;
+    int inBatch = 0;
     for (const QString& href : std::as_const(wanted)) {
         const auto item = items.constFind(href);
         if (item == items.cend()) continue;
         if (!pendingByUid.isEmpty() && !rows_.contains(href))
             adoptPending(href, *item, pendingByUid);
+        const auto known = rows_.constFind(href);
+        if (known != rows_.cend() && kind_.UF_LocalState(*known) == TSyncKind::TLocal::Changed) {
+            // a merge may go out to the server: what came before is kept first
+            if (batch) batch->Commit();
+            batch.reset();
+            inBatch = 0;
+        } else if (!batch) {
+            batch.emplace(db_);
+        }
         if (!applyRemote(href, *item, AResult)) return false;
+        if (batch && ++inBatch >= kApplyBatch) {
+            batch->Commit();
+            batch.reset();
+            inBatch = 0;
+            LARK_STEP("sync-after-apply-batch");
+        }
     }
 
     TTransaction t(db_);
     state_.UP_SetToken(changes.Token, changes.CTag);
     t.Commit();
+    if (batch) batch->Commit();
     return true;
 }
 

@@ -259,6 +259,7 @@ private slots:
         QTest::newRow("after an upload, before its row") << "sync-after-put" << 4 << false;
         QTest::newRow("mid-download") << "sync-fetch-batch" << 1 << true;
         QTest::newRow("after a download") << "sync-after-apply" << 40 << true;
+        QTest::newRow("between download batches") << "sync-after-apply-batch" << 1 << true;
     }
     void killedAndRunAgain() {
         QFETCH(QString, point);
