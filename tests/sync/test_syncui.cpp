@@ -3,6 +3,7 @@
 #include "core/lib/IniFile.h"
 #include "sync/SyncCli.h"
 #include "sync/SyncDlg.h"
+#include "sync/SyncState.h"
 #include "tests/common/ScriptedUi.h"
 #include "tests/sync/SyncSides.h"
 
@@ -100,6 +101,68 @@ private slots:
         QFile ini(UF_UserIniPath());
         QVERIFY(ini.open(QIODevice::ReadOnly));
         QVERIFY(!ini.readAll().contains(acc.Password.toUtf8()));
+    }
+
+    // A save the database refuses: every way out of the dialog shows why and
+    // asks; answered no, it stays with what was typed; once the database takes
+    // it, leaving saves.
+    void accountDialogKeepsTextWhenSaveRefused_data() {
+        QTest::addColumn<int>("way");
+        QTest::newRow("close button") << 0;
+        QTest::newRow("Esc") << 1;
+        QTest::newRow("close box") << 2;
+        QTest::newRow("Alt+X") << 3;
+    }
+    void accountDialogKeepsTextWhenSaveRefused() {
+        QFETCH(int, way);
+        TDbFixture fx;
+        fx.UP_OpenDb();
+        TSyncState::UP_EnsureTables(fx.dm->dbMain);
+        for (const char* op : {"INSERT", "UPDATE"})
+            UP_Exec(*fx.dm, QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON sync_secret "
+                                           "BEGIN SELECT RAISE(ABORT,'refused'); END")
+                                .arg(QLatin1String(op)));
+        const TSyncAccount acc = UF_FreshAccount();
+        TScriptedUi ui;
+        TdlgSyncAccount dlg(fx.dm->dbMain);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        dlg.edServer->setText(acc.Server.toString());
+        dlg.edUser->setText(acc.User);
+        dlg.edPassword->setText(acc.Password);
+        auto leave = [&] {
+            switch (way) {
+            case 0:
+                dlg.btnClose->click();
+                break;
+            case 1:
+                QTest::keyClick(dlg.edUser, Qt::Key_Escape);
+                break;
+            case 2:
+                dlg.close();
+                break;
+            default:
+                QTest::keyClick(dlg.btnFind, Qt::Key_X, Qt::AltModifier);
+                break;
+            }
+        };
+        ui.expectError(QStringLiteral("암호를 저장하지 못했습니다."));
+        ui.answerNo(); // not to leave without saving
+        leave();
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(dlg.edServer->text(), acc.Server.toString());
+        QCOMPARE(dlg.edUser->text(), acc.User);
+        QCOMPARE(dlg.edPassword->text(), acc.Password);
+        QVERIFY(UF_LoadSyncSettings(fx.dm->dbMain).Account.User.isEmpty());
+
+        for (const char* op : {"INSERT", "UPDATE"})
+            UP_Exec(*fx.dm, QStringLiteral("DROP TRIGGER refuse_%1").arg(QLatin1String(op)));
+        ui.expectInfo(QStringLiteral("키링을 찾지 못해"));
+        leave();
+        QVERIFY(!dlg.isVisible());
+        const TSyncSettings s = UF_LoadSyncSettings(fx.dm->dbMain);
+        QCOMPARE(s.Account.User, acc.User);
+        QCOMPARE(s.Account.Password, acc.Password);
     }
 
     // The menu command: progress dialog, summary box, status text; a failure
