@@ -41,6 +41,9 @@ int main(int argc, char** argv) {
     if (!notes::UF_CheckLogin()) return 0;
 
     auto* main = new notes::TfrmVudiZiva(dm.get());
+    // closing runs the window's leave step, which saves; the window is then
+    // only hidden, so that a fast end skips tearing it down
+    main->setAttribute(Qt::WA_DeleteOnClose, false);
     // the start-up benchmark reads the stamp of the first paint
     if (qEnvironmentVariableIsSet("LARKSPUR_QUIT_AFTER_PAINT"))
         main->OnFirstPaint = [] { UP_QuitAfterFirstPaint(); };
@@ -48,7 +51,12 @@ int main(int argc, char** argv) {
     const int rc = app.exec();
     // every window has been through its leave step: close the database after
     // the last save and end without tearing the rest down
+    if (UF_CanFastExit()) {
+        dm.reset();
+        UP_FastExit(rc);
+    }
+    // the normal end: the window goes before the data it shows
+    delete main;
     dm.reset();
-    UP_FastExit(rc);
     return rc;
 }

@@ -39,10 +39,13 @@ void UP_WarnReadOnly(const QString& ATitle, const TDatabase& ADb) {
                     .arg(QDir::toNativeSeparators(ADb.FileName())));
 }
 
+bool UF_CanFastExit() {
+    const QClipboard* c = QGuiApplication::clipboard();
+    return !c || !(c->ownsClipboard() || c->ownsSelection());
+}
+
 void UP_FastExit(int ACode) {
-    if (const QClipboard* c = QGuiApplication::clipboard();
-        c && (c->ownsClipboard() || c->ownsSelection()))
-        return;
+    if (!UF_CanFastExit()) return;
     std::fflush(nullptr);
     std::_Exit(ACode);
 }

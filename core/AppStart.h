@@ -20,3 +20,5 @@ void UP_WarnReadOnly(const QString& ATitle, const TDatabase& ADb);
 // (for the normal end) when the clipboard holds what this program put there:
 // the normal end hands it over to the desktop's clipboard keeper.
 void UP_FastExit(int ACode);
+// False while the clipboard holds what this program put there (see UP_FastExit).
+bool UF_CanFastExit();

@@ -6,6 +6,7 @@
 #include "core/db/DbError.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -309,10 +310,15 @@ bool UF_DataSetOpens(const QString& AAppFolder, const QString& AKey, QString& AW
 
 void UP_RemoveRestoreLeftovers(const QString& AAppFolder, const QString& AKey) {
     if (QFileInfo::exists(TRestoreSwap::UF_JournalPath(AAppFolder))) return;
-    const QStringList left =
-        QDir(AAppFolder)
-            .entryList({QStringLiteral("data.old-*"), QStringLiteral("data.restore-*")},
-                       QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    // by the names' start, not name filters: those are compiled as patterns
+    QStringList left;
+    for (QDirIterator it(AAppFolder, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+         it.hasNext();) {
+        const QString name = it.nextFileInfo().fileName();
+        if (name.startsWith(u"data.old-", Qt::CaseInsensitive) ||
+            name.startsWith(u"data.restore-", Qt::CaseInsensitive))
+            left << name;
+    }
     if (left.isEmpty()) return;
     QString why;
     if (!UF_DataSetOpens(AAppFolder, AKey, why)) return;

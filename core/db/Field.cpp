@@ -3,7 +3,6 @@
 #include "core/db/Query.h"
 #include "core/db/Statement.h"
 
-#include <QRegularExpression>
 #include <sqlite3.h>
 
 QVariant UF_DbValue(const QVariant& AValue) {
@@ -21,11 +20,21 @@ QVariant UF_DbValue(const QVariant& AValue) {
 
 namespace {
 
+// The digits after the first "(" that digits follow, as in "VARCHAR(40)";
+// read by hand, as every query's columns are described through it.
+int declaredSize(const QString& decl) {
+    for (qsizetype i = decl.indexOf(u'('); i >= 0; i = decl.indexOf(u'(', i + 1)) {
+        qsizetype end = i + 1;
+        while (end < decl.size() && decl[end] >= u'0' && decl[end] <= u'9')
+            ++end;
+        if (end > i + 1) return decl.mid(i + 1, end - i - 1).toInt();
+    }
+    return 0;
+}
+
 TFieldType typeFromDecl(const QString& decl, int& size) {
     const QString t = decl.toUpper();
-    static const QRegularExpression len(QStringLiteral("\\((\\d+)"));
-    auto m = len.match(t);
-    size = m.hasMatch() ? m.captured(1).toInt() : 0;
+    size = declaredSize(t);
     if (t.contains(u"INT")) return TFieldType::Integer;
     if (t.contains(u"CHAR")) return TFieldType::String;
     if (t.contains(u"TEXT") || t.contains(u"CLOB") || t.contains(u"MEMO")) return TFieldType::Memo;

@@ -55,22 +55,46 @@ QByteArray toUcs4(const QString& text) {
                       units.size() * static_cast<qsizetype>(sizeof(uint)));
 }
 
-thread_local Converter g_enc("CP949", "UCS-4LE");
-thread_local Converter g_dec("UTF-8", "CP949");
+// Made on first use: opening them loads the code page's converter module.
+Converter& encoder() {
+    thread_local Converter c("CP949", "UCS-4LE");
+    return c;
+}
+
+Converter& decoder() {
+    thread_local Converter c("UTF-8", "CP949");
+    return c;
+}
+
+// Code page 949 keeps ASCII as it is, so ASCII needs no converter.
+bool isAscii(const QString& text) {
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80) return false;
+    return true;
+}
+
+bool isAscii(const QByteArray& bytes) {
+    for (const char b : bytes)
+        if (static_cast<unsigned char>(b) >= 0x80) return false;
+    return true;
+}
 
 } // namespace
 
 namespace Cp949 {
 
 std::optional<QByteArray> encodeStrict(const QString& text) {
+    if (isAscii(text)) return text.toLatin1();
     QByteArray out;
-    if (!g_enc.run(toUcs4(text), out, 4, [](QByteArray&) { return false; })) return std::nullopt;
+    if (!encoder().run(toUcs4(text), out, 4, [](QByteArray&) { return false; }))
+        return std::nullopt;
     return out;
 }
 
 QByteArray encode(const QString& text) {
+    if (isAscii(text)) return text.toLatin1();
     QByteArray out;
-    g_enc.run(toUcs4(text), out, 4, [](QByteArray& o) {
+    encoder().run(toUcs4(text), out, 4, [](QByteArray& o) {
         o.append('?');
         return true;
     });
@@ -82,8 +106,9 @@ bool canEncode(const QString& text) {
 }
 
 QString decode(const QByteArray& bytes) {
+    if (isAscii(bytes)) return QString::fromLatin1(bytes);
     QByteArray out;
-    g_dec.run(bytes, out, 1, [](QByteArray& o) {
+    decoder().run(bytes, out, 1, [](QByteArray& o) {
         o.append("\xEF\xBF\xBD");
         return true;
     });

@@ -235,6 +235,7 @@ private slots:
         first.kill();
         first.waitForFinished();
 
+        QVERIFY(!QFile::exists(inst.file("user.ini")));
         QProcess painted;
         QProcessEnvironment env = envFor(inst);
         env.insert("LARKSPUR_QUIT_AFTER_PAINT", "1");
@@ -243,6 +244,12 @@ private slots:
         QVERIFY(painted.waitForFinished(20000));
         QCOMPARE(painted.exitCode(), 0);
         QVERIFY(painted.readAllStandardOutput().contains("painted "));
+        // the quit closed the window through its leave step before the fast end
+        QFile ini(inst.file("user.ini"));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray written = ini.readAll();
+        QVERIFY2(written.contains("[TfrmVudiZiva]") && written.contains("TreeViewWidth=337"),
+                 written.constData());
     }
 };
 

@@ -87,6 +87,17 @@ private slots:
         QCOMPARE(Cp949::encode(QStringLiteral("a\U0001F600b")), QByteArray("a?b"));
         QCOMPARE(Cp949::decode(Cp949::encode(QStringLiteral("일정/기념일"))),
                  QStringLiteral("일정/기념일"));
+        // plain ASCII takes a short way; it must give what the converter gives
+        // beside a Korean character
+        QByteArray ascii;
+        for (int b = 0; b < 0x80; ++b)
+            ascii.append(char(b));
+        const QByteArray ga("\xB0\xA1");
+        QCOMPARE(Cp949::decode(ascii) + QStringLiteral("가"), Cp949::decode(ascii + ga));
+        const QString text = QString::fromLatin1(ascii);
+        QCOMPARE(Cp949::encode(text) + ga, Cp949::encode(text + QStringLiteral("가")));
+        QCOMPARE(Cp949::encodeStrict(text), std::optional<QByteArray>(ascii));
+        QCOMPARE(Cp949::decode(QByteArray("a\x80")), QStringLiteral("a\uFFFD"));
     }
 
     void colorValues() {

@@ -45,6 +45,27 @@ private slots:
         inst.reset();
     }
 
+    void fieldTypesFromDeclarations() {
+        db->ExecSQL("CREATE TABLE t_decl (a VARCHAR(40), b CHAR (8), c DECIMAL(10,2), d TEXT, "
+                    "e NUMERIC, f INTEGER, g DATETIME, h BLOB, i VARCHAR( 5))");
+        TQuery q(db.get());
+        q.SQL = QStringList{"SELECT a, b, c, d, e, f, g, h, i FROM t_decl"};
+        q.Open();
+        const struct {
+            const char* Name;
+            TFieldType Type;
+            int Size;
+        } want[] = {{"a", TFieldType::String, 40},  {"b", TFieldType::String, 8},
+                    {"c", TFieldType::Float, 10},   {"d", TFieldType::Memo, 0},
+                    {"e", TFieldType::Float, 0},    {"f", TFieldType::Integer, 0},
+                    {"g", TFieldType::DateTime, 0}, {"h", TFieldType::Blob, 0},
+                    {"i", TFieldType::String, 0}};
+        for (const auto& w : want) {
+            QCOMPARE(q.FieldByName(w.Name).Def().DataType, w.Type);
+            QCOMPARE(q.FieldByName(w.Name).Def().Size, w.Size);
+        }
+    }
+
     void fieldSettingsSurviveReopen_data() {
         QTest::addColumn<QString>("how");
         QTest::newRow("close, then open") << "close";
