@@ -19,6 +19,7 @@ import tempfile
 
 # names a linker script can hold without quoting
 PLAIN = re.compile(r'^[A-Za-z0-9_.$]+$')
+CTOR_DTOR = re.compile(r'([CD])1E')
 ENTRY = re.compile(r'^(ob|cob|fn|cfn)=\((\d+)\)(?: (.*))?$')
 
 
@@ -76,6 +77,12 @@ def main():
                     continue
                 seen.add(fn)
                 order.append(fn)
+                # a complete constructor or destructor (C1, D1) is most often
+                # an alias of the base one (C2, D2), whose section holds it
+                base = CTOR_DTOR.sub(r'\g<1>2E', fn, count=1)
+                if base != fn and base not in seen:
+                    seen.add(base)
+                    order.append(base)
     if not order:
         sys.exit('no function of the programs found in the profiles')
     target = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'StartupOrder.ld')
