@@ -21,9 +21,11 @@ void UP_ApplyTheme(QWidget* AWindow, bool ASplitters) {
     AWindow->setPalette(pal);
     AWindow->setAutoFillBackground(true);
 
-    const QString editors = QStringLiteral(
-        "QLineEdit, QComboBox, QSpinBox, QDoubleSpinBox, QDateEdit, QTimeEdit, QDateTimeEdit, "
-        "QPlainTextEdit, QTextEdit");
+    // a type matches its subclasses too: QAbstractSpinBox stands for the
+    // number, date and time boxes, with a fifth of the selectors to match
+    // against every widget of the window
+    const QString editors =
+        QStringLiteral("QLineEdit, QComboBox, QAbstractSpinBox, QPlainTextEdit, QTextEdit");
     auto each = [&](const QString& state, const QString& body) {
         QStringList parts;
         for (const QString& e : editors.split(QStringLiteral(", ")))
@@ -41,8 +43,7 @@ void UP_ApplyTheme(QWidget* AWindow, bool ASplitters) {
                     .arg(hex(G_ClrBorder), hex(G_ClrButton), hex(G_ClrDisabledText)));
     // a styled frame leaves the step buttons to the style sheet: drawn here
     // with their arrows
-    const QString spins =
-        QStringLiteral("QSpinBox, QDoubleSpinBox, QDateEdit, QTimeEdit, QDateTimeEdit");
+    const QString spins = QStringLiteral("QAbstractSpinBox");
     auto sub = [&](const QString& part, const QString& body) {
         QStringList parts;
         for (const QString& e : spins.split(QStringLiteral(", ")))

@@ -46,6 +46,9 @@ void TNoteList::UP_Open() {
     UP_Close();
     qrList->SetParam(kUpSeq, 0);
     qrList->Open();
+    // the columns of the one SELECT, found once: the tree asks per entry
+    col_ = {qrList->FieldIndex(kSeq), qrList->FieldIndex(kUpSeq), qrList->FieldIndex(kTtl),
+            qrList->FieldIndex(kWw), qrList->FieldIndex(kGbn)};
     for (int r = 0; r < qrList->RecordCount(); ++r)
         known_.insert(UF_SeqAt(r));
     knownFromDb_ = int(known_.size());
@@ -106,7 +109,7 @@ bool TNoteList::UF_Pending() const {
 }
 
 bool TNoteList::fetch(const QStringList& ASQL) const {
-    const int seqF = qrList->FieldIndex(kSeq);
+    const int seqF = col_.seq;
     // a row already in the list (read, added, or deleted since) is not read again
     const int added = qrList->FetchMore(ASQL, [this, seqF](const QVector<QVariant>& AValues) {
         const int seq = AValues[seqF].toInt();
@@ -174,7 +177,7 @@ void TNoteList::index() const {
         dirty_ = false;
         return;
     }
-    const int seqF = qrList->FieldIndex(kSeq), upF = qrList->FieldIndex(kUpSeq);
+    const int seqF = col_.seq, upF = col_.up;
     const int n = qrList->RecordCount();
     rows_.reserve(n);
     for (int r = 0; r < n; ++r)
@@ -197,7 +200,7 @@ bool TNoteList::exists(int ASeq) const {
 
 int TNoteList::upOf(int ASeq) const {
     if (auto it = rows_.constFind(ASeq); it != rows_.constEnd())
-        return qrList->RowValue(it.value(), qrList->FieldIndex(kUpSeq)).toInt();
+        return qrList->RowValue(it.value(), col_.up).toInt();
     shape();
     return base_.value(ASeq, 0);
 }
@@ -235,7 +238,7 @@ QList<int> TNoteList::UF_Children(int AParent) const {
     index();
     if (auto it = sorted_.constFind(AParent); it != sorted_.constEnd()) return it.value();
     // by title without regard to case, then title, then key
-    const int ttlF = qrList->FieldIndex(kTtl);
+    const int ttlF = col_.ttl;
     struct TEntry {
         int seq;
         QString folded, title;
@@ -317,7 +320,7 @@ int TNoteList::UF_RowOf(int ASeq) const {
 }
 
 int TNoteList::UF_SeqAt(int ARow) const {
-    return qrList->RowValue(ARow, qrList->FieldIndex(kSeq)).toInt();
+    return qrList->RowValue(ARow, col_.seq).toInt();
 }
 
 int TNoteList::UF_ParentOf(int ASeq) const {
@@ -329,12 +332,12 @@ int TNoteList::UF_ParentOf(int ASeq) const {
 
 QString TNoteList::UF_TitleOf(int ASeq) const {
     const int r = UF_RowOf(ASeq);
-    return r < 0 ? QString() : qrList->RowValue(r, qrList->FieldIndex(kTtl)).toString();
+    return r < 0 ? QString() : qrList->RowValue(r, col_.ttl).toString();
 }
 
 bool TNoteList::UF_IsFolder(int ASeq) const {
     const int r = UF_RowOf(ASeq);
-    return r >= 0 && qrList->RowValue(r, qrList->FieldIndex(kGbn)).toString() == QLatin1String("1");
+    return r >= 0 && qrList->RowValue(r, col_.gbn).toString() == QLatin1String("1");
 }
 
 int TNoteList::UF_CurrentSeq() const {
@@ -344,7 +347,7 @@ int TNoteList::UF_CurrentSeq() const {
 
 QString TNoteList::titleFor(int ASeq) const {
     if (auto it = rows_.constFind(ASeq); it != rows_.constEnd())
-        return qrList->RowValue(it.value(), qrList->FieldIndex(kTtl)).toString();
+        return qrList->RowValue(it.value(), col_.ttl).toString();
     return titles_.value(ASeq);
 }
 
@@ -396,8 +399,7 @@ QList<int> TNoteList::UF_FindTitles(const QString& ALowerText) const {
     }
     // what the list holds, unsaved titles and new entries included
     for (auto it = rows_.cbegin(); it != rows_.cend(); ++it)
-        if (holds(qrList->RowValue(it.value(), qrList->FieldIndex(kTtl)).toString()))
-            hits << it.key();
+        if (holds(qrList->RowValue(it.value(), col_.ttl).toString())) hits << it.key();
     // the folders above the hits, for their order among their siblings
     QSet<int> wanted;
     for (int s : std::as_const(hits))
@@ -478,9 +480,9 @@ int TNoteList::UP_Copy(int ASeq, int ATarget) {
     QList<TItem> items;
     for (int s : source) {
         const int r = UF_RowOf(s);
-        items.append({s, UF_ParentOf(s), qrList->RowValue(r, qrList->FieldIndex(kTtl)).toString(),
-                      qrList->RowValue(r, qrList->FieldIndex(kWw)).toString(),
-                      qrList->RowValue(r, qrList->FieldIndex(kGbn)).toString(), UF_Body(s)});
+        items.append({s, UF_ParentOf(s), qrList->RowValue(r, col_.ttl).toString(),
+                      qrList->RowValue(r, col_.ww).toString(),
+                      qrList->RowValue(r, col_.gbn).toString(), UF_Body(s)});
     }
     QHash<int, int> newKey{{items.first().up, ATarget}};
     for (TItem& it : items) {

@@ -122,6 +122,9 @@ private:
     // Children as shown, in no order, rows read or not; after index().
     QList<int> kidsOf(int AParent) const;
     mutable bool dirty_ = true;
+    struct TColumns {
+        int seq = -1, up = -1, ttl = -1, ww = -1, gbn = -1;
+    } col_; // of qrList, found at open
 };
 
 } // namespace notes

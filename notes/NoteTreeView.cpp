@@ -21,6 +21,29 @@ public:
 };
 } // namespace
 
+QVariant TNoteItem::data(int AColumn, int ARole) const {
+    if (AColumn != 0) return QTreeWidgetItem::data(AColumn, ARole);
+    switch (ARole) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+    case Qt::ToolTipRole:
+        return title_;
+    case Qt::DecorationRole:
+        return icon_;
+    case TNoteTreeView::C_SeqRole:
+        return seq_;
+    default:
+        return QTreeWidgetItem::data(AColumn, ARole);
+    }
+}
+
+void TNoteItem::SetLook(const QString& ATitle, const QIcon& AIcon) {
+    if (ATitle == title_ && AIcon.cacheKey() == icon_.cacheKey()) return;
+    title_ = ATitle;
+    icon_ = AIcon;
+    emitDataChanged();
+}
+
 TNoteTreeView::TNoteTreeView(QWidget* AParent) : QTreeWidget(AParent) {
     setHeaderHidden(true);
     setColumnCount(1);

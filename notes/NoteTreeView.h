@@ -1,8 +1,25 @@
 #pragma once
+#include <QIcon>
 #include <QTreeWidget>
 #include <functional>
 
 namespace notes {
+
+// An entry of the tree. Its key, title, icon and tooltip (the title, for
+// titles the view cuts off) are answered when the view asks, not stored as
+// item data: the tree builds hundreds of entries before its first paint.
+class TNoteItem : public QTreeWidgetItem {
+public:
+    TNoteItem(int ASeq, const QString& ATitle, const QIcon& AIcon)
+        : seq_(ASeq), title_(ATitle), icon_(AIcon) {}
+    QVariant data(int AColumn, int ARole) const override;
+    void SetLook(const QString& ATitle, const QIcon& AIcon);
+
+private:
+    int seq_;
+    QString title_;
+    QIcon icon_; // shared with the tree's other entries of its kind
+};
 
 // The tree of the notes window. Dragging an entry onto another moves it
 // there with its subtree, onto empty space to the top level; with Ctrl held

@@ -73,12 +73,8 @@ QTreeWidgetItem* TVudiZivaTree::UF_ItemOf(int ASeq) const {
 }
 
 QTreeWidgetItem* TVudiZivaTree::makeItem(int ASeq) {
-    auto* item = new QTreeWidgetItem;
-    item->setData(0, TNoteTreeView::C_SeqRole, ASeq);
-    const QString ttl = u_List->UF_TitleOf(ASeq);
-    item->setText(0, ttl);
-    item->setToolTip(0, ttl);
-    item->setIcon(0, u_List->UF_IsFolder(ASeq) ? u_IconFolder : u_IconNote);
+    auto* item = new TNoteItem(ASeq, u_List->UF_TitleOf(ASeq),
+                               u_List->UF_IsFolder(ASeq) ? u_IconFolder : u_IconNote);
     // children are added when the entry is first opened
     item->setChildIndicatorPolicy(u_List->UF_HasChildren(ASeq)
                                       ? QTreeWidgetItem::ShowIndicator
@@ -158,10 +154,8 @@ void TVudiZivaTree::UP_PlaceItem(int ASeq) {
     // an entry given another parent is placed by the rebuild that follows
     if (TNoteTreeView::UF_Seq(parent) != u_List->UF_ParentOf(ASeq)) return;
     TBusy busy(u_Busy);
-    const QString ttl = u_List->UF_TitleOf(ASeq);
-    item->setText(0, ttl);
-    item->setToolTip(0, ttl);
-    item->setIcon(0, u_List->UF_IsFolder(ASeq) ? u_IconFolder : u_IconNote);
+    static_cast<TNoteItem*>(item)->SetLook(u_List->UF_TitleOf(ASeq),
+                                           u_List->UF_IsFolder(ASeq) ? u_IconFolder : u_IconNote);
     const QList<int> order = u_List->UF_Children(u_List->UF_ParentOf(ASeq));
     const int want = int(order.indexOf(ASeq));
     const int now = parent ? parent->indexOfChild(item) : tvInfo->indexOfTopLevelItem(item);

@@ -54,6 +54,10 @@ class TestVudiZiva : public QObject, public TNotesFixture {
         return out;
     }
     // Key presses carrying the text, Korean included (QTest's own are ASCII only).
+    // The tooltip of the entry ASeq (the tree's model asks its item).
+    static QString tip(TfrmVudiZiva& f, int ASeq) {
+        return f.u_Tree->UF_ItemOf(ASeq)->data(0, Qt::ToolTipRole).toString();
+    }
     static void keys(QWidget* w, const QString& text) {
         for (QChar c : text) {
             QKeyEvent press(QEvent::KeyPress, c.isSpace() ? int(Qt::Key_Space) : 0, Qt::NoModifier,
@@ -84,6 +88,10 @@ private slots:
         QCOMPARE(folder->childCount(), 0);
         folder->setExpanded(true);
         QCOMPARE(titles(folder, f->u_Tree->tvInfo), (QStringList{"alpha", "zeta"}));
+        // the tooltip is the whole title; the key is the entry's
+        QCOMPARE(tip(*f, 4), QString("alpha"));
+        QCOMPARE(tip(*f, 1), QString("b folder"));
+        QCOMPARE(TNoteTreeView::UF_Seq(folder->child(1)), 3);
         // the first entry is shown, read-only
         QCOMPARE(f->u_List->UF_CurrentSeq(), 2);
         QCOMPARE(f->u_Editor->redMaster->toPlainText(), QStringLiteral("첫 번째"));
@@ -97,6 +105,8 @@ private slots:
         entry(1, 0, "one", "하나");
         entry(2, 0, "two", "둘");
         auto f = window();
+        QCOMPARE(f->u_Tree->UF_ItemOf(1)->icon(0).cacheKey(),
+                 f->u_Tree->UF_ItemOf(2)->icon(0).cacheKey());
         type(*f, "xyz");
         QCOMPARE(f->u_Editor->redMaster->toPlainText(), QStringLiteral("하나"));
         QVERIFY(!f->itmSave->isEnabled());
@@ -129,6 +139,10 @@ private slots:
                           QPoint(5, f->u_Editor->ckxGbn->height() / 2));
         QVERIFY(f->u_List->UF_IsFolder(1));
         QCOMPARE(f->u_Tree->UF_ItemOf(1)->text(0), QString("one!"));
+        QCOMPARE(tip(*f, 1), QString("one!"));
+        // a folder now: its icon is no longer the note's
+        QVERIFY(f->u_Tree->UF_ItemOf(1)->icon(0).cacheKey() !=
+                f->u_Tree->UF_ItemOf(2)->icon(0).cacheKey());
         QVERIFY(f->UP_SaveData(false));
         QCOMPARE(scalar("SELECT ttl || gbn_yn FROM info_cont WHERE seq = 1"), QString("one!1"));
     }
