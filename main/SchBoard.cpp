@@ -305,16 +305,20 @@ void TSchBoard::showNotes() {
     try {
         TMonthData m;
         UP_LoadMonthNotes(dmMain->dbMain, u_MonthKey, u_WeekKeys, m);
-        redMonth->setPlainText(UF_EditorText(m.MonthNote));
-        for (int r = 0; r < 6; ++r)
-            redWeek[size_t(r)]->setPlainText(
-                UF_EditorText(m.WeekNotes.value(u_WeekKeys[size_t(r)])));
+        putNotes(m);
     } catch (const std::exception& e) {
         UP_ShowDbError(this, e);
     }
     btnSaveM->setEnabled(false);
     btnSaveW->setEnabled(false);
     --u_Busy;
+}
+
+void TSchBoard::putNotes(const TMonthData& AMonth) {
+    redMonth->setPlainText(UF_EditorText(AMonth.MonthNote));
+    for (int r = 0; r < 6; ++r)
+        redWeek[size_t(r)]->setPlainText(
+            UF_EditorText(AMonth.WeekNotes.value(u_WeekKeys[size_t(r)])));
 }
 
 void TSchBoard::UP_SetNoteFont(const QFont& AFont) {
@@ -446,12 +450,7 @@ bool TSchBoard::UP_ShowMonth(const QDate& ADate) {
                              marks.data(), &substitutes);
             qelCalMain->SetData(x, d);
         }
-        if (redMonth) {
-            redMonth->setPlainText(UF_EditorText(m.MonthNote));
-            for (int r = 0; r < 6; ++r)
-                redWeek[size_t(r)]->setPlainText(
-                    UF_EditorText(m.WeekNotes.value(u_WeekKeys[size_t(r)])));
-        }
+        if (redMonth) putNotes(m);
     } catch (const std::exception& e) {
         UP_ShowDbError(this, e);
     }

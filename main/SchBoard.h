@@ -10,6 +10,7 @@
 #include <optional>
 
 class QComboBox;
+struct TMonthData;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -73,7 +74,8 @@ private:
     void buildBar();
     void buildPanes();
     void buildNotes();
-    void showNotes(); // the notes of the month shown into the built panes
+    void showNotes();                        // the notes of the month shown into the built panes
+    void putNotes(const TMonthData& AMonth); // into the built panes' editors
     void navigate(int ADelta, bool AYears);
     void yearOrMonthChosen();
     void setPane(QFrame* APane, bool AOpen, int APercent);
