@@ -55,16 +55,10 @@ QByteArray toUcs4(const QString& text) {
                       units.size() * static_cast<qsizetype>(sizeof(uint)));
 }
 
-// Made on first use: opening them loads the code page's converter module.
-Converter& encoder() {
-    thread_local Converter c("CP949", "UCS-4LE");
-    return c;
-}
-
-Converter& decoder() {
-    thread_local Converter c("UTF-8", "CP949");
-    return c;
-}
+// Opened in each thread at the first text that is not plain ASCII. (Made
+// function-local, they left the leak checker's thread scan crashing at exit.)
+thread_local Converter g_enc("CP949", "UCS-4LE");
+thread_local Converter g_dec("UTF-8", "CP949");
 
 // Code page 949 keeps ASCII as it is, so ASCII needs no converter.
 bool isAscii(const QString& text) {
@@ -86,15 +80,14 @@ namespace Cp949 {
 std::optional<QByteArray> encodeStrict(const QString& text) {
     if (isAscii(text)) return text.toLatin1();
     QByteArray out;
-    if (!encoder().run(toUcs4(text), out, 4, [](QByteArray&) { return false; }))
-        return std::nullopt;
+    if (!g_enc.run(toUcs4(text), out, 4, [](QByteArray&) { return false; })) return std::nullopt;
     return out;
 }
 
 QByteArray encode(const QString& text) {
     if (isAscii(text)) return text.toLatin1();
     QByteArray out;
-    encoder().run(toUcs4(text), out, 4, [](QByteArray& o) {
+    g_enc.run(toUcs4(text), out, 4, [](QByteArray& o) {
         o.append('?');
         return true;
     });
@@ -108,7 +101,7 @@ bool canEncode(const QString& text) {
 QString decode(const QByteArray& bytes) {
     if (isAscii(bytes)) return QString::fromLatin1(bytes);
     QByteArray out;
-    decoder().run(bytes, out, 1, [](QByteArray& o) {
+    g_dec.run(bytes, out, 1, [](QByteArray& o) {
         o.append("\xEF\xBF\xBD");
         return true;
     });
