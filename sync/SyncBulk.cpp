@@ -2,7 +2,6 @@
 
 #include "core/archive/FaultPoint.h"
 #include "core/db/Database.h"
-#include "core/db/Statement.h"
 #include "core/db/Transaction.h"
 
 #include <QHash>
@@ -53,13 +52,6 @@ QByteArray componentsOf(const QByteArray& AData, QList<QByteArray>* AZones = nul
     return out;
 }
 
-void exec(TDatabase& ADb, const QString& ASql, const QString& AServer) {
-    TStatement st(&ADb, ASql);
-    st.Bind([&](const QString&) { return QVariant(AServer); });
-    while (st.Step()) {
-    }
-}
-
 } // namespace
 
 QString UF_ItemUid(const QByteArray& AData) {
@@ -85,22 +77,6 @@ QString UF_UidOfHref(const QString& AHref, const QString& AExtension) {
 TSyncBulk::TSyncBulk(TDatabase& ADb, TDavCollection& ACollection, TSyncKind& AKind,
                      TSyncState& AState, QMap<QString, TSyncRow>& ARows)
     : db_(ADb), coll_(ACollection), kind_(AKind), state_(AState), rows_(ARows) {}
-
-bool TSyncBulk::UF_Refused(TDatabase& ADb, const QString& AServer) {
-    TStatement st(&ADb,
-                  QStringLiteral("SELECT bulk_refused FROM sync_server WHERE server = :server"));
-    st.Bind([&](const QString&) { return QVariant(AServer); });
-    return st.Step() && st.Column(0).toInt() != 0;
-}
-
-void TSyncBulk::UP_SetRefused(TDatabase& ADb, const QString& AServer) {
-    TTransaction t(ADb);
-    exec(ADb,
-         QStringLiteral("INSERT OR REPLACE INTO sync_server ( server, bulk_refused ) VALUES ( "
-                        ":server, 1 )"),
-         AServer);
-    t.Commit();
-}
 
 QByteArray TSyncBulk::body(const QList<TSyncKind::TNewItem>& AItems,
                            const TCollectionInfo& AInfo) const {
@@ -174,7 +150,7 @@ void TSyncBulk::writeRows(const QList<TSyncRow>& ARows, const QList<QString>& AO
 
 TSyncBulk::TOutcome TSyncBulk::UF_Run(TSyncResult& AResult, bool AKnownEmpty) {
     const QString server = coll_.Client().Base().toString();
-    if (UF_Refused(db_, server)) return TOutcome::NotTried;
+    if (TSyncState::UF_BulkRefused(db_, server)) return TOutcome::NotTried;
     for (const TSyncRow& row : std::as_const(rows_))
         if (!row.ETag.isEmpty()) return TOutcome::NotTried;
 
@@ -244,7 +220,7 @@ TSyncBulk::TOutcome TSyncBulk::UF_Run(TSyncResult& AResult, bool AKnownEmpty) {
         }
         // 412: something came meanwhile, so the collection is no longer empty;
         // anything else: this server takes no whole-collection writes
-        if (r.Status != 412) UP_SetRefused(db_, server);
+        if (r.Status != 412) TSyncState::UP_SetBulkRefused(db_, server);
         setPendingProps({});
         return TOutcome::Refused;
     }
@@ -291,7 +267,7 @@ TSyncBulk::TOutcome TSyncBulk::UF_Run(TSyncResult& AResult, bool AKnownEmpty) {
     oldHrefs.resize(done.size());
     // a success that made no items: the server took the body for something
     // else; the items go one by one, now and from now on
-    if (done.isEmpty()) UP_SetRefused(db_, server);
+    if (done.isEmpty()) TSyncState::UP_SetBulkRefused(db_, server);
     // An item someone else added meanwhile keeps the old token, so the next
     // sync takes it in.
     writeRows(done, oldHrefs, listing.Token, listing.CTag, !foreign);

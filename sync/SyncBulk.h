@@ -28,9 +28,6 @@ public:
     // could not be reached.
     bool UF_RestoreProps(TSyncResult& AResult);
 
-    static bool UF_Refused(TDatabase& ADb, const QString& AServer);
-    static void UP_SetRefused(TDatabase& ADb, const QString& AServer);
-
 private:
     QByteArray body(const QList<TSyncKind::TNewItem>& AItems, const TCollectionInfo& AInfo) const;
     void setPendingProps(const QByteArray& ABody);

@@ -2,6 +2,7 @@
 
 #include "core/db/Database.h"
 #include "core/db/Statement.h"
+#include "core/db/Transaction.h"
 
 #include <QCryptographicHash>
 #include <QVariantMap>
@@ -32,6 +33,22 @@ void TSyncState::UP_EnsureTables(TDatabase& ADb) {
     // servers that refused a whole-collection upload
     ADb.ExecSQL(QStringLiteral("CREATE TABLE IF NOT EXISTS sync_server ( "
                                "server VARCHAR(250) NOT NULL PRIMARY KEY, bulk_refused INTEGER )"));
+}
+
+bool TSyncState::UF_BulkRefused(TDatabase& ADb, const QString& AServer) {
+    TStatement st(&ADb,
+                  QStringLiteral("SELECT bulk_refused FROM sync_server WHERE server = :server"));
+    st.Bind([&](const QString&) { return QVariant(AServer); });
+    return st.Step() && st.Column(0).toInt() != 0;
+}
+
+void TSyncState::UP_SetBulkRefused(TDatabase& ADb, const QString& AServer) {
+    TTransaction t(ADb);
+    run(ADb,
+        QStringLiteral("INSERT OR REPLACE INTO sync_server ( server, bulk_refused ) VALUES ( "
+                       ":server, 1 )"),
+        {{QStringLiteral("server"), AServer}});
+    t.Commit();
 }
 
 TSyncState::TSyncState(TDatabase& ADb, const QString& ACollection) : db_(ADb), coll_(ACollection) {}

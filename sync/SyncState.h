@@ -23,6 +23,9 @@ public:
     TSyncState(TDatabase& ADb, const QString& ACollection);
     // Creates the tables in a database made before synchronisation existed.
     static void UP_EnsureTables(TDatabase& ADb);
+    // Servers that refused a whole-collection upload get items one by one.
+    static bool UF_BulkRefused(TDatabase& ADb, const QString& AServer);
+    static void UP_SetBulkRefused(TDatabase& ADb, const QString& AServer);
 
     QMap<QString, TSyncRow> UF_Rows() const; // by href
     void UP_Put(const TSyncRow& ARow);

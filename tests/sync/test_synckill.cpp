@@ -4,6 +4,7 @@
 // test's build of the sync library only.
 #define LARK_FAULT_POINTS 1
 #include "core/archive/FaultPoint.h"
+#include "tests/common/ChildRun.h"
 #include "tests/sync/SyncSides.h"
 
 #include <QApplication>
@@ -140,18 +141,7 @@ class TestSyncKill : public QObject {
     QStringList refServer_;
 
 public:
-    static void initMain() {
-        if (!qEnvironmentVariableIsSet(kChildVar)) return;
-        std::setlocale(LC_ALL, "");
-        int argc = 1;
-        char name[] = "child";
-        char* argv[] = {name, nullptr};
-        QApplication app(argc, argv);
-        std::fflush(stdout);
-        const int rc = childMain();
-        std::fflush(stdout);
-        ::_exit(rc);
-    }
+    static void initMain() { UP_RunChildIfAsked<QApplication>(kChildVar, childMain); }
 
 private:
     // A's data: enough day lines for the whole-collection upload, more than

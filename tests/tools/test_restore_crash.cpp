@@ -11,6 +11,7 @@
 #include "core/db/Database.h"
 #include "core/db/Statement.h"
 #include "setup/SetupDb.h"
+#include "tests/common/ChildRun.h"
 #include "tests/common/TestEnv.h"
 #include "tools/Backup.h"
 #include "tools/RestoreSwap.h"
@@ -186,18 +187,7 @@ class TestRestoreCrash : public QObject {
     QStringList before_, after_;
 
 public:
-    static void initMain() {
-        if (!qEnvironmentVariableIsSet(kChildVar)) return;
-        std::setlocale(LC_ALL, "");
-        int argc = 1;
-        char name[] = "child";
-        char* argv[] = {name, nullptr};
-        QCoreApplication app(argc, argv);
-        std::fflush(stdout);
-        const int rc = childMain();
-        std::fflush(stdout);
-        ::_exit(rc);
-    }
+    static void initMain() { UP_RunChildIfAsked<QCoreApplication>(kChildVar, childMain); }
 
 private:
     // A working copy of the installation as it was before the restore.
