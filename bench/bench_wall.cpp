@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
         if (r.kind != TUiRequest::Modal) return a;
         auto* dlg = static_cast<TdlgGoogleCal*>(r.dialog);
         dlg->show();
-        dlg->u_Client->Ssl = TLocalHttps::trusting();
+        dlg->u_Client->ExtraCaPem = TLocalHttps::trusting();
         dlg->edEMail->setText(QStringLiteral("lark@gmail.com"));
         dlg->edKey->setText(QStringLiteral("code"));
         dlg->dteFrom->setDate(QDate(2013, 1, 1));

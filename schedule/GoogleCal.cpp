@@ -1,11 +1,9 @@
 #include "schedule/GoogleCal.h"
 
+#include "sync/net/NetSession.h"
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSslError>
 
 TGoogleCalUrls G_GoogleCalUrls;
 int G_GoogleCalIdleMs = 20000;
@@ -35,22 +33,21 @@ QString statusText(int AStatus) {
 
 // What a request that got no answer means to the user. The transfer
 // timeout is the only abort that is not the user's.
-QString transportText(QNetworkReply::NetworkError ACode, bool ACertificate) {
+QString transportText(TNetError ACode, bool ACertificate) {
     switch (ACode) {
-    case QNetworkReply::OperationCanceledError:
+    case TNetError::Aborted:
+    case TNetError::TimedOut:
         return QStringLiteral("서버가 응답하지 않습니다!");
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TimeoutError:
+    case TNetError::ConnectionRefused:
+    case TNetError::HostNotFound:
         return QStringLiteral("서버에 연결할 수 없습니다!");
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
+    case TNetError::RemoteClosed:
+    case TNetError::Temporary:
         return QStringLiteral("서버와의 연결이 끊어졌습니다!");
     default:
         break;
     }
-    if (ACertificate || ACode == QNetworkReply::SslHandshakeFailedError)
+    if (ACertificate || ACode == TNetError::SslHandshake)
         return QStringLiteral("서버의 인증서를 신뢰할 수 없어 연결하지 않았습니다!");
     return QStringLiteral("서버와 통신하지 못했습니다!");
 }
@@ -124,14 +121,17 @@ QByteArray UF_EventJson(const QString& AText, const QDate& ADate) {
 }
 
 TGoogleCalClient::TGoogleCalClient(QObject* AParent)
-    : QObject(AParent), Ssl(QSslConfiguration::defaultConfiguration()) {
-    Ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    u_Net.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    : QObject(AParent), u_Net(std::make_unique<TNetSession>()) {}
+
+TGoogleCalClient::~TGoogleCalClient() = default;
+
+bool TGoogleCalClient::Busy() const {
+    return u_Net->Busy();
 }
 
 void TGoogleCalClient::UP_Cancel() {
     u_Cancelled = true;
-    if (u_Reply) u_Reply->abort();
+    u_Net->UP_Abort();
 }
 
 TGoogleCalClient::TReply TGoogleCalClient::send(const QByteArray& AVerb, const QString& AUrl,
@@ -147,37 +147,32 @@ TGoogleCalClient::TReply TGoogleCalClient::send(const QByteArray& AVerb, const Q
         r.Error = {QStringLiteral("주소가 올바르지 않습니다!"), AUrl, false};
         return r;
     }
-    QNetworkRequest req(url);
-    req.setSslConfiguration(Ssl);
-    // resets with every byte that arrives: only a silent connection ends here
-    req.setTransferTimeout(G_GoogleCalIdleMs);
-    if (!AContentType.isEmpty()) req.setHeader(QNetworkRequest::ContentTypeHeader, AContentType);
-    if (AAuthorised) req.setRawHeader("Authorization", (TokenType + u' ' + AccessToken).toUtf8());
-    QNetworkReply* reply = u_Net.sendCustomRequest(req, AVerb, ABody);
-    u_Reply = reply;
-    QStringList sslErrors;
-    connect(reply, &QNetworkReply::sslErrors, reply, [&sslErrors](const QList<QSslError>& AErrors) {
-        for (const QSslError& e : AErrors)
-            sslErrors << e.errorString();
-    });
-    QEventLoop loop;
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    // user input is served meanwhile: the window stays alive and can cancel
-    if (!reply->isFinished()) loop.exec();
-    u_Reply.clear();
-    r.Status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    r.Body = reply->isOpen() ? reply->readAll() : QByteArray();
-    const QNetworkReply::NetworkError code = reply->error();
-    const QString technical = reply->errorString();
-    reply->disconnect();
-    reply->deleteLater();
+    TNetRequest req;
+    req.Method = AVerb;
+    req.Url = url;
+    req.Body = ABody;
+    req.ExtraCaPem = ExtraCaPem;
+    req.FollowRedirects = true;
+    // restarts with every byte that moves: only a silent connection ends here
+    req.IdleMs = G_GoogleCalIdleMs;
+    if (!AContentType.isEmpty())
+        req.Headers.append(qMakePair(QByteArray("Content-Type"), AContentType));
+    if (AAuthorised)
+        req.Headers.append(
+            qMakePair(QByteArray("Authorization"), (TokenType + u' ' + AccessToken).toUtf8()));
+    const TNetReply reply = u_Net->UF_Send(req);
+    r.Status = reply.Status;
+    r.Body = reply.Body;
+    const TNetError code = reply.Error;
+    const QString technical = reply.ErrorText;
+    const QStringList& sslErrors = reply.SslErrors;
 
     if (u_Cancelled) {
         r.Error = {QStringLiteral("사용자가 취소하였습니다."), {}, true};
         return r;
     }
     const bool httpOk = r.Status >= 200 && r.Status <= 299;
-    if (httpOk && code == QNetworkReply::NoError) return r;
+    if (httpOk && code == TNetError::None) return r;
     QStringList detail;
     if (r.Status != 0 && !httpOk) {
         if (r.Status == 401) {
@@ -192,7 +187,7 @@ TGoogleCalClient::TReply TGoogleCalClient::send(const QByteArray& AVerb, const Q
         detail << technical;
         for (const QString& e : sslErrors)
             if (!technical.contains(e)) detail << e;
-        if (code == QNetworkReply::OperationCanceledError)
+        if (code == TNetError::TimedOut)
             detail << QStringLiteral("%1초 동안 받은 자료가 없습니다.")
                           .arg(static_cast<double>(G_GoogleCalIdleMs) / 1000.0);
     }

@@ -2,12 +2,12 @@
 #include <QDate>
 #include <QJsonObject>
 #include <QList>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QPointer>
-#include <QSslConfiguration>
+#include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
+
+class TNetSession;
 
 // Exchange of day schedules with the online calendar service over HTTPS:
 // the OAuth 2.0 authorisation-code flow and the events interface.
@@ -65,15 +65,16 @@ class TGoogleCalClient : public QObject {
     Q_OBJECT
 public:
     explicit TGoogleCalClient(QObject* AParent = nullptr);
+    ~TGoogleCalClient() override;
 
-    // Certificates are always verified; tests add their own authority here.
-    QSslConfiguration Ssl;
+    // Certificates are always verified; tests add their own authority (PEM) here.
+    QList<QByteArray> ExtraCaPem;
     QString AccessToken, TokenType;
     // Called after each page of events with the page number and the events so far.
     std::function<void(int, qsizetype)> OnPage;
 
     bool LoggedIn() const { return !AccessToken.isEmpty() && !TokenType.isEmpty(); }
-    bool Busy() const { return !u_Reply.isNull(); }
+    bool Busy() const;
     // Starts an operation of several requests: a cancel of the last one is forgotten.
     void UP_Begin() { u_Cancelled = false; }
     // Stops the request under way; every further request of the operation fails at once.
@@ -97,7 +98,6 @@ private:
     };
     TReply send(const QByteArray& AVerb, const QString& AUrl, const QByteArray& AContentType,
                 const QByteArray& ABody, bool AAuthorised);
-    QNetworkAccessManager u_Net;
-    QPointer<QNetworkReply> u_Reply;
+    std::unique_ptr<TNetSession> u_Net;
     bool u_Cancelled = false;
 };

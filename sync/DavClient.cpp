@@ -1,11 +1,8 @@
 #include "sync/DavClient.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSslConfiguration>
-#include <QTimer>
+#include "sync/net/NetSession.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -39,18 +36,15 @@ QString serverDetail(int AStatus, const QByteArray& AReason, const QByteArray& A
 } // namespace
 
 TDavClient::TDavClient(const QUrl& ABase, const QString& AUser, const QString& APassword)
-    : base_(ABase), nam_(new QNetworkAccessManager) {
+    : base_(ABase), net_(std::make_unique<TNetSession>()) {
     auth_ = "Basic " + (AUser + QLatin1Char(':') + APassword).toUtf8().toBase64();
-    nam_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
-TDavClient::~TDavClient() {
-    delete nam_;
-}
+TDavClient::~TDavClient() = default;
 
 void TDavClient::UP_Cancel() {
     cancelled_ = true;
-    if (current_) current_->abort();
+    net_->UP_Abort();
 }
 
 TDavResponse TDavClient::UF_Send(const QByteArray& AMethod, const QUrl& AUrl,
@@ -76,52 +70,28 @@ TDavResponse TDavClient::sendOnce(const QByteArray& AMethod, const QUrl& AUrl,
         r.Error = QStringLiteral("동기화를 취소하였습니다.");
         return r;
     }
-    QNetworkRequest req(AUrl);
-    req.setRawHeader("Authorization", auth_);
-    req.setRawHeader("User-Agent", "Larkspur8");
-    if (!ABody.isEmpty() && !req.hasRawHeader("Content-Type"))
-        req.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QByteArrayLiteral("application/xml; charset=utf-8"));
-    for (const auto& h : AHeaders)
-        req.setRawHeader(h.first, h.second);
-    if (!extraCa_.isEmpty()) {
-        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-        ssl.addCaCertificates(extraCa_);
-        req.setSslConfiguration(ssl);
-    }
-    ++requests_;
-    QNetworkReply* reply = nam_->sendCustomRequest(req, AMethod, ABody);
-    current_ = reply;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    bool timedOut = false;
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        reply->abort();
+    TNetRequest req;
+    req.Method = AMethod;
+    req.Url = AUrl;
+    req.Body = ABody;
+    req.Headers = {{"Authorization", auth_}, {"User-Agent", "Larkspur8"}};
+    const bool typed = std::any_of(AHeaders.begin(), AHeaders.end(), [](const auto& h) {
+        return h.first.compare("Content-Type", Qt::CaseInsensitive) == 0;
     });
-    // any progress restarts the limit: a slow large answer is not a dead server
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &timer,
-                     [&] { timer.start(timeout_); });
-    QObject::connect(reply, &QNetworkReply::uploadProgress, &timer, [&] { timer.start(timeout_); });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(timeout_);
-    // user input too: the progress dialog's cancel button must answer
-    if (!reply->isFinished()) loop.exec();
-    timer.stop();
-    current_ = nullptr;
+    if (!ABody.isEmpty() && !typed)
+        req.Headers.append(
+            qMakePair(QByteArray("Content-Type"), QByteArray("application/xml; charset=utf-8")));
+    req.Headers += AHeaders;
+    req.ExtraCaPem = extraCa_;
+    req.IdleMs = timeout_;
+    ++requests_;
+    const TNetReply reply = net_->UF_Send(req);
+    r.Status = reply.Status;
+    r.Body = reply.Body;
+    r.ETag = reply.Header("ETag");
+    r.Location = reply.Header("Location");
 
-    r.Status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->isOpen()) r.Body = reply->readAll();
-    r.ETag = reply->rawHeader("ETag");
-    r.Location = reply->rawHeader("Location");
-    const QByteArray reason =
-        reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-    const QNetworkReply::NetworkError err = reply->error();
-    const QString netText = reply->errorString();
-    reply->deleteLater();
-
-    if (timedOut) {
+    if (reply.Error == TNetError::TimedOut) {
         r.Status = 0;
         r.Error = QStringLiteral("서버가 응답하지 않습니다. 잠시 후 다시 시도해 주세요.");
         r.Detail = QStringLiteral("%1 초 동안 응답 없음: %2")
@@ -135,20 +105,20 @@ TDavResponse TDavClient::sendOnce(const QByteArray& AMethod, const QUrl& AUrl,
         return r;
     }
     if (r.Status == 0) {
-        if (err == QNetworkReply::SslHandshakeFailedError)
+        if (reply.Error == TNetError::SslHandshake)
             r.Error = QStringLiteral("서버의 인증서를 신뢰할 수 없어 연결하지 않았습니다.");
-        else if (err == QNetworkReply::HostNotFoundError)
+        else if (reply.Error == TNetError::HostNotFound)
             r.Error = QStringLiteral("서버 주소를 찾을 수 없습니다.");
-        else if (err == QNetworkReply::ConnectionRefusedError)
+        else if (reply.Error == TNetError::ConnectionRefused)
             r.Error = QStringLiteral("서버에 연결할 수 없습니다.");
         else
             r.Error = QStringLiteral("서버와 통신하는 중 오류가 발생하였습니다.");
-        r.Detail = netText;
+        r.Detail = reply.ErrorText;
         return r;
     }
     if (r.Status >= 300 && !(r.Status < 400 && !r.Location.isEmpty())) {
         r.Error = statusText(r.Status);
-        r.Detail = serverDetail(r.Status, reason, r.Body);
+        r.Detail = serverDetail(r.Status, reply.Reason, r.Body);
     }
     return r;
 }

@@ -2,12 +2,11 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
-#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
+#include <memory>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class TNetSession;
 
 // One answer of the server. Status is the HTTP status, 0 when none came;
 // Error is empty on success (2xx), otherwise a Korean sentence for the user,
@@ -40,8 +39,8 @@ public:
     QUrl UF_Resolve(const QString& AHref) const { return base_.resolved(QUrl(AHref)); }
     void SetTimeout(int AMilliseconds) { timeout_ = AMilliseconds; }
     int Timeout() const { return timeout_; }
-    // Certificates trusted besides the system's (a household server's own).
-    void SetExtraCaCertificates(const QList<QSslCertificate>& ACerts) { extraCa_ = ACerts; }
+    // Certificates (PEM) trusted besides the system's (a household server's own).
+    void SetExtraCaCertificates(const QList<QByteArray>& APem) { extraCa_ = APem; }
 
     // Redirects of the same method are followed (up to five).
     TDavResponse UF_Send(const QByteArray& AMethod, const QUrl& AUrl, const QByteArray& ABody = {},
@@ -59,9 +58,8 @@ private:
     QUrl base_;
     QByteArray auth_;
     int timeout_ = 30000;
-    QList<QSslCertificate> extraCa_;
-    QNetworkAccessManager* nam_;
-    QNetworkReply* current_ = nullptr;
+    QList<QByteArray> extraCa_;
+    std::unique_ptr<TNetSession> net_;
     bool cancelled_ = false;
     int requests_ = 0;
 };

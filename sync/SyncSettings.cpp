@@ -7,10 +7,7 @@
 #include "core/lib/Clock.h"
 #include "core/lib/IniFile.h"
 #include "sync/SyncState.h"
-
-#include <QEventLoop>
-#include <QTimer>
-#include <qt6keychain/keychain.h>
+#include "sync/net/NetSession.h"
 
 namespace {
 
@@ -35,38 +32,12 @@ QString secretKey(const TSyncAccount& A) {
     return A.User + QLatin1Char('@') + A.Server.toString(QUrl::RemovePassword);
 }
 
-// False when the keyring did not answer in time.
-bool waitFor(QKeychain::Job& AJob) {
-    QEventLoop loop;
-    bool done = false;
-    QObject::connect(&AJob, &QKeychain::Job::finished, &loop, [&] {
-        done = true;
-        loop.quit();
-    });
-    // a keyring that never answers counts as none
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    AJob.start();
-    if (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return done;
-}
-
 bool keyringWrite(const QString& AKey, const QString& APassword) {
-    if (!keyringReachable()) return false;
-    QKeychain::WritePasswordJob job(kService);
-    job.setAutoDelete(false);
-    job.setKey(AKey);
-    job.setTextData(APassword);
-    return waitFor(job) && job.error() == QKeychain::NoError;
+    return keyringReachable() && UF_KeyringWrite(kService, AKey, APassword);
 }
 
 bool keyringRead(const QString& AKey, QString& APassword) {
-    if (!keyringReachable()) return false;
-    QKeychain::ReadPasswordJob job(kService);
-    job.setAutoDelete(false);
-    job.setKey(AKey);
-    if (!waitFor(job) || job.error() != QKeychain::NoError) return false;
-    APassword = job.textData();
-    return true;
+    return keyringReachable() && UF_KeyringRead(kService, AKey, APassword);
 }
 
 void dbWrite(TDatabase& ADb, const QString& AKey, const QString& AValue) {

@@ -251,6 +251,35 @@ private slots:
         QVERIFY2(written.contains("[TfrmVudiZiva]") && written.contains("TreeViewWidth=337"),
                  written.constData());
     }
+
+    // The libraries that only some commands use (network and keyring,
+    // archives, spreadsheets, iCalendar, sound) are not loaded on the way
+    // to the first paint; the dynamic loader's own log shows every file.
+    void firstPaintLoadsNoCommandLibraries_data() {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("calendar") << QStringLiteral("Larkspur8");
+        QTest::newRow("notes") << QStringLiteral("Larknote8");
+    }
+    void firstPaintLoadsNoCommandLibraries() {
+        QFETCH(QString, program);
+        TTestInstall inst;
+        QProcess p;
+        QProcessEnvironment env = envFor(inst);
+        env.insert("LARKSPUR_QUIT_AFTER_PAINT", "1");
+        env.insert("LD_DEBUG", "files");
+        p.setProcessEnvironment(env);
+        p.start(UF_BinDir() + program, {});
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(p.readAllStandardOutput().contains("painted "));
+        const QByteArray log = p.readAllStandardError();
+        QVERIFY2(log.contains("file=libQt6Widgets"), log.left(2000).constData());
+        for (const char* lib : {"libQt6Network", "libqt6keychain", "liblarknet", "libarchive",
+                                "libxlsxwriter", "libical", "libQt6Multimedia", "liblarksound"})
+            QVERIFY2(!log.contains(QByteArray("file=") + lib) &&
+                         !log.contains(QByteArray("/") + lib),
+                     lib);
+    }
 };
 
 QTEST_MAIN(TestStartup)

@@ -188,7 +188,7 @@ class TestGoogleCal : public QObject, public TDbFixture {
              bool ATrusting = true, bool* AOK = nullptr) {
         TdlgGoogleCal dlg(dm.get());
         current = &dlg;
-        if (ATrusting) dlg.u_Client->Ssl = TLocalHttps::trusting();
+        if (ATrusting) dlg.u_Client->ExtraCaPem = TLocalHttps::trusting();
         AUi.onModal([&](QDialog*) {
             dlg.edID->setText(QStringLiteral("id-1.apps"));
             dlg.edPasswd->setText(QStringLiteral("s3cr&t/+"));

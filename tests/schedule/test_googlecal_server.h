@@ -55,12 +55,8 @@ public:
     QString base() const {
         return QStringLiteral("https://127.0.0.1:%1").arg(server_.serverPort());
     }
-    // A client configuration that trusts this server's certificate.
-    static QSslConfiguration trusting() {
-        QSslConfiguration c = QSslConfiguration::defaultConfiguration();
-        c.addCaCertificate(certificate());
-        return c;
-    }
+    // The certificates a client adds to trust this server.
+    static QList<QByteArray> trusting() { return {certificate().toPem()}; }
     QList<THttpRequest> requests;
     void setHandler(THandler AHandler) { handler_ = std::move(AHandler); }
 

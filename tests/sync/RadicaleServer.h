@@ -28,8 +28,11 @@ inline QUrl tlsUrl() {
     return QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(port("tls-port")));
 }
 
-inline QList<QSslCertificate> tlsCertificate() {
-    return QSslCertificate::fromPath(dir() + QStringLiteral("/cert.pem"));
+inline QList<QByteArray> tlsCertificate() {
+    QList<QByteArray> pem;
+    for (const QSslCertificate& c : QSslCertificate::fromPath(dir() + QStringLiteral("/cert.pem")))
+        pem << c.toPem();
+    return pem;
 }
 
 inline const char* user() {

@@ -2,6 +2,7 @@
 #include "sync/DavClient.h"
 #include "sync/DavCollection.h"
 #include "sync/DavDiscovery.h"
+#include "sync/net/NetSession.h"
 #include "tests/common/TestEnv.h"
 #include "tests/sync/RadicaleServer.h"
 
@@ -32,6 +33,28 @@ class TestDavClient : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { QVERIFY2(RadicaleServer::port() > 0, "radicale fixture not running"); }
+
+    // The network plug-in is loaded by the first request; when it cannot be,
+    // the request fails with the cause, and the keyring counts as absent.
+    // First of the cases: once loaded, the plug-in stays.
+    void missingNetworkPlugin() {
+        QVERIFY(!UF_NetPluginLoaded());
+        UP_SetNetPluginPath(QStringLiteral("/nonexistent/liblarknet.so"));
+        auto c = client();
+        const TDavResponse r = c->UF_Send("PROPFIND", RadicaleServer::url());
+        QVERIFY(!r.Ok());
+        QCOMPARE(r.Status, 0);
+        QCOMPARE(r.Error, QStringLiteral("서버와 통신하는 중 오류가 발생하였습니다."));
+        QVERIFY2(r.Detail.startsWith(QStringLiteral("통신 모듈을 불러올 수 없습니다: ")) &&
+                     r.Detail.contains(QStringLiteral("/nonexistent/liblarknet.so")),
+                 qPrintable(r.Detail));
+        QString password;
+        QVERIFY(!UF_KeyringRead(QStringLiteral("Larkspur8"), QStringLiteral("k"), password));
+        QVERIFY(!UF_NetPluginLoaded());
+        UP_SetNetPluginPath(QString());
+        QVERIFY(client()->UF_Send("PROPFIND", RadicaleServer::url()).Status > 0);
+        QVERIFY(UF_NetPluginLoaded());
+    }
 
     // From the bare server address to the user's calendars and address books.
     void discoveryFindsHomesAndCollections() {
