@@ -3,6 +3,8 @@
 #include "core/ExportFile.h"
 #include "core/lib/LarkLib.h"
 #include "core/lib/UiHook.h"
+#include "lazylink/LazyLib.h"
+#include "lazylink/Sonames.h"
 
 #include <QBuffer>
 #include <QContextMenuEvent>
@@ -229,6 +231,10 @@ void TdlgPic::UP_Print() {
         return;
     if (d_Printer) {
         printOn(*d_Printer);
+        return;
+    }
+    if (QString error; !UF_LazyLoad(C_SonameQt6PrintSupport, error)) { // loaded on first use
+        UP_MsgError(this, G_AppTitle, error);
         return;
     }
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();

@@ -97,6 +97,5 @@ void UP_PreviewLaid(QWidget* AOwner, const TLaidReport& AReport) {
         UP_MsgInfo(AOwner, G_AppTitle, QStringLiteral("출력할 자료가 없습니다!"));
         return;
     }
-    TdlgReportPreview dlg(AReport, AOwner);
-    UF_ExecModal(&dlg);
+    UP_ShowPreview(AOwner, AReport);
 }

@@ -34,8 +34,6 @@ void UP_PrintWall(QWidget* AOwner, const TQelCalendar* ABoard) {
                     false) != C_IdYes)
         return;
     const QImage picture = UF_WallPrintPicture(ABoard);
-    TdlgReportPreview dlg(UF_WallReport(picture), AOwner, [picture](const QPageLayout& APaper) {
-        return UF_WallReport(picture, APaper);
-    });
-    UF_ExecModal(&dlg);
+    UP_ShowPreview(AOwner, UF_WallReport(picture),
+                   [picture](const QPageLayout& APaper) { return UF_WallReport(picture, APaper); });
 }

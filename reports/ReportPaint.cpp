@@ -70,7 +70,9 @@ void UP_PaintPage(QPainter& APainter, const TLaidPage& APage, double ADotsPerMmX
 
 bool UF_PaintReport(const TLaidReport& AReport, QPagedPaintDevice* ADevice) {
     int first = 1, last = int(AReport.Pages.size());
-    if (auto* printer = dynamic_cast<QPrinter*>(ADevice)) {
+    // by the device's kind: the print library's type information is not linked in
+    if (ADevice->devType() == QInternal::Printer) {
+        auto* printer = static_cast<QPrinter*>(ADevice);
         // coordinates are the paper's, whatever the printer cannot reach
         printer->setFullPage(true);
         if (printer->printRange() == QPrinter::PageRange && printer->fromPage() > 0) {

@@ -7,9 +7,13 @@
 #include "reports/PrintReport.h"
 #include "reports/ReportPaint.h"
 
+#include "lazylink/LazyLib.h"
+#include "lazylink/Sonames.h"
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QPageSize>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QToolBar>
@@ -32,11 +36,30 @@ bool samePaper(const QPageLayout& A, const QPageLayout& B) {
 }
 } // namespace
 
-TdlgReportPreview::TdlgReportPreview(const TLaidReport& AReport, QWidget* AParent,
-                                     TRelayout ARelayout)
-    : QPrintPreviewDialog(AParent), u_Report(AReport), u_Relayout(std::move(ARelayout)) {
-    setWindowTitle(previewText("Print Preview") + QStringLiteral(": ") + u_Report.Title);
-    QPrinter* p = printer();
+std::unique_ptr<QDialog> TReportPreview::UF_Make(const TLaidReport& AReport, QWidget* AOwner,
+                                                 TRelayout ARelayout) {
+    QString error;
+    if (!UF_LazyLoad(C_SonameQt6PrintSupport, error)) { // loaded on first use
+        UP_MsgError(AOwner, G_AppTitle, error);
+        return nullptr;
+    }
+    auto* window = new QPrintPreviewDialog(AOwner);
+    std::unique_ptr<QDialog> owned(window);
+    new TReportPreview(window, window->printer(), AReport, std::move(ARelayout));
+    return owned;
+}
+
+TReportPreview* TReportPreview::UF_Of(QObject* AWindow) {
+    return AWindow ? AWindow->findChild<TReportPreview*>(QString(), Qt::FindDirectChildrenOnly)
+                   : nullptr;
+}
+
+TReportPreview::TReportPreview(QDialog* AWindow, QPrinter* APrinter, const TLaidReport& AReport,
+                               TRelayout ARelayout)
+    : QObject(AWindow), u_Window(AWindow), u_Printer(APrinter), u_Report(AReport),
+      u_Relayout(std::move(ARelayout)) {
+    u_Window->setWindowTitle(previewText("Print Preview") + QStringLiteral(": ") + u_Report.Title);
+    QPrinter* p = u_Printer;
     p->setResolution(600);
     // the print dialog offers the name as the output file's
     p->setDocName(UF_ValidFileName(u_Report.Title).trimmed());
@@ -44,40 +67,41 @@ TdlgReportPreview::TdlgReportPreview(const TLaidReport& AReport, QWidget* AParen
     p->setFullPage(true);
     // a report that cannot be laid out again keeps its paper
     if (!u_Relayout)
-        for (QAction* a : findChildren<QAction*>())
+        for (QAction* a : u_Window->findChildren<QAction*>())
             if (a->text() == previewText("Portrait") || a->text() == previewText("Landscape") ||
                 a->text() == previewText("Page setup"))
                 a->setVisible(false);
-    actSavePdf = new QAction(kPdfCaption, this);
+    actSavePdf = new QAction(kPdfCaption, u_Window);
     actSavePdf->setObjectName(QStringLiteral("actSavePdf"));
-    if (auto* bar = findChild<QToolBar*>()) bar->addAction(actSavePdf);
+    if (auto* bar = u_Window->findChild<QToolBar*>()) bar->addAction(actSavePdf);
     connect(actSavePdf, &QAction::triggered, this, [this] { UF_SavePdf(); });
-    connect(this, &QPrintPreviewDialog::paintRequested, this, &TdlgReportPreview::paint);
-    resize(900, 800);
+    // by name: the print library's meta-objects are not linked in
+    connect(u_Window, SIGNAL(paintRequested(QPrinter*)), this, SLOT(paint(QPrinter*)));
+    u_Window->resize(900, 800);
 }
 
-void TdlgReportPreview::paint(QPrinter* APrinter) {
+void TReportPreview::paint(QPrinter* APrinter) {
     if (u_Relayout && !samePaper(APrinter->pageLayout(), u_Report.Layout)) {
         QPageLayout chosen = APrinter->pageLayout();
         chosen.setMode(QPageLayout::StandardMode);
         try {
             u_Report = u_Relayout(chosen);
         } catch (const std::exception& e) {
-            UP_ShowDbError(this, e);
+            UP_ShowDbError(u_Window, e);
         }
     }
     APrinter->setPageSize(u_Report.Layout.pageSize());
     APrinter->setPageOrientation(u_Report.Layout.orientation());
     if (!UF_PaintReport(u_Report, APrinter))
-        UP_MsgFailure(this, G_AppTitle, TFailure::Save,
+        UP_MsgFailure(u_Window, G_AppTitle, TFailure::Save,
                       QStringLiteral("인쇄를 마치지 못했습니다. (%1)")
                           .arg(APrinter->printerName().isEmpty() ? APrinter->outputFileName()
                                                                  : APrinter->printerName()));
 }
 
-bool TdlgReportPreview::UF_SavePdf() {
+bool TReportPreview::UF_SavePdf() {
     const QString file = UF_AskExportFile(
-        this, kPdfCaption, UF_ValidFileName(u_Report.Title) + QStringLiteral(".pdf"),
+        u_Window, kPdfCaption, UF_ValidFileName(u_Report.Title) + QStringLiteral(".pdf"),
         QStringLiteral("PDF 파일 (*.pdf);;모든 파일 (*.*)"), QStringLiteral("pdf"),
         [](const QString& AFile) {
             return u'"' + AFile +
@@ -91,12 +115,12 @@ bool TdlgReportPreview::UF_SavePdf() {
     if (file.isEmpty()) return false;
     const QByteArray pdf = UF_ReportPdf(u_Report);
     if (pdf.isEmpty()) {
-        UP_MsgFailure(this, kPdfCaption, TFailure::Save,
+        UP_MsgFailure(u_Window, kPdfCaption, TFailure::Save,
                       QStringLiteral("PDF를 만들지 못했습니다."));
         return false;
     }
-    if (!UF_WriteFileSafely(this, kPdfCaption, file, pdf)) return false;
-    UP_MsgInfo(this, kPdfCaption, QStringLiteral("저장 되었습니다!"));
+    if (!UF_WriteFileSafely(u_Window, kPdfCaption, file, pdf)) return false;
+    UP_MsgInfo(u_Window, kPdfCaption, QStringLiteral("저장 되었습니다!"));
     return true;
 }
 
@@ -122,8 +146,12 @@ void UP_PreviewReport(QWidget* AOwner, TPrintReport& AReport) {
         UP_MsgInfo(AOwner, G_AppTitle, QStringLiteral("출력할 자료가 없습니다!"));
         return;
     }
-    TdlgReportPreview dlg(*laid, AOwner, [&AReport](const QPageLayout& APaper) {
-        return AReport.UF_LayoutOn(APaper);
-    });
-    UF_ExecModal(&dlg);
+    UP_ShowPreview(AOwner, *laid,
+                   [&AReport](const QPageLayout& APaper) { return AReport.UF_LayoutOn(APaper); });
+}
+
+void UP_ShowPreview(QWidget* AOwner, const TLaidReport& AReport, TRelayout ARelayout) {
+    if (std::unique_ptr<QDialog> window =
+            TReportPreview::UF_Make(AReport, AOwner, std::move(ARelayout)))
+        UF_ExecModal(window.get());
 }

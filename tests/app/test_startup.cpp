@@ -253,7 +253,7 @@ private slots:
     }
 
     // The libraries that only some commands use (network and keyring,
-    // archives, spreadsheets, iCalendar, sound) are not loaded on the way
+    // archives, spreadsheets, iCalendar, sound, printing) are not loaded on the way
     // to the first paint; the dynamic loader's own log shows every file.
     void firstPaintLoadsNoCommandLibraries_data() {
         QTest::addColumn<QString>("program");
@@ -274,8 +274,9 @@ private slots:
         QVERIFY(p.readAllStandardOutput().contains("painted "));
         const QByteArray log = p.readAllStandardError();
         QVERIFY2(log.contains("file=libQt6Widgets"), log.left(2000).constData());
-        for (const char* lib : {"libQt6Network", "libqt6keychain", "liblarknet", "libarchive",
-                                "libxlsxwriter", "libical", "libQt6Multimedia", "liblarksound"})
+        for (const char* lib :
+             {"libQt6Network", "libqt6keychain", "liblarknet", "libarchive", "libxlsxwriter",
+              "libical", "libQt6Multimedia", "liblarksound", "libQt6PrintSupport"})
             QVERIFY2(!log.contains(QByteArray("file=") + lib) &&
                          !log.contains(QByteArray("/") + lib),
                      lib);

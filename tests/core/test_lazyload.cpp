@@ -1,5 +1,6 @@
 #include "core/ExportGrid.h"
 #include "core/MainDM.h"
+#include "core/PicDlg.h"
 #include "core/archive/Archive.h"
 #include "core/db/Query.h"
 #include "core/grid/DBGrid.h"
@@ -15,7 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// The archive, spreadsheet and iCalendar libraries are loaded on first use.
+// The archive, spreadsheet, iCalendar and print libraries are loaded on first use.
 // When one cannot be loaded, the command that needs it says why and the
 // program goes on, its data untouched. Each case runs in a child of this
 // test whose library path leads to damaged copies of those libraries.
@@ -32,7 +33,8 @@ class TestLazyLoad : public QObject, public TDbFixture {
     static void runChild(const char* AFunction) {
         QTemporaryDir libs;
         QVERIFY(libs.isValid());
-        for (const char* name : {C_SonameArchive, C_SonameXlsxwriter, C_SonameIcal}) {
+        for (const char* name :
+             {C_SonameArchive, C_SonameXlsxwriter, C_SonameIcal, C_SonameQt6PrintSupport}) {
             QFile f(libs.filePath(QString::fromUtf8(name)));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("not a library");
@@ -136,6 +138,20 @@ private slots:
         QVERIFY2(s.Error.startsWith(cannotLoad(C_SonameIcal)), qPrintable(s.Error));
         QCOMPARE(s.Added, 0);
         QCOMPARE(UF_Scalar(dm->dbMain, "SELECT COUNT(*) FROM pims_sch"), before);
+    }
+
+    // Printing a picture says why it cannot print, after the user's yes.
+    void printing() {
+        if (!inChild()) return runChild("printing");
+        TdlgPic dlg;
+        dlg.d_Pic = QImage(40, 30, QImage::Format_RGB32);
+        dlg.d_Pic.fill(Qt::white);
+        TScriptedUi ui;
+        ui.answerYes();
+        ui.expectError(cannotLoad(C_SonameQt6PrintSupport));
+        dlg.UP_Print();
+        QCOMPARE(ui.texts(TUiRequest::YesNo), QStringList{QStringLiteral("인쇄하시겠습니까?")});
+        QCOMPARE(ui.texts(TUiRequest::Error).size(), 1);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "main/PrgLst.h"
 #include "main/SchBoard.h"
 #include "main/WindowEdges.h"
+#include "reports/ReportPreview.h"
 #include "schedule/ScheduleDlg.h"
 #include "tests/common/ScriptedUi.h"
 #include "tests/common/TestEnv.h"
@@ -213,12 +214,13 @@ private slots:
         QString shown;
         ui.onModal([&](QDialog* d) {
             shown = QString::fromLatin1(d->metaObject()->className());
+            if (TReportPreview::UF_Of(d)) shown += QStringLiteral(" with the report");
             return 0;
         });
         QAction* a = w.MenuItem(item);
         QVERIFY(a && a->isEnabled());
         a->trigger();
-        QCOMPARE(shown, QStringLiteral("TdlgReportPreview"));
+        QCOMPARE(shown, QStringLiteral("QPrintPreviewDialog with the report"));
         if (item == "itmPrt3") // what is printed is what the user sees
             QCOMPARE(UF_Scalar(dm->dbMain, "SELECT cont FROM pims_schym WHERE ym = '202612'"),
                      QStringLiteral("인쇄 전"));

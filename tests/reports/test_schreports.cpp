@@ -320,10 +320,10 @@ private slots:
         int previewPages = -1;
         QString caption;
         ui.onModal([&](QDialog* ADialog) {
-            auto* dlg = qobject_cast<TdlgReportPreview*>(ADialog);
+            auto* dlg = TReportPreview::UF_Of(ADialog);
             if (!dlg) return int(QDialog::Rejected);
-            caption = dlg->windowTitle();
-            previewPages = dlg->findChild<QPrintPreviewWidget*>()->pageCount();
+            caption = ADialog->windowTitle();
+            previewPages = ADialog->findChild<QPrintPreviewWidget*>()->pageCount();
             dlg->actSavePdf->trigger();
             return int(QDialog::Rejected);
         });
@@ -354,14 +354,14 @@ private slots:
         QPageLayout::Orientation before = QPageLayout::Landscape, after = QPageLayout::Portrait;
         double footerRight = 0;
         ui.onModal([&](QDialog* ADialog) {
-            auto* dlg = qobject_cast<TdlgReportPreview*>(ADialog);
+            auto* dlg = TReportPreview::UF_Of(ADialog);
             if (!dlg) return int(QDialog::Rejected);
-            docName = dlg->printer()->docName();
-            for (QAction* a : dlg->findChildren<QAction*>())
+            docName = dlg->Printer()->docName();
+            for (QAction* a : ADialog->findChildren<QAction*>())
                 if (a->text() == QCoreApplication::translate("QPrintPreviewDialog", "Page setup"))
                     offered = a->isVisible();
             before = dlg->Report().Layout.orientation();
-            dlg->findChild<QPrintPreviewWidget*>()->setLandscapeOrientation();
+            ADialog->findChild<QPrintPreviewWidget*>()->setLandscapeOrientation();
             after = dlg->Report().Layout.orientation();
             for (const TLaidItem& i : dlg->Report().Pages.first().Items)
                 if (i.Band == TBandKind::PageFooter)
