@@ -62,12 +62,19 @@ int main(int argc, char** argv) {
     if (!UF_CheckLogin()) return 0;
 
     auto* main = new TfrmMain;
-    main->setAttribute(Qt::WA_DeleteOnClose);
+    // closing runs the window's leave step, which saves; the window is then
+    // only hidden, so that a fast end skips tearing it down
+    main->setAttribute(Qt::WA_DeleteOnClose, false);
     main->show();
     const int rc = app.exec();
     // every window has been through its leave step: close the database after
     // the last save and end without tearing the rest down
+    if (UF_CanFastExit()) {
+        dm.reset();
+        UP_FastExit(rc);
+    }
+    // the normal end: the window goes before the data it shows
+    delete main;
     dm.reset();
-    UP_FastExit(rc);
     return rc;
 }

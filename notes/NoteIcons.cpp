@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 
@@ -16,6 +17,14 @@ namespace {
 
 QString fileOf(const QString& AName, int ASize) {
     return QStringLiteral(":/notes/icons/%1/%2.png").arg(ASize).arg(AName);
+}
+
+// Our own PNG, read as one: a reader left to find the format asks every
+// picture plug-in first, which loads them all.
+QPixmap readPng(const QString& AFile) {
+    QImageReader reader(AFile, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
 }
 
 // Reads a picture when it is first drawn, and only the size drawn: the
@@ -52,7 +61,7 @@ private:
         const int size = ASize.width() * ASize.height() <= 16 * 16 ? 16 : 32;
         if (!sizes_.contains(size)) {
             sizes_ << size;
-            const QPixmap p(fileOf(name_, size));
+            const QPixmap p = readPng(fileOf(name_, size));
             if (!p.isNull()) icon_.addPixmap(p);
         }
         return icon_;
