@@ -6,6 +6,7 @@
 #include "core/Translations.h"
 #include "core/lib/LarkLib.h"
 #include "core/lib/PaintedStamp.h"
+#include "core/platform/GuiFills.h"
 #include "core/platform/SingleInstance.h"
 #include "notes/NoteDM.h"
 #include "notes/VudiZivaFrm.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     TLarkApplication app(argc, argv);
     UF_InstallKoreanTranslations();
+    UP_KeepGuiFillsInline();
     const QString title = QStringLiteral("정보관리 < Larkspur Diary 8 >");
     TSingleInstance guard;
     if (!UF_StartGuard(guard, QStringLiteral("_VudiZiva"), title)) return 1;

@@ -6,6 +6,7 @@
 #include "core/MainDM.h"
 #include "core/Translations.h"
 #include "core/lib/LarkLib.h"
+#include "core/platform/GuiFills.h"
 #include "core/platform/SingleInstance.h"
 #include "interop/InteropCli.h"
 #include "main/MainFrm.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
                 return UF_PrepareDataFolder(G_AppPath, UF_DbKey());
             });
     UF_InstallKoreanTranslations();
+    UP_KeepGuiFillsInline();
     const QString title = QStringLiteral("Larkspur Diary 8");
     TSingleInstance guard;
     if (!UF_StartGuard(guard, QString(), title)) return 1;
