@@ -32,7 +32,6 @@ public:
     // The preview that a window made by UF_Make holds; null for any other.
     static TReportPreview* UF_Of(QObject* AWindow);
 
-    QDialog* Window() const { return u_Window; }
     QPrinter* Printer() const { return u_Printer; }
     const TLaidReport& Report() const { return u_Report; }
     QAction* actSavePdf; // "PDF 저장"

@@ -1,7 +1,7 @@
 #include "schedule/GoogleCal.h"
 
 #include "sync/net/NetSession.h"
-#include <QEventLoop>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 

@@ -2,8 +2,6 @@
 
 #include "sync/net/NetSession.h"
 
-#include <algorithm>
-
 namespace {
 
 QString statusText(int AStatus) {
@@ -75,10 +73,8 @@ TDavResponse TDavClient::sendOnce(const QByteArray& AMethod, const QUrl& AUrl,
     req.Url = AUrl;
     req.Body = ABody;
     req.Headers = {{"Authorization", auth_}, {"User-Agent", "Larkspur8"}};
-    const bool typed = std::any_of(AHeaders.begin(), AHeaders.end(), [](const auto& h) {
-        return h.first.compare("Content-Type", Qt::CaseInsensitive) == 0;
-    });
-    if (!ABody.isEmpty() && !typed)
+    // the caller's own Content-Type, set after it, replaces this one
+    if (!ABody.isEmpty())
         req.Headers.append(
             qMakePair(QByteArray("Content-Type"), QByteArray("application/xml; charset=utf-8")));
     req.Headers += AHeaders;

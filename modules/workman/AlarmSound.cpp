@@ -1,28 +1,17 @@
 #include "modules/workman/AlarmSound.h"
 
-#include <QCoreApplication>
+#include "core/platform/PluginFile.h"
+
 #include <QFile>
 
 namespace {
 using TOpen = void* (*)(const QString&);
 using TAct = void (*)(void*);
-
-// beside the program; the tests run from a folder beside it
-QString pluginPath() {
-    const QString dir = QCoreApplication::applicationDirPath();
-    for (const QString& d : {dir, dir + QStringLiteral("/../bin")}) {
-        const QString f = d + QStringLiteral("/liblarksound.so");
-        if (QFile::exists(f)) return f;
-    }
-    return QString();
-}
 } // namespace
 
 TAlarmSound::TAlarmSound(const QString& AWavFile) {
     if (!QFile::exists(AWavFile)) return;
-    const QString plugin = pluginPath();
-    if (plugin.isEmpty()) return;
-    u_Lib.setFileName(plugin);
+    u_Lib.setFileName(UF_PluginFile(QStringLiteral("liblarksound.so")));
     if (!u_Lib.load()) return;
     auto open = reinterpret_cast<TOpen>(u_Lib.resolve("lark_sound_open"));
     u_Play = reinterpret_cast<TAct>(u_Lib.resolve("lark_sound_play"));

@@ -1,7 +1,7 @@
 #include "sync/net/NetSession.h"
 
-#include <QCoreApplication>
-#include <QFile>
+#include "core/platform/PluginFile.h"
+
 #include <QLibrary>
 
 namespace {
@@ -34,15 +34,9 @@ QString& pathOverride() {
     return path;
 }
 
-// beside the program; the tests run from a folder beside it
 QString pluginPath() {
-    if (!pathOverride().isEmpty()) return pathOverride();
-    const QString dir = QCoreApplication::applicationDirPath();
-    for (const QString& d : {dir, dir + QStringLiteral("/../bin")}) {
-        const QString f = d + QStringLiteral("/liblarknet.so");
-        if (QFile::exists(f)) return f;
-    }
-    return dir + QStringLiteral("/liblarknet.so");
+    return pathOverride().isEmpty() ? UF_PluginFile(QStringLiteral("liblarknet.so"))
+                                    : pathOverride();
 }
 
 // Loaded once, on first use; the library stays loaded (Qt's network
